@@ -1,0 +1,38 @@
+#pragma once
+// What the engine needs from a platform: the screen, events, drawing, sound, opening addresses.
+// The headless backend is a first-class one: tests, CI, bots and benchmarks run on it.
+#include <memory>
+#include <string>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+class Engine;
+class Input;
+class AudioClip;
+
+// A sound device. Sources are numbered by the engine; the device mixes what it is told.
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+    virtual void Play(uint64_t source, const AudioClip& clip, float volume, bool loop,
+                      float offsetSeconds) = 0;
+    virtual void Stop(uint64_t source) = 0;
+    virtual void SetVolume(uint64_t source, float volume) = 0;
+    virtual void Pause(uint64_t source, bool paused) = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual Vector2 screenSize() const = 0;
+    // Moves platform events (pointer, keys, resize, quit) into the engine's input queue.
+    virtual void PumpEvents(Input& input) = 0;
+    virtual void Render(const Engine& engine) = 0;
+    virtual AudioDevice& audio() = 0;
+    virtual bool OpenURL(const std::string& url) = 0;
+    virtual bool quitRequested() const = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,385 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/RectTransform.h"
+#include "engine/Registry.h"
+#include "engine/widgets/Graphic.h"
+#include "engine/widgets/RectMask.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+// Absorbs the rounding of summed float frame times.
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+Engine& Engine::Current() {
+    if (!g_current) throw std::logic_error("no engine is running");
+    return *g_current;
+}
+
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+Engine::Engine(Backend& backend, EngineConfig config)
+    : backend_(backend),
+      config_(std::move(config)),
+      routines_(clock_),
+      tweens_(clock_.frame),
+      scene_(std::make_unique<Scene>("")) {
+    previous_ = g_current;
+    g_current = this;
+    canvas_.SetReferenceResolution(config_.referenceResolution);
+    canvas_.SetScreenSize(backend_.screenSize());
+    random_.Seed(config_.randomSeed);
+    if (!config_.dataFolder.empty())
+        preferences_.Open(config_.dataFolder + "/" + config_.preferencesFile);
+}
+
+Engine::~Engine() {
+    UnloadScene();
+    preferences_.Flush();
+    g_current = previous_;
+}
+
+void Engine::RegisterScene(std::string name, SceneBuilder builder) {
+    builders_[std::move(name)] = std::move(builder);
+}
+
+void Engine::RequestSceneLoad(std::string_view name) {
+    if (!HasScene(name)) {
+        Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: it is not registered");
+        return;
+    }
+    pendingScene_ = std::string(name);
+    sceneLoadPending_ = true;
+}
+
+void Engine::LoadSceneNow(std::string_view name) {
+    if (!HasScene(name)) {
+        Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: it is not registered");
+        return;
+    }
+    UnloadScene();
+    BuildScene(std::string(name));
+}
+
+void Engine::UnloadScene() {
+    // Roots go from last to first so that later siblings, drawn on top, leave first.
+    while (!scene_->roots_.empty()) DestroyObjectNow(*scene_->roots_.back());
+    destroyObjects_.clear();
+    CompactOrder();
+}
+
+void Engine::BuildScene(const std::string& name) {
+    scene_ = std::make_unique<Scene>(name);
+    BeginBuild();
+    builders_[name](*scene_);
+    EndBuild();
+}
+
+void Engine::EndBuild() {
+    if (--buildDepth_ > 0) return;
+    std::vector<Handle> pending;
+    pending.swap(pendingAwake_);
+    for (Handle h : pending)
+        if (Component* c = registry::LookupComponent(h)) WakeComponent(*c);
+}
+
+void Engine::OnComponentAttached(Component& c) {
+    order_.push_back(c.handle_);
+    if (isBuilding()) {
+        pendingAwake_.push_back(c.handle_);
+    } else {
+        WakeComponent(c);
+    }
+}
+
+void Engine::WakeComponent(Component& c) {
+    if (c.destroyed_ || c.awoken_ || !c.owner_->activeInHierarchy()) return;
+    c.awoken_ = true;
+    c.Awake();
+    if (c.enabled_ && !c.enabledCalled_ && !c.destroyed_ && c.owner_->activeInHierarchy()) {
+        c.enabledCalled_ = true;
+        c.OnEnable();
+    }
+}
+
+void Engine::ScheduleDestroy(GameObject& object) {
+    if (object.destroyPending_) return;
+    object.destroyPending_ = true;
+    destroyObjects_.push_back(object.handle());
+}
+
+void Engine::ScheduleDestroy(Component& component, float delay) {
+    if (dynamic_cast<RectTransform*>(&component)) {
+        Log::Error("A rectangle transform cannot be destroyed apart from its object");
+        return;
+    }
+    destroyComponents_.push_back({component.handle_, clock_.time + std::max(0.0f, delay)});
+}
+
+void Engine::ScheduleInvoke(Component& component, std::string_view name, float seconds) {
+    invocations_.push_back(
+        {component.handle_, std::string(name), clock_.time + std::max(0.0f, seconds), clock_.frame});
+}
+
+void Engine::AddTicked(FrameTicked* ticked, Handle owner) { ticked_.push_back({ticked, owner}); }
+
+size_t Engine::objectCount() const {
+    size_t n = 0;
+    std::function<void(const GameObject&)> count = [&](const GameObject& o) {
+        ++n;
+        for (const auto& c : o.children()) count(*c);
+    };
+    for (const auto& r : scene_->roots()) count(*r);
+    return n;
+}
+
+void Engine::Step(float dt) {
+    deltaTime_ = dt;
+    clock_.frame += 1;
+    clock_.time += dt;
+    canvas_.SetScreenSize(backend_.screenSize());
+    backend_.PumpEvents(input_);
+    DispatchInput();
+    RunStarts();
+    RunFixedSteps(dt);
+    RunUpdates();
+    routines_.RunFrame();
+    tweens_.Step(dt);
+    RunTicked(dt);
+    RunInvocations();
+    RunDestruction();
+    if (sceneLoadPending_) {
+        sceneLoadPending_ = false;
+        std::string name = pendingScene_;
+        UnloadScene();
+        BuildScene(name);
+    }
+    preferences_.Flush();
+    backend_.Render(*this);
+}
+
+void Engine::RunStarts() {
+    const size_t count = order_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = registry::LookupComponent(order_[i]);
+        if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Engine::RunFixedSteps(float dt) {
+    accumulator_ += dt;
+    const double step = config_.fixedStep;
+    while (step > 0 && accumulator_ + kTimeEpsilon >= step) {
+        accumulator_ -= step;
+        clock_.fixedStep += 1;
+        inFixedPhase_ = true;
+        const size_t count = order_.size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* c = registry::LookupComponent(order_[i]);
+            if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+        }
+        routines_.RunFixedStep();
+        inFixedPhase_ = false;
+    }
+    if (accumulator_ < 0) accumulator_ = 0;
+}
+
+void Engine::RunUpdates() {
+    const size_t count = order_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = registry::LookupComponent(order_[i]);
+        if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
+    }
+}
+
+void Engine::RunTicked(float dt) {
+    const size_t count = ticked_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* owner = registry::LookupComponent(ticked_[i].owner);
+        if (owner && owner->isActiveAndEnabled()) ticked_[i].ticked->Tick(dt);
+    }
+    std::erase_if(ticked_, [](const Ticked& t) { return !registry::LookupComponent(t.owner); });
+}
+
+void Engine::RunInvocations() {
+    const size_t count = invocations_.size();
+    std::vector<bool> done(count, false);
+    for (size_t i = 0; i < count; ++i) {
+        const Invocation inv = invocations_[i];
+        if (inv.frame >= clock_.frame || clock_.time + kTimeEpsilon < inv.due) continue;
+        done[i] = true;
+        Component* c = registry::LookupComponent(inv.component);
+        if (!c || c->destroyed_) continue;
+        if (!c->CallOperation(inv.name, {}))
+            Log::Error("Trying to Invoke method: " + c->name() + "." + inv.name +
+                       " couldn't be called.");
+    }
+    size_t i = 0;
+    std::erase_if(invocations_, [&](const Invocation& inv) {
+        bool remove = (i < count && done[i]) || !registry::LookupComponent(inv.component);
+        ++i;
+        return remove;
+    });
+}
+
+void Engine::RunDestruction() {
+    std::vector<Handle> objects;
+    objects.swap(destroyObjects_);
+    for (Handle h : objects)
+        if (GameObject* o = registry::LookupObject(h)) DestroyObjectNow(*o);
+    for (size_t i = 0; i < destroyComponents_.size();) {
+        const DelayedDestroy d = destroyComponents_[i];
+        Component* c = registry::LookupComponent(d.component);
+        if (!c) {
+            destroyComponents_.erase(destroyComponents_.begin() + static_cast<long>(i));
+        } else if (clock_.time + kTimeEpsilon >= d.due) {
+            destroyComponents_.erase(destroyComponents_.begin() + static_cast<long>(i));
+            DestroyComponentNow(*c);
+        } else {
+            ++i;
+        }
+    }
+    if (deadInOrder_ > 64 && deadInOrder_ * 2 > order_.size()) CompactOrder();
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+    if (c.destroyed_) return;
+    if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.OnDisable();
+    }
+    if (c.awoken_) c.OnDestroy();
+    c.destroyed_ = true;
+    routines_.StopAllOf(c.handle_);
+    ++deadInOrder_;
+    c.owner_->RemoveComponent(&c);
+}
+
+void Engine::DestroyObjectNow(GameObject& object) {
+    // Callbacks first, while every reference in the subtree still resolves.
+    std::vector<GameObject*> subtree;
+    std::function<void(GameObject&)> collect = [&](GameObject& o) {
+        subtree.push_back(&o);
+        for (const auto& c : o.children()) collect(*c);
+    };
+    collect(object);
+    for (GameObject* o : subtree)
+        for (const auto& c : o->components())
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->OnDisable();
+            }
+    for (GameObject* o : subtree)
+        for (const auto& c : o->components())
+            if (c->awoken_ && !c->destroyed_) {
+                c->destroyed_ = true;
+                c->OnDestroy();
+            }
+    for (GameObject* o : subtree) {
+        for (const auto& c : o->components()) {
+            c->destroyed_ = true;
+            routines_.StopAllOf(c->handle_);
+            ++deadInOrder_;
+        }
+        tweens_.KillTarget(o->handle());
+    }
+    auto& siblings = object.parent_ ? object.parent_->children_ : object.scene_->roots_;
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [&](const auto& p) { return p.get() == &object; });
+    if (it != siblings.end()) siblings.erase(it);  // ~GameObject releases every handle
+}
+
+void Engine::CompactOrder() {
+    std::erase_if(order_, [](Handle h) { return !registry::LookupComponent(h); });
+    deadInOrder_ = 0;
+}
+
+// Input.
+
+namespace {
+
+void RaycastInto(const GameObject& o, Vector2 world, const GameObject*& hit) {
+    if (!o.activeSelf()) return;
+    if (const RectMask* mask = o.GetComponent<RectMask>();
+        mask && mask->enabled() && !o.rectTransform().WorldRect().Contains(world))
+        return;  // a clipped subtree takes no presses outside its mask
+    for (const auto& c : o.components()) {
+        const auto* g = dynamic_cast<const Graphic*>(c.get());
+        if (g && g->raycastTarget && g->enabled() && o.rectTransform().WorldRect().Contains(world)) {
+            hit = &o;
+            break;
+        }
+    }
+    for (const auto& child : o.children()) RaycastInto(*child, world, hit);
+}
+}  // namespace
+
+GameObject* Engine::Raycast(Vector2 screen) const {
+    Vector2 world = canvas_.ScreenToWorld(screen);
+    const GameObject* hit = nullptr;
+    for (const auto& r : scene_->roots()) RaycastInto(*r, world, hit);
+    return const_cast<GameObject*>(hit);
+}
+
+namespace {
+std::vector<Component*> PointerReceivers(GameObject& o) {
+    std::vector<Component*> out;
+    for (const auto& c : o.components())
+        if (c->ReceivesPointer() && c->isActiveAndEnabled()) out.push_back(c.get());
+    return out;
+}
+
+GameObject* PointerTarget(GameObject* hit) {
+    for (GameObject* o = hit; o; o = o->parent())
+        if (!PointerReceivers(*o).empty()) return o;
+    return nullptr;
+}
+}  // namespace
+
+void Engine::DispatchInput() {
+    input_.BeginFrame();
+    while (input_.HasEvents()) {
+        Input::Event e = input_.PopEvent();
+        Vector2 previous = input_.lastPosition;
+        input_.Apply(e);
+        PointerEvent pe{e.position, input_.pressPosition, e.position - previous};
+        switch (e.kind) {
+            case Input::EventKind::Down: {
+                input_.pressPosition = e.position;
+                pe.pressPosition = e.position;
+                GameObject* target = PointerTarget(Raycast(e.position));
+                input_.pressed = target;
+                if (target)
+                    for (Component* c : PointerReceivers(*target)) c->OnPointerDown(pe);
+                break;
+            }
+            case Input::EventKind::Move:
+                if (GameObject* target = input_.pressed.get())
+                    for (Component* c : PointerReceivers(*target)) c->OnPointerDrag(pe);
+                break;
+            case Input::EventKind::Up: {
+                GameObject* target = input_.pressed.get();
+                input_.pressed.Reset();
+                if (!target) break;
+                for (Component* c : PointerReceivers(*target)) c->OnPointerUp(pe);
+                GameObject* under = Raycast(e.position);
+                if (under && under->IsDescendantOf(target))
+                    for (Component* c : PointerReceivers(*target)) c->OnPointerClick(pe);
+                break;
+            }
+            case Input::EventKind::Back: break;
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,162 @@
+#pragma once
+// The engine: one frame loop over the active scene. A frame runs, in order: pointer input,
+// Start of new components, fixed steps from the accumulator (FixedUpdate, then fixed-step
+// routines), Update, frame routines, tweens, animators and other timed widgets, delayed
+// invocations, end-of-frame destruction, a pending scene load, stored-preference writes, and
+// the backend's render. Headless, the caller chooses every frame time exactly.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/Canvas.h"
+#include "engine/Handle.h"
+#include "engine/Input.h"
+#include "engine/Preferences.h"
+#include "engine/Random.h"
+#include "engine/RoutineScheduler.h"
+#include "engine/Scene.h"
+#include "engine/Tween.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+
+struct EngineConfig {
+    std::string dataFolder;         // stored preferences and the log live here
+    float fixedStep = 0.02f;        // seconds per fixed step
+    Vector2 referenceResolution{1080, 1920};
+    uint64_t randomSeed = 0x2545F4914F6CDD1DULL;
+    std::string preferencesFile = "preferences.txt";
+};
+
+// Something ticked once per frame after the tweens (animators, particles, audio sources).
+class FrameTicked {
+public:
+    virtual ~FrameTicked() = default;
+    virtual void Tick(float dt) = 0;
+};
+
+class Engine {
+public:
+    Engine(Backend& backend, EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // Runs one frame of `dt` seconds.
+    void Step(float dt);
+    // Loads a scene at once, outside any frame (start-up).
+    void LoadSceneNow(std::string_view name);
+    void RegisterScene(std::string name, SceneBuilder builder);
+    void RequestSceneLoad(std::string_view name);
+    bool HasScene(std::string_view name) const { return builders_.count(std::string(name)) > 0; }
+
+    Scene& activeScene() { return *scene_; }
+    const Scene& activeScene() const { return *scene_; }
+    Canvas& canvas() { return canvas_; }
+    const Canvas& canvas() const { return canvas_; }
+    Input& input() { return input_; }
+    Preferences& preferences() { return preferences_; }
+    TweenSystem& tweens() { return tweens_; }
+    RoutineScheduler& routines() { return routines_; }
+    Backend& backend() { return backend_; }
+    Random& random() { return random_; }
+    const std::string& dataFolder() const { return config_.dataFolder; }
+
+    float deltaTime() const { return inFixedPhase_ ? config_.fixedStep : deltaTime_; }
+    float fixedDeltaTime() const { return config_.fixedStep; }
+    void SetFixedDeltaTime(float step) { config_.fixedStep = step; }
+    double time() const { return clock_.time; }
+    uint64_t frameCount() const { return clock_.frame; }
+    uint64_t fixedStepCount() const { return clock_.fixedStep; }
+
+    // The topmost raycast target under a screen point, or nullptr.
+    GameObject* Raycast(Vector2 screen) const;
+
+    template <typename T>
+    T* FindObjectOfType() const {
+        for (Handle h : order_)
+            if (Component* c = registry::LookupComponent(h))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    size_t objectCount() const;
+
+    // Used by GameObject and Component.
+    void OnComponentAttached(Component& c);
+    void ScheduleDestroy(GameObject& object);
+    void ScheduleDestroy(Component& component, float delay);
+    void ScheduleInvoke(Component& component, std::string_view name, float seconds);
+    void AddTicked(FrameTicked* ticked, Handle owner);
+    void WakeComponent(Component& c);
+    bool isBuilding() const { return buildDepth_ > 0; }
+    void BeginBuild() { ++buildDepth_; }
+    void EndBuild();
+
+private:
+    struct Invocation {
+        Handle component;
+        std::string name;
+        double due;
+        uint64_t frame;
+    };
+    struct DelayedDestroy {
+        Handle component;
+        double due;
+    };
+    struct Ticked {
+        FrameTicked* ticked;
+        Handle owner;
+    };
+
+    void DispatchInput();
+    void RunStarts();
+    void RunFixedSteps(float dt);
+    void RunUpdates();
+    void RunTicked(float dt);
+    void RunInvocations();
+    void RunDestruction();
+    void DestroyObjectNow(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    void UnloadScene();
+    void BuildScene(const std::string& name);
+    void CompactOrder();
+
+    Backend& backend_;
+    EngineConfig config_;
+    Canvas canvas_;
+    Input input_;
+    Preferences preferences_;
+    Random random_;
+    RoutineScheduler::Clock clock_;
+    RoutineScheduler routines_;
+    TweenSystem tweens_;
+    std::unique_ptr<Scene> scene_;
+    std::map<std::string, SceneBuilder> builders_;
+    std::string pendingScene_;
+    bool sceneLoadPending_ = false;
+
+    std::vector<Handle> order_;  // every component, in creation order
+    size_t deadInOrder_ = 0;
+    std::vector<Handle> pendingAwake_;
+    std::vector<Handle> destroyObjects_;
+    std::vector<DelayedDestroy> destroyComponents_;
+    std::vector<Invocation> invocations_;
+    std::vector<Ticked> ticked_;
+    double accumulator_ = 0;
+    float deltaTime_ = 0;
+    bool inFixedPhase_ = false;
+    int buildDepth_ = 0;
+    Engine* previous_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// The engine log: three levels, written to the console and to a file in the data folder;
+// tests capture it to assert on the lines the game is known to write.
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void Info(std::string_view text) { Write(LogLevel::Info, text); }
+    static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+    static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    static void Write(LogLevel level, std::string_view text);
+
+    // Console lines below this level are dropped (the file keeps everything).
+    static void SetConsoleLevel(LogLevel level);
+    static void SetConsoleEnabled(bool enabled);
+    // Opens (appends to) the log file; an empty path closes it.
+    static bool SetFile(const std::string& path);
+    static void Flush();
+
+    // In-memory capture for tests; lines are kept until cleared.
+    static void StartCapture();
+    static void StopCapture();
+    static const std::vector<LogLine>& Captured();
+    static void ClearCaptured();
+    static bool Contains(std::string_view text, LogLevel level);
+    static bool Contains(std::string_view text);
+    static int Count(std::string_view text);
+
+private:
+    struct State;
+    static State& state();
+};
+
+}  // namespace engine

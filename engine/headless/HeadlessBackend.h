@@ -1,0 +1,58 @@
+#pragma once
+// The backend with no window and no sound device: a screen of a chosen size, input only from
+// what is queued, a render that draws nothing, a sound device that remembers what it was told,
+// and an address opener that records the addresses.
+#include <string>
+#include <vector>
+
+#include "engine/Backend.h"
+
+namespace engine {
+
+class HeadlessAudioDevice : public AudioDevice {
+public:
+    struct Played {
+        uint64_t source;
+        std::string clip;
+        float volume;
+        bool loop;
+    };
+    void Play(uint64_t source, const AudioClip& clip, float volume, bool loop,
+              float offsetSeconds) override;
+    void Stop(uint64_t source) override;
+    void SetVolume(uint64_t, float) override {}
+    void Pause(uint64_t, bool) override {}
+    const std::vector<Played>& played() const { return played_; }
+    int activeCount() const { return active_; }
+    void Clear() { played_.clear(); }
+
+private:
+    std::vector<Played> played_;
+    int active_ = 0;
+};
+
+class HeadlessBackend : public Backend {
+public:
+    explicit HeadlessBackend(Vector2 screen = {1080, 1920}) : screen_(screen) {}
+    Vector2 screenSize() const override { return screen_; }
+    void SetScreenSize(Vector2 screen) { screen_ = screen; }
+    void PumpEvents(Input&) override {}
+    void Render(const Engine&) override { ++framesRendered_; }
+    AudioDevice& audio() override { return audio_; }
+    HeadlessAudioDevice& headlessAudio() { return audio_; }
+    bool OpenURL(const std::string& url) override {
+        openedUrls_.push_back(url);
+        return true;
+    }
+    bool quitRequested() const override { return false; }
+    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+    uint64_t framesRendered() const { return framesRendered_; }
+
+private:
+    Vector2 screen_;
+    HeadlessAudioDevice audio_;
+    std::vector<std::string> openedUrls_;
+    uint64_t framesRendered_ = 0;
+};
+
+}  // namespace engine
