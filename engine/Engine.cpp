@@ -146,6 +146,7 @@ void Engine::Step(float dt) {
     clock_.time += dt;
     canvas_.SetScreenSize(backend_.screenSize());
     backend_.PumpEvents(input_);
+    RunPosted();
     DispatchInput();
     RunStarts();
     RunFixedSteps(dt);
@@ -163,6 +164,20 @@ void Engine::Step(float dt) {
     }
     preferences_.Flush();
     backend_.Render(*this);
+}
+
+void Engine::Post(std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    posted_.push_back(std::move(work));
+}
+
+void Engine::RunPosted() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(postedMutex_);
+        work.swap(posted_);
+    }
+    for (auto& w : work) w();
 }
 
 void Engine::RunStarts() {

@@ -1,5 +1,6 @@
 #pragma once
-// The engine: one frame loop over the active scene. A frame runs, in order: pointer input,
+// The engine: one frame loop over the active scene. A frame runs, in order: work posted to the
+// main thread, pointer input,
 // Start of new components, fixed steps from the accumulator (FixedUpdate, then fixed-step
 // routines), Update, frame routines, tweens, animators and other timed widgets, delayed
 // invocations, end-of-frame destruction, a pending scene load, stored-preference writes, and
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,6 +81,9 @@ public:
     uint64_t frameCount() const { return clock_.frame; }
     uint64_t fixedStepCount() const { return clock_.fixedStep; }
 
+    // Hands work to the main thread from any thread; it runs at the start of the next frame.
+    void Post(std::function<void()> work);
+
     // The topmost raycast target under a screen point, or nullptr.
     GameObject* Raycast(Vector2 screen) const;
 
@@ -119,6 +124,7 @@ private:
     };
 
     void DispatchInput();
+    void RunPosted();
     void RunStarts();
     void RunFixedSteps(float dt);
     void RunUpdates();
@@ -157,6 +163,8 @@ private:
     bool inFixedPhase_ = false;
     int buildDepth_ = 0;
     Engine* previous_ = nullptr;
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/Engine.h"
+#include "engine/FileIO.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/headless/HeadlessBackend.h"
