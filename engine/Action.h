@@ -1,6 +1,7 @@
 #pragma once
 // A multicast callback: any number of handlers, called in the order they were added.
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -9,6 +10,13 @@ template <typename... Args>
 class Event {
 public:
     using Handler = std::function<void(Args...)>;
+    Event() = default;
+    // A single handler converts, so a lambda can be passed where an event is expected.
+    template <typename F, typename = std::enable_if_t<std::is_invocable_v<F&, Args...> &&
+                                                      !std::is_same_v<std::decay_t<F>, Event>>>
+    Event(F&& handler) {
+        *this += Handler(std::forward<F>(handler));
+    }
     Event& operator+=(Handler h) {
         if (h) handlers_.push_back(std::move(h));
         return *this;

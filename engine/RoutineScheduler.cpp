@@ -98,18 +98,24 @@ RoutineTask* RoutineScheduler::Find(uint64_t id) const {
     return nullptr;
 }
 
+void RoutineScheduler::StopTask(RoutineTask& t) {
+    t.stopped = true;
+    // A routine that stops itself finishes its current step; its frame goes right after.
+    if (!t.running) t.root = Routine();
+}
+
 void RoutineScheduler::Stop(RoutineHandle routine) {
     RoutineTask* t = Find(routine.id());
     if (!t) return;
-    t->stopped = true;
-    // A routine that stops itself finishes its current step; its frame goes right after.
-    if (!t->running) t->root = Routine();
-    if (phaseDepth_ == 0 && !t->running) Compact();
+    StopTask(*t);
+    if (phaseDepth_ == 0) Compact();
 }
 
 void RoutineScheduler::StopAllOf(Handle owner) {
-    for (const auto& t : tasks_)
-        if (t->owner == owner && !t->stopped) Stop(RoutineHandle(t->id));
+    // Destroying a frame may run destructors that start or stop routines: walk by index.
+    for (size_t i = 0; i < tasks_.size(); ++i)
+        if (tasks_[i]->owner == owner && !tasks_[i]->stopped) StopTask(*tasks_[i]);
+    if (phaseDepth_ == 0) Compact();
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle routine) const {
@@ -164,9 +170,15 @@ void RoutineScheduler::RunFrame() {
 }
 
 void RoutineScheduler::Compact() {
+    if (compacting_) return;
+    compacting_ = true;
+    std::vector<std::unique_ptr<RoutineTask>> dead;
     for (auto& t : tasks_)
-        if (t->stopped && !t->running && t->root) t->root = Routine();
-    std::erase_if(tasks_, [](const auto& t) { return t->stopped && !t->running; });
+        if (t->stopped && !t->running) dead.push_back(std::move(t));
+    std::erase_if(tasks_, [](const auto& t) { return !t; });
+    // Destroying frames runs their destructors, which may start routines: those land in tasks_.
+    dead.clear();
+    compacting_ = false;
 }
 
 }  // namespace engine

@@ -56,6 +56,7 @@ private:
     template <typename Eligible>
     void RunPhase(Eligible eligible);
     void Resume(RoutineTask& task);
+    void StopTask(RoutineTask& task);
     RoutineTask* Find(uint64_t id) const;
     void Compact();
 
@@ -63,6 +64,7 @@ private:
     std::vector<std::unique_ptr<RoutineTask>> tasks_;
     uint64_t nextId_ = 1;
     int phaseDepth_ = 0;
+    bool compacting_ = false;
 };
 
 }  // namespace engine
