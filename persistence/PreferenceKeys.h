@@ -1,19 +1,33 @@
 #pragma once
-// The keys of the engine's stored preferences, in one place.
+// The keys of the engine's stored preferences, in one place. An absent key reads as 0 unless the
+// reader passes its own default.
 #include <string_view>
 
 struct PrefKeys {
-    static constexpr std::string_view AnyName = "AnyName";            // int: first-launch mark
-    static constexpr std::string_view RateUs = "RateUs";              // int: rated, or no asking
-    static constexpr std::string_view CardBG = "CardBG";              // int: chosen card back
-    static constexpr std::string_view WallBG = "WallBG";              // int: chosen background
-    static constexpr std::string_view FirstTime = "first_time";       // int: tutorial screen seen
-    static constexpr std::string_view IGT = "IGT";                    // int: in-game tutorial seen
-    static constexpr std::string_view HighScorePP = "HighScore_PP";   // int: best final score
-    static constexpr std::string_view Highscore = "highscore";        // int: earlier best, read only
-    static constexpr std::string_view Sound = "Sound";                // text: "True" or "False"
-    static constexpr std::string_view MusicVolume = "MusicVolume";    // float: music volume
-    static constexpr std::string_view SoundEffectVolume = "SoundEffectVolume";  // float: effects
-    static constexpr std::string_view StartTime = "start_time";       // text: end of the 24h lock
-    static constexpr std::string_view HourComplete24 = "24HourComplete";  // int: lock lifted
+    // int: first-launch mark, set to 1 by the main menu on the launch that finds 0.
+    static constexpr std::string_view AnyName = "AnyName";
+    // int: 1 once the player rated the game or is not to be asked; 0 keeps the 24-hour lock on.
+    static constexpr std::string_view RateUs = "RateUs";
+    // int: index of the chosen card back.
+    static constexpr std::string_view CardBG = "CardBG";
+    // int: index of the chosen table background.
+    static constexpr std::string_view WallBG = "WallBG";
+    // int: 1 once the first-time tutorial screen was closed.
+    static constexpr std::string_view FirstTime = "first_time";
+    // int: 1 once the in-game tutorial was shown.
+    static constexpr std::string_view IGT = "IGT";
+    // int: best final score.
+    static constexpr std::string_view HighScorePP = "HighScore_PP";
+    // int: the earlier best-score key, only read.
+    static constexpr std::string_view Highscore = "highscore";
+    // text: "True" or "False", the sound-effects switch (absent reads "True").
+    static constexpr std::string_view Sound = "Sound";
+    // float: music volume.
+    static constexpr std::string_view MusicVolume = "MusicVolume";
+    // float: sound-effects volume.
+    static constexpr std::string_view SoundEffectVolume = "SoundEffectVolume";
+    // text: end of the 24-hour lock, the decimal text of an OLE Automation date.
+    static constexpr std::string_view StartTime = "start_time";
+    // int: 1 once the 24-hour lock was lifted.
+    static constexpr std::string_view HourComplete24 = "24HourComplete";
 };

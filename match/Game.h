@@ -1,0 +1,188 @@
+#pragma once
+// The match controller: deals a 52-card deck from the platform's shared random source, runs the
+// 180-second time-attack clock, counts placements, keeps the score board (lane labels, 21s,
+// special hands, stays, streaks, busts), plays the score effect sequences, and ends the match
+// (completion, time-out or the player) with the score report.
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Assets.h"
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/RectTransform.h"
+#include "engine/Routine.h"
+#include "engine/widgets/Image.h"
+#include "engine/widgets/ScrollSnap.h"
+#include "engine/widgets/Text.h"
+#include "presentation/SingletonGuard.h"
+#include "table/GameLogic.h"
+
+class Card;
+class Dev_SoundManager;
+class Dev_GameManager;
+
+class Game : public engine::ComponentOf<Game>, public GuardedSingleton<Game> {
+public:
+    enum class State { Empty = 0, Start = 1, Game = 2, Autocompleting = 3, Win = 4, Pause = 5, Loss = 6 };
+
+    // Class-level: kept across loads of the game scene.
+    static inline State state = State::Empty;
+    static inline bool isTimeAttack = false;
+    static inline bool isUndo = false;
+    static int Steps() { return _steps; }
+    static void SetSteps(int value);
+
+    // Clocks and counters.
+    float TimeAttackTime() const { return _timeAttackTime; }
+    void SetTimeAttackTime(float value);
+    float GameTime() const { return _gameTime; }
+    void SetGameTime(float value);
+    int TotalCards = 52;
+    bool IsVegasModeGame() const { return _isVegasModeGame; }
+    void SetIsVegasModeGame(bool value) { _isVegasModeGame = value; }
+    bool isDrawThreeGame = false;
+    bool IsLeftHandMode() const { return _isLeftHandMode; }
+    void SetIsLeftHandMode(bool value);
+    bool spawning = false;
+    bool isGameWon = false;
+    engine::Ref<Card> currentCard;
+    std::optional<GameLogic::DeckSerialized> deck;
+    GameLogic::DeckSerialized cardsSerialized;
+    int FinalScore = 0;
+
+    // Scene references.
+    engine::Ref<engine::Text> timeText, stepsText, isLeftHandModeText;
+    engine::Ref<engine::GameObject> LoadingScreen, TutorialScreen, InGameTutorialObj, PauseMenu,
+        TouchBlocker;
+    engine::Ref<engine::RectTransform> TimesUpImg, GameCompleteImg;
+    engine::Ref<engine::ScrollSnap> scrollSnap;
+    std::vector<std::shared_ptr<const engine::Sprite>> CardBG, GameBG, cardsSprites;
+    engine::Ref<engine::GameObject> GameBgSuit;
+    engine::Ref<engine::Image> backgroundImage;
+    engine::Ref<engine::GameObject> cardTemplate;
+    std::shared_ptr<const engine::Sprite> cardSuit;
+    engine::Ref<Dev_SoundManager> soundManager;
+    engine::Ref<Dev_GameManager> devManager;
+
+    // Score board.
+    int Scorev = 0;
+    engine::Ref<engine::Text> ScoreValueTxt, Stack1Txt, Stack2Txt, Stack3Txt;
+    int streakCounter = 0;
+    int twentyOnes = 0;
+    int LocalScore = 0, LocalBonusScore = 0, localStayBonus = 0, localStreakCounter = 0;
+    int stackId = 0;
+    engine::Vector2 currentPositionTemp;
+    int streakScore = 0;
+
+    // Score effects.
+    engine::Ref<engine::Image> TwentyOneImg, BonusImageSrc, OopsImg;
+    engine::Ref<engine::Text> BonusText, ScoreAnimTxt;
+    std::shared_ptr<const engine::Sprite> FivecardsTwentyOne, TrippleSeven;
+    std::array<engine::Ref<engine::Image>, 5> StreakImageSrc{};
+    std::array<engine::Ref<engine::Text>, 5> StreakText{};
+    std::array<engine::Ref<engine::Image>, 3> StayImg{}, StayBonusImageSrc{};
+    std::array<engine::Ref<engine::Text>, 3> StayText{}, StayBonusText{};
+    engine::Ref<engine::RectTransform> scoreTargetAnchor, timeTargetAnchor;
+    float LTAnimTime = 0.5f;
+    float LTAnimTimeMore = 1.0f;
+
+    // Match start and flow.
+    void StartGame(int randomSeed, bool isPayable, bool isDailyGame, bool isTimeAttack);
+    void NewGame(bool isTimeAttack);
+    void NewGame() { NewGame(Game::isTimeAttack); }
+    void ReplayGame() { ReplayGame(Game::isTimeAttack); }
+    void ReplayGame(bool isTimeAttack);
+    void IsTimerAfterCard();
+    engine::Routine TimeAttackTimer();
+    engine::Routine GameTimer(bool isStartFromZero);
+    engine::Routine SmoothSpaw();
+    static void StepDone();
+    void SwitchHandMode();
+    static void SetBackground(int idBackground);
+    void ShowFirstTimeTutorialScreen();
+    void HideFirstTimeTutorialScreen();
+    void HideTutorialfromImageClick();
+    void ShowTutorial();
+    void HideTutorial();
+    void ShowInGameTutorial();
+
+    // End of the match and the report.
+    void CheckGameStatus();
+    void CheckForWin();
+    void GameWon();
+    void WinPopup();
+    void TimeAttackLoss();
+    void ExitGame();
+    void CalculateFinalScore();
+    void SubmitScore();
+    bool scoreReported() const { return scoreReported_; }
+
+    // Score board.
+    void UpdateStackScore(int id, int score, bool hasAce);
+    void MainScoreUpdate(int stackId, int score, engine::Vector2 currentPosition, bool show21,
+                         int bonusScore);
+    void StayScoreUpdate(int stackId, int score, engine::Vector2 currentPosition, bool show21,
+                         int bonusScoreStay);
+    void DecreseTime(engine::Vector2 currentPosition);
+    void ShowStreakBonus();
+
+    // Score effect steps, chained by tween completions. Each chain carries the amount its own
+    // popup showed, so overlapping chains that share a popup never credit each other's amount.
+    void Image21Complete(int amount);
+    void MoveAnimationComplete(int amount);
+    void FadeFinished(int amount);
+    void HideImage();
+    void BonusPopupComplete(int amount);
+    void BonusScoreComplete(int amount);
+    void BonusFadeFinished(int amount);
+    void StreakPopupComplete(int k, int amount);
+    void StreakScoreComplete(int k, int amount);
+    void StreakFadeFinished(int k, int amount);
+    void ImageStayComplete(int k, int amount);
+    void StayTextComplete(int k, int amount);
+    void StayTextFadeFinished(int k, int amount);
+    void BonusStayPopupComplete(int k, int amount);
+    void BonusStayScoreComplete(int k, int amount);
+    void BonusStayFadeFinished(int k, int amount);
+    void ImageOopsComplete();
+    void HideOopsImage();
+    void DecreaseAnimationComplete();
+    void DecreseFadeFinished();
+
+    // The clock text: "{minutes}:{seconds:00}" of the truncated seconds, 0:00 below zero.
+    static std::string FormatClock(float seconds);
+    // The signed decimal integer a popup shows, if it shows one.
+    static std::optional<int> ParseShown(const std::string& shownText);
+    // Adds an amount a popup showed to the score and the score display.
+    void Credit(int amount);
+
+    bool CallOperation(std::string_view name, const engine::EventArg& arg) override;
+    void RemapRefs(const engine::CloneMap& map) override;
+
+private:
+    // The first steps of the sequences, started by the board.
+    void StartTwentyOne();
+    void StartStreak(int k);
+    void StartStay(int k, int score, engine::Vector2 currentPosition);
+    void StartStayBonus(int k);
+    void StartOops(engine::Vector2 currentPosition);
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    static inline int _steps = 0;
+    float _timeAttackTime = 0;
+    float _gameTime = 0;
+    bool _isVegasModeGame = false;
+    bool _isLeftHandMode = false;
+    bool scoreReported_ = false;
+    int pendingClockStarts_ = 0;  // delayed clock starts scheduled and not yet run
+};

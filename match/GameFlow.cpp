@@ -1,0 +1,335 @@
+// The match controller's start of a match: creation, the first frame, tutorial screens, the
+// deal, the two clocks, the placement count and the mirrored layout.
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+#include "match/Dev_GameManager.h"
+#include "match/Game.h"
+#include "match/RoutinesManager.h"
+#include "persistence/GameData.h"
+#include "persistence/PreferenceKeys.h"
+#include "platform/SharedRandomSource.h"
+#include "presentation/Constants.h"
+#include "presentation/Dev_SoundManager.h"
+#include "presentation/MusicManager.h"
+#include "table/Card.h"
+#include "table/ClosedStack.h"
+#include "table/FinalStack.h"
+#include "table/OpenedStack.h"
+
+using engine::Log;
+using engine::Preferences;
+
+namespace {
+bool Showing(const engine::Ref<engine::GameObject>& o) { return o && o->activeSelf(); }
+void Show(const engine::Ref<engine::GameObject>& o, bool shown) {
+    if (o) o->SetActive(shown);
+}
+}  // namespace
+
+void Game::SetSteps(int value) {
+    _steps = value;
+    if (Instance && Instance->stepsText) Instance->stepsText->text = std::to_string(value);
+}
+
+std::string Game::FormatClock(float seconds) {
+    // A clock pushed below zero by a late penalty reads 0:00, not a negative time.
+    int whole = std::max(0, static_cast<int>(seconds));
+    std::string s = std::to_string(whole % 60);
+    return std::to_string(whole / 60) + ":" + (s.size() < 2 ? "0" + s : s);
+}
+
+void Game::SetTimeAttackTime(float value) {
+    _timeAttackTime = value;
+    bool paused = devManager && devManager->isPaused;
+    if (isTimeAttack && !paused && timeText) timeText->text = FormatClock(value);
+}
+
+void Game::SetGameTime(float value) {
+    _gameTime = value;
+    if (!isTimeAttack && timeText) timeText->text = FormatClock(value);
+}
+
+void Game::SetIsLeftHandMode(bool value) {
+    _isLeftHandMode = value;
+    if (isLeftHandModeText)
+        isLeftHandModeText->text = std::string("Left Hand Mode ") + (value ? "On" : "Off");
+}
+
+void Game::Awake() {
+    if (!ClaimInstance(this)) return;
+    if (engine::GameObject* cards = engine::GameObject::Find("Cards")) {
+        Card::cardsParent = &cards->rectTransform();
+    } else {
+        Log::Error("Game: the scene has no object named Cards");
+    }
+    Show(LoadingScreen, false);
+    Show(TutorialScreen, false);
+    twentyOnes = 0;
+    SetSteps(0);
+    TotalCards = 52;
+    soundManager = engine::Engine::Current().FindObjectOfType<Dev_SoundManager>();
+    devManager = engine::Engine::Current().FindObjectOfType<Dev_GameManager>();
+    isGameWon = false;
+}
+
+namespace {
+// A stored picture index outside its list falls back to the first picture.
+std::shared_ptr<const engine::Sprite> Pick(
+    const std::vector<std::shared_ptr<const engine::Sprite>>& list, std::string_view key) {
+    if (list.empty()) {
+        Log::Warning(std::string("No pictures for ") + std::string(key));
+        return nullptr;
+    }
+    int index = Preferences::GetInt(key, 0);
+    if (index < 0 || index >= static_cast<int>(list.size())) {
+        Log::Warning("Stored " + std::string(key) + " " + std::to_string(index) +
+                     " is not a picture; using picture 0");
+        index = 0;
+    }
+    return list[static_cast<size_t>(index)];
+}
+}  // namespace
+
+void Game::Start() {
+    if (auto back = Pick(CardBG, PrefKeys::CardBG)) cardSuit = back;
+    if (auto wall = Pick(GameBG, PrefKeys::WallBG); wall && GameBgSuit)
+        if (auto* image = GameBgSuit->GetComponent<engine::Image>()) image->sprite = wall;
+    ShowFirstTimeTutorialScreen();
+}
+
+void Game::Update() {
+    // A second finger ends any drag.
+    if (engine::Input::touchCount() >= 2 && currentCard) currentCard->EndDrag();
+}
+
+void Game::ShowFirstTimeTutorialScreen() {
+    if (Preferences::GetInt(PrefKeys::FirstTime, 0) != 0) {
+        Log::Info("No need to Show Tutorial Screen start game directly");
+        ShowInGameTutorial();
+        NewGame(true);
+        return;
+    }
+    Log::Info("Show Tutorial Screen First Time");
+    Show(TutorialScreen, true);
+}
+
+void Game::HideFirstTimeTutorialScreen() {
+    if (Showing(TutorialScreen) && scrollSnap) scrollSnap->GoToScreen(0, false);
+    Show(TutorialScreen, false);
+    Preferences::SetInt(PrefKeys::FirstTime, 1);
+    ShowInGameTutorial();
+    NewGame(true);
+}
+
+void Game::HideTutorialfromImageClick() {
+    HideTutorial();
+    if (soundManager) soundManager->ButtonClickSound();
+    if (Preferences::GetInt(PrefKeys::FirstTime, 0) != 0) {
+        Log::Info("Hide tutorial screen NOT first time from image click");
+        return;
+    }
+    Log::Info("Hide tutorial screen first time from image click");
+    Preferences::SetInt(PrefKeys::FirstTime, 1);
+    ShowInGameTutorial();
+    NewGame(true);
+}
+
+void Game::HideTutorial() {
+    if (Showing(TutorialScreen) && scrollSnap) scrollSnap->GoToScreen(0, false);
+    Show(TutorialScreen, false);
+    if (devManager) devManager->isPaused = false;
+}
+
+void Game::ShowTutorial() {
+    Show(PauseMenu, false);
+    Show(TutorialScreen, true);
+    if (soundManager) soundManager->ButtonClickSound();
+}
+
+void Game::ShowInGameTutorial() {
+    if (Preferences::GetInt(PrefKeys::IGT, 0) != 0) return;
+    Show(InGameTutorialObj, true);
+    Preferences::SetInt(PrefKeys::IGT, 1);
+}
+
+void Game::NewGame(bool isTimeAttackGame) {
+    if (ScoreValueTxt) ScoreValueTxt->text = "0";
+    int seed = platform::Range(0, 2147483647);
+    Log::Info("Local seed " + std::to_string(seed));
+    if (GameLogic::Instance) GameLogic::Instance->gameSeed = seed;
+    StartGame(seed, false, false, isTimeAttackGame);
+}
+
+void Game::ReplayGame(bool isTimeAttackGame) {
+    int seed = GameLogic::Instance ? GameLogic::Instance->gameSeed : 0;
+    StartGame(seed, false, false, isTimeAttackGame);
+}
+
+void Game::StartGame(int randomSeed, bool, bool isDailyGame, bool isTimeAttackGame) {
+    isUndo = false;
+    SetIsVegasModeGame(false);
+    isDrawThreeGame = false;
+    if (ClosedStack::Instance) ClosedStack::Instance->cardsReturnedCounter = 0;
+    isTimeAttack = isTimeAttackGame && !isDailyGame;
+    if (RoutinesManager::Instance) RoutinesManager::Instance->StopAllRoutines();
+    state = State::Start;
+    GameLogic* logic = GameLogic::Instance.get();
+    if (!logic) {
+        Log::Error("StartGame: no deal generator in the scene");
+        return;
+    }
+    logic->gameSeed = randomSeed;
+    if (ClosedStack* stock = ClosedStack::Instance.get())
+        if (auto* image = stock->gameObject().GetComponent<engine::Image>())
+            image->sprite = stock->enabledStack;
+
+    // A new deal is a new match: nothing of the previous one carries over.
+    Scorev = 0;
+    streakCounter = 0;
+    twentyOnes = 0;
+    TotalCards = 52;
+    LocalScore = LocalBonusScore = localStayBonus = localStreakCounter = 0;
+    isGameWon = false;
+    if (ScoreValueTxt) ScoreValueTxt->text = "0";
+
+    if (isDailyGame) {
+        logic->GenerateDeckWinEasy(randomSeed, GameLogic::complexityDaily);
+    } else if (isTimeAttack) {
+        logic->GenerateDeckWinEasy(randomSeed, GameLogic::complexityTimeAttack);
+    } else {
+        int r = platform::Range(0, 71);
+        GameData* data = GameData::Instance.get();
+        int winningDeal = data ? data->WinningDeal() : 0;
+        int complexity = data ? data->Complexity() : 0;
+        if (winningDeal < r) {
+            logic->GenerateDeckRandom(randomSeed);
+        } else {
+            logic->GenerateDeckWinEasy(randomSeed, complexity);
+        }
+    }
+    for (const engine::Ref<FinalStack>& lane : FinalStack::Instance) {
+        if (!lane) continue;
+        lane->stackScore = lane->intenalTotal = 0;
+        lane->hasAce = false;
+        lane->CARDS_FINAL_STACK_POSITION_DELTA_VERTICAL =
+            Constants::CARDS_STACK_POSITION_DELTA_VERTICAL;
+        UpdateStackScore(lane->id, 0, false);
+    }
+    if (ClosedStack::Instance) ClosedStack::Instance->UpdateCardCounter(TotalCards);
+    if (RoutinesManager::Instance) RoutinesManager::Instance->StartRoutine(SmoothSpaw());
+    if (isTimeAttack) {
+        SetTimeAttackTime(static_cast<float>(Constants::SECONDS_TIME_ATTACK));
+        // Only the latest deal's start may start the clocks (see IsTimerAfterCard).
+        ++pendingClockStarts_;
+        Invoke("IsTimerAfterCard", 2.0f);
+    }
+}
+
+engine::Routine Game::SmoothSpaw() {
+    engine::Ref<Game> self(this);
+    spawning = true;
+    if (!cardTemplate || !deck || !Card::cardsParent || !ClosedStack::Instance) {
+        Log::Error("SmoothSpaw: the scene lacks the card template, the deck, Cards or the stock");
+    } else {
+        engine::GameObject& parent = Card::cardsParent->gameObject();
+        for (int id = 0; id < 52 && id < deck->Count(); ++id) {
+            engine::GameObject* object = engine::GameObject::Instantiate(*cardTemplate, &parent);
+            object->SetActive(true);
+            Card* card = object->GetComponent<Card>();
+            if (!card) {
+                Log::Error("SmoothSpaw: the card template has no Card");
+                break;
+            }
+            card->cardData.number = static_cast<CardData::Number>((*deck)[id].number);
+            card->cardData.suit = static_cast<CardData::Suit>((*deck)[id].suit);
+            card->cardData.idInDeck = id;
+            Card::cards[static_cast<size_t>(id)] = card;
+            if (card->image) card->image->sprite = cardSuit;
+            card->SetPosition(*ClosedStack::Instance, false, true);
+        }
+    }
+    co_await engine::NextFrame();
+    if (self) self->spawning = false;
+}
+
+void Game::IsTimerAfterCard() {
+    if (pendingClockStarts_ > 0) --pendingClockStarts_;
+    // A later deal scheduled its own start; the clocks begin with that one, once.
+    if (pendingClockStarts_ > 0) return;
+    RoutinesManager* routines = RoutinesManager::Instance.get();
+    if (!routines) return;
+    routines->timeAttackTimer = routines->StartRoutine(TimeAttackTimer());
+    routines->gameTimer = routines->StartRoutine(GameTimer(true));
+}
+
+engine::Routine Game::TimeAttackTimer() {
+    engine::Ref<Game> self(this);
+    for (;;) {
+        if (!self) co_return;
+        if (self->TimeAttackTime() > 0) {
+            bool holding = state == State::Win || Showing(self->PauseMenu) ||
+                           Showing(self->TutorialScreen) || Showing(self->InGameTutorialObj) ||
+                           (self->devManager && self->devManager->isPaused);
+            if (!holding) self->SetTimeAttackTime(self->TimeAttackTime() - engine::Time::deltaTime());
+            co_await engine::NextFrame();
+            continue;
+        }
+        if (self->isGameWon) {
+            Log::Info("Already Game won");
+            co_return;
+        }
+        Log::Info("Timesupppp");
+        state = State::Loss;
+        if (self->timeText) self->timeText->text = "0:00";
+        Show(self->TouchBlocker, true);
+        co_await engine::WaitSeconds(1);
+        if (!self) co_return;
+        if (self->TimesUpImg) {
+            self->TimesUpImg->gameObject().SetActive(true);
+            engine::tween::AnchorPosX(*self->TimesUpImg, 0, 1);
+        }
+        if (MusicManager::Instance) MusicManager::Instance->PlaySFX(MusicManager::Sfx::OnTimesUp);
+        co_await engine::WaitSeconds(3);
+        if (!self) co_return;
+        self->TimeAttackLoss();
+        co_return;
+    }
+}
+
+engine::Routine Game::GameTimer(bool isStartFromZero) {
+    engine::Ref<Game> self(this);
+    if (isStartFromZero) SetGameTime(static_cast<float>(Constants::SECONDS_TIME_ATTACK));
+    for (;;) {
+        if (!self || (self->devManager && self->devManager->isPaused)) co_return;
+        self->SetGameTime(self->GameTime() - engine::Time::deltaTime());
+        co_await engine::NextFrame();
+    }
+}
+
+void Game::StepDone() { SetSteps(_steps + 1); }
+
+void Game::SwitchHandMode() {
+    Log::Info("SWITCH GAME MODE");
+    SetIsLeftHandMode(!IsLeftHandMode());
+    auto mirror = [](engine::RectTransform& r) { r.anchoredPosition.x = -r.anchoredPosition.x; };
+    for (const auto& lane : FinalStack::Instance)
+        if (lane) mirror(lane->Rect());
+    for (const auto& pile : CardsStack::Instance)
+        if (pile) mirror(pile->Rect());
+    if (OpenedStack::Instance) mirror(OpenedStack::Instance->Rect());
+    if (ClosedStack::Instance) mirror(ClosedStack::Instance->Rect());
+    for (const auto& card : Card::cards)
+        if (card && card->rect) mirror(*card->rect);
+}
+
+void Game::SetBackground(int idBackground) {
+    Log::Info("Setting new background");
+    // Downloaded backgrounds come with the shop; until one is on the device there is none to show.
+    Log::Error("SetBackground: no downloaded background " + std::to_string(idBackground));
+}

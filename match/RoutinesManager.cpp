@@ -1,0 +1,3 @@
+#include "match/RoutinesManager.h"
+
+void RoutinesManager::Awake() { ClaimInstance(this); }

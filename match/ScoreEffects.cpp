@@ -1,0 +1,302 @@
+// The score effect sequences: a popup grows (and rises) above the lane, its amount flies to the
+// score display (a bust's "-10" to the clock) and fades, and the last step credits the amount.
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Tween.h"
+#include "match/Game.h"
+#include "presentation/MusicManager.h"
+
+using engine::Log;
+namespace tween = engine::tween;
+
+namespace {
+constexpr engine::Color kGreen{0, 1, 0, 1};
+constexpr engine::Color kRed{1, 0, 0, 1};
+constexpr engine::Color kWhite{1, 1, 1, 1};
+constexpr float kRiseFrom = 520;
+constexpr float kRiseTo = 600;
+const engine::Vector2 kStayTextRest{0, -100};
+const engine::Vector2 kStreakTextRest{0, -150};
+const engine::Vector2 kBonusTextRest{0, -180};
+constexpr float kStayBonusX[3] = {-320, 0, 320};
+
+void Play(MusicManager::Sfx sfx) {
+    if (MusicManager::Instance) MusicManager::Instance->PlaySFX(sfx);
+}
+
+void SetShown(engine::Component* c, bool shown) {
+    if (c) c->gameObject().SetActive(shown);
+}
+
+void ShowFirstChild(engine::Image* image, bool shown) {
+    if (image && image->gameObject().childCount() > 0) image->gameObject().GetChild(0)->SetActive(shown);
+}
+
+void SetScale(engine::Component* c, float s) {
+    if (c) c->rectTransform().localScale = {s, s, s};
+}
+
+void Paint(engine::Text* text, engine::Color color) {
+    if (text) text->color = color;
+}
+}  // namespace
+
+// The building blocks. Each calls `next` when it is done; a popup that is missing from the scene
+// skips its animation but its chain still ends, so no credit is lost.
+namespace {
+void Rise(engine::Image* image, float x, float duration, std::function<void()> next) {
+    if (!image) return next();
+    engine::RectTransform& r = image->rectTransform();
+    r.anchoredPosition = {x, kRiseFrom};
+    tween::NewSequence()
+        .Append(tween::Scale(r, {1, 1, 1}, duration))
+        .Append(tween::AnchorPosY(r, kRiseTo, duration))
+        .AppendCallback(std::move(next));
+}
+
+void Grow(engine::Image* image, float duration, std::function<void()> next) {
+    if (!image) return next();
+    tween::Scale(image->rectTransform(), {1, 1, 1}, duration).OnComplete(std::move(next));
+}
+
+void Fly(engine::Text* text, engine::RectTransform* anchor, float duration,
+         std::function<void()> next) {
+    if (!text || !anchor) return next();
+    tween::AnchorPos(text->rectTransform(), anchor->anchoredPosition, duration)
+        .OnComplete(std::move(next));
+}
+
+void Fade(engine::Text* text, float duration, std::function<void()> next) {
+    if (!text) return next();
+    tween::Fade(*text, 0, duration).OnComplete(std::move(next));
+}
+
+void Settle(engine::Text* text, engine::Image* image, engine::Vector2 rest, float textScale) {
+    if (text) {
+        text->gameObject().SetActive(false);
+        text->color = kWhite;
+        if (image) text->gameObject().SetParent(&image->gameObject(), false);
+        text->rectTransform().localScale = {textScale, textScale, textScale};
+        text->rectTransform().anchoredPosition = rest;
+    }
+    SetScale(image, 0);
+}
+}  // namespace
+
+// Moves a flying text under the match controller, keeping its place on screen.
+static void Lift(engine::Text* text, engine::GameObject& controller) {
+    if (text) text->gameObject().SetParent(&controller, true);
+}
+
+#define STEP(call)                \
+    [=, self = engine::Ref<Game>(this)] { \
+        if (self) self->call;     \
+    }
+
+// The 21.
+
+void Game::StartTwentyOne() {
+    int amount = LocalScore;
+    Rise(TwentyOneImg.get(), currentPositionTemp.x, LTAnimTime, STEP(Image21Complete(amount)));
+    ShowFirstChild(TwentyOneImg.get(), true);
+    Play(MusicManager::Sfx::Score21);
+}
+
+void Game::Image21Complete(int amount) {
+    ShowFirstChild(TwentyOneImg.get(), false);
+    if (engine::Text* t = ScoreAnimTxt.get()) {
+        t->rectTransform().anchoredPosition = currentPositionTemp;
+        t->color = kGreen;
+        t->text = "+" + std::to_string(amount);
+        SetShown(t, true);
+    }
+    Fly(ScoreAnimTxt.get(), scoreTargetAnchor.get(), LTAnimTime, STEP(MoveAnimationComplete(amount)));
+    ShowStreakBonus();
+}
+
+void Game::MoveAnimationComplete(int amount) {
+    Fade(ScoreAnimTxt.get(), LTAnimTime, STEP(FadeFinished(amount)));
+}
+
+void Game::FadeFinished(int amount) {
+    SetShown(ScoreAnimTxt.get(), false);
+    Paint(ScoreAnimTxt.get(), kGreen);
+    Credit(amount);
+}
+
+// The special-hand bonus.
+
+void Game::HideImage() {
+    SetScale(TwentyOneImg.get(), 0);
+    if (LocalBonusScore <= 0) return;
+    int amount = LocalBonusScore;
+    Log::Info("Showing bonus - " + std::to_string(amount));
+    if (engine::Image* image = BonusImageSrc.get()) {
+        if (amount == 1000) image->sprite = FivecardsTwentyOne;
+        if (amount == 600) image->sprite = TrippleSeven;
+    }
+    if (BonusText) BonusText->text = "+" + std::to_string(amount);
+    SetShown(BonusImageSrc.get(), true);
+    SetShown(BonusText.get(), true);
+    Play(MusicManager::Sfx::Score21);
+    Rise(BonusImageSrc.get(), currentPositionTemp.x, LTAnimTime, STEP(BonusPopupComplete(amount)));
+}
+
+void Game::BonusPopupComplete(int amount) {
+    Lift(BonusText.get(), gameObject());
+    SetShown(BonusText.get(), true);
+    Paint(BonusText.get(), kGreen);
+    Fly(BonusText.get(), scoreTargetAnchor.get(), LTAnimTime, STEP(BonusScoreComplete(amount)));
+}
+
+void Game::BonusScoreComplete(int amount) {
+    SetShown(BonusImageSrc.get(), false);
+    Fade(BonusText.get(), LTAnimTime, STEP(BonusFadeFinished(amount)));
+    ShowStreakBonus();
+}
+
+void Game::BonusFadeFinished(int amount) {
+    Settle(BonusText.get(), BonusImageSrc.get(), kBonusTextRest, 1);
+    Credit(amount);
+    LocalBonusScore = 0;
+}
+
+// The streak bonus, popup slot k.
+
+void Game::StartStreak(int k) {
+    int amount = streakScore;
+    engine::Text* text = StreakText[static_cast<size_t>(k)].get();
+    engine::Image* image = StreakImageSrc[static_cast<size_t>(k)].get();
+    if (text) text->text = "+" + std::to_string(amount);
+    SetShown(image, true);
+    SetShown(text, true);
+    SetScale(text, 1);
+    Play(MusicManager::Sfx::OnRoll);
+    Grow(image, LTAnimTimeMore, STEP(StreakPopupComplete(k, amount)));
+}
+
+void Game::StreakPopupComplete(int k, int amount) {
+    engine::Text* text = StreakText[static_cast<size_t>(k)].get();
+    engine::Image* image = StreakImageSrc[static_cast<size_t>(k)].get();
+    if (text) {
+        Lift(text, gameObject());
+        text->rectTransform().anchoredPosition = kStreakTextRest;
+        SetScale(text, 1);
+        Paint(text, kGreen);
+    }
+    Fly(text, scoreTargetAnchor.get(), LTAnimTime, STEP(StreakScoreComplete(k, amount)));
+    SetShown(image, false);
+    SetScale(image, 0);
+}
+
+void Game::StreakScoreComplete(int k, int amount) {
+    Fade(StreakText[static_cast<size_t>(k)].get(), LTAnimTime, STEP(StreakFadeFinished(k, amount)));
+}
+
+void Game::StreakFadeFinished(int k, int amount) {
+    Settle(StreakText[static_cast<size_t>(k)].get(), StreakImageSrc[static_cast<size_t>(k)].get(),
+           kStreakTextRest, 0);
+    Credit(amount);
+}
+
+// The stay of lane k.
+
+void Game::StartStay(int k, int score, engine::Vector2 currentPosition) {
+    engine::Image* image = StayImg[static_cast<size_t>(k)].get();
+    engine::Text* text = StayText[static_cast<size_t>(k)].get();
+    if (image) image->rectTransform().anchoredPosition = {currentPosition.x, 0};
+    if (text) {
+        text->text = "+" + std::to_string(score);
+        text->color = kWhite;
+        SetShown(text, true);
+    }
+    Play(MusicManager::Sfx::OnStay);
+    Grow(image, LTAnimTime, STEP(ImageStayComplete(k, score)));
+}
+
+void Game::ImageStayComplete(int k, int amount) {
+    engine::Text* text = StayText[static_cast<size_t>(k)].get();
+    Lift(text, gameObject());
+    Paint(text, kGreen);
+    Fly(text, scoreTargetAnchor.get(), LTAnimTimeMore, STEP(StayTextComplete(k, amount)));
+}
+
+void Game::StayTextComplete(int k, int amount) {
+    Fade(StayText[static_cast<size_t>(k)].get(), LTAnimTime, STEP(StayTextFadeFinished(k, amount)));
+}
+
+void Game::StayTextFadeFinished(int k, int amount) {
+    Settle(StayText[static_cast<size_t>(k)].get(), StayImg[static_cast<size_t>(k)].get(),
+           kStayTextRest, 1);
+    Credit(amount);
+}
+
+// The five-card stay bonus of lane k: the popup's own text says what it is worth.
+
+void Game::StartStayBonus(int k) {
+    engine::Image* image = StayBonusImageSrc[static_cast<size_t>(k)].get();
+    engine::Text* text = StayBonusText[static_cast<size_t>(k)].get();
+    std::optional<int> shown = text ? ParseShown(text->text) : std::optional<int>(localStayBonus);
+    int amount = shown.value_or(0);
+    SetShown(image, true);
+    SetShown(text, true);
+    Rise(image, kStayBonusX[k], LTAnimTime, STEP(BonusStayPopupComplete(k, amount)));
+}
+
+void Game::BonusStayPopupComplete(int k, int amount) {
+    engine::Text* text = StayBonusText[static_cast<size_t>(k)].get();
+    Lift(text, gameObject());
+    SetScale(text, 1);
+    SetShown(text, true);
+    Paint(text, kGreen);
+    Fly(text, scoreTargetAnchor.get(), LTAnimTime, STEP(BonusStayScoreComplete(k, amount)));
+}
+
+void Game::BonusStayScoreComplete(int k, int amount) {
+    SetShown(StayBonusImageSrc[static_cast<size_t>(k)].get(), false);
+    Fade(StayBonusText[static_cast<size_t>(k)].get(), LTAnimTime,
+         STEP(BonusStayFadeFinished(k, amount)));
+}
+
+void Game::BonusStayFadeFinished(int k, int amount) {
+    Settle(StayBonusText[static_cast<size_t>(k)].get(),
+           StayBonusImageSrc[static_cast<size_t>(k)].get(), kBonusTextRest, 1);
+    Credit(amount);
+    localStayBonus = 0;
+}
+
+// The bust.
+
+void Game::StartOops(engine::Vector2 currentPosition) {
+    Rise(OopsImg.get(), currentPosition.x, LTAnimTime, STEP(ImageOopsComplete()));
+    ShowFirstChild(OopsImg.get(), true);
+    Play(MusicManager::Sfx::OopsOnRoll);
+}
+
+void Game::ImageOopsComplete() {
+    ShowFirstChild(OopsImg.get(), false);
+    LocalBonusScore = 0;
+    if (engine::Text* t = ScoreAnimTxt.get()) {
+        t->rectTransform().anchoredPosition = currentPositionTemp;
+        t->color = kRed;
+        t->text = "-10";
+        SetShown(t, true);
+    }
+    Fly(ScoreAnimTxt.get(), timeTargetAnchor.get(), LTAnimTime, STEP(DecreaseAnimationComplete()));
+    tween::DelayedCall(LTAnimTime, STEP(HideOopsImage()));
+}
+
+void Game::HideOopsImage() { SetScale(OopsImg.get(), 0); }
+
+void Game::DecreaseAnimationComplete() {
+    Fade(ScoreAnimTxt.get(), LTAnimTime, STEP(DecreseFadeFinished()));
+}
+
+void Game::DecreseFadeFinished() {
+    SetShown(ScoreAnimTxt.get(), false);
+    Paint(ScoreAnimTxt.get(), kRed);
+    // The clock shows the new time on its next step (and times out there at 0 or below).
+    _timeAttackTime -= 10;
+}
+
+#undef STEP

@@ -1,0 +1,24 @@
+#pragma once
+// The fixed numbers of the game. SCREEN_SCALE_FACTOR follows the screen canvas; RESOURCES_PATH
+// is the data folder, set when the Constants component starts.
+#include <string>
+
+#include "engine/Component.h"
+
+class Constants : public engine::ComponentOf<Constants> {
+public:
+    static inline float CARDS_STACK_POSITION_DELTA_VERTICAL = 150;
+    static inline float CARDS_STACK_POSITION_DELTA_VERTICAL_CLOSED = 50;
+    static inline float CARDS_STACK_POSITION_DELTA_HORIZONTAL = 52;
+    static inline float SHOP_SPACING = 250;
+    static constexpr int SECONDS_TIME_ATTACK = 180;
+    static constexpr float TIME_TO_REFRESH_FINAL_STACK_SERIES_COUNTER = 0.15f;
+    static inline float SCREEN_SCALE_FACTOR = 1;
+    static inline std::string RESOURCES_PATH;
+
+    // 1.4 for either landscape orientation, 1/1.4 for any other.
+    static float GetCardsScaleFactor(bool landscape) { return landscape ? 1.4f : 1 / 1.4f; }
+
+protected:
+    void Start() override;
+};
