@@ -1,0 +1,73 @@
+#pragma once
+// A card on the table: its identity, its pile, the player's hand on it (press, drag, drop, tap)
+// and its motion (glides on the fixed step, the flip, the lane countdown). Every change of pile
+// goes through SetPosition.
+#include <array>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/RectTransform.h"
+#include "engine/Routine.h"
+#include "engine/widgets/Image.h"
+#include "table/CardData.h"
+#include "table/CardsStack.h"
+
+class CardsStack;
+class FinalStack;
+
+class Card : public engine::ComponentOf<Card> {
+public:
+    // The registry of the match's 52 cards, slot = idInDeck; it outlives scene loads.
+    static inline std::array<engine::Ref<Card>, 52> cards{};
+    static inline engine::Ref<engine::RectTransform> cardsParent;
+    static inline float timerToRefreshFinalStackSeriesCounter = 0;
+
+    CardData cardData;
+    engine::Ref<engine::RectTransform> rect;
+    engine::Ref<engine::Image> image;
+    engine::Ref<engine::GameObject> shadow;
+    engine::Vector2 clickedPosition;
+    engine::Vector2 currentPosition;
+    bool isDrugging = false;
+    bool isMoving = false;
+    bool isPointerDown = false;
+
+    engine::RectTransform& rectTransform() const { return *rect; }
+    CardsStack* cardsStack() const { return cardsStack_.get(); }
+    void SetCardBase(CardsStack* stack);
+    bool IsLastInStack() const;
+    bool IsOpened() const { return cardData.isOpened; }
+    void SetIsOpened(bool value);
+
+    // Input.
+    void PointerDown();
+    void PointerUp();
+    engine::Routine CheckingToStartDrag();
+    void StartDrag();
+    engine::Routine CardDragging(Card& card);
+    void EndDrag();
+    void CardClicked();
+    void FinalStackClicked(FinalStack& finalStack);
+    bool CheckMagnetCard(const Card& card) const;
+    bool CheckMagnetCard(const CardsStack& cardBase) const;
+    bool CheckMagnetCard(const engine::RectTransform& rectTarget, const char* who) const;
+    void SetPosition(CardsStack& stack, bool isOpened, bool isSmoothMovement);
+    void ReturnPosition();
+
+    // Motion.
+    void PlayAnimation(engine::Routine routine);
+    engine::Routine SmoothMoveRect(engine::Vector2 target, float time);
+    engine::Routine FlipAnimation(bool isShouldBeOpened);
+    static engine::Routine TimerToRefreshFinalStackSeriesCounter(FinalStack& cardsStack);
+    void RefreshPosition();
+    static void SetCardsBack(int idBack);
+
+    void RemapRefs(const engine::CloneMap& map) override;
+
+protected:
+    void Awake() override;
+
+private:
+    engine::Ref<CardsStack> cardsStack_;
+};
