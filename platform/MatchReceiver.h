@@ -1,0 +1,23 @@
+#pragma once
+// What the tournament platform calls back on: the game hands one of these to the launcher. Both
+// calls arrive on the main thread, at the start of a frame, never inside the platform call that
+// caused them.
+#include <cstdint>
+
+namespace platform {
+
+// The platform's description of a match. The game does not read it; the platform's own screens
+// and tools do.
+struct MatchInfo {
+    int64_t matchId = 0;  // the match's row in the store; 0 when it could not be recorded
+    uint64_t seed = 0;    // seeds the match's shared random stream
+};
+
+class MatchReceiver {
+  public:
+    virtual ~MatchReceiver() = default;
+    virtual void OnMatchWillBegin(const MatchInfo& matchInfo) = 0;
+    virtual void OnPlatformWillExit() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#include "platform/Tournament.h"
+
+#include <chrono>
+#include <random>
+#include <stdexcept>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace platform {
+
+namespace {
+
+Tournament* g_current = nullptr;
+
+// SplitMix64's finaliser: neighbouring inputs give unrelated seeds.
+uint64_t Mix(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+// Match 0 plays the first seed itself, so any match's stored seed given as the first seed
+// replays that match's stream.
+uint64_t MatchSeed(uint64_t firstSeed, uint64_t index) {
+    return index == 0 ? firstSeed : Mix(firstSeed + index);
+}
+
+uint64_t EntropySeed() {
+    auto seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    try {
+        std::random_device device;
+        seed ^= (static_cast<uint64_t>(device()) << 32) | device();
+    } catch (const std::exception&) {
+        // The clock alone still differs from run to run.
+    }
+    return Mix(seed);
+}
+
+}  // namespace
+
+Tournament::Tournament(const std::string& dataFolder, TournamentConfig config)
+    : config_(std::move(config)),
+      firstSeed_(config_.firstSeed ? *config_.firstSeed : EntropySeed()),
+      store_(dataFolder),
+      random_(StreamFor(firstSeed_)) {
+    previous_ = g_current;
+    g_current = this;
+    engine::Log::Info("Tournament: first match seed " + std::to_string(firstSeed_));
+}
+
+Tournament::~Tournament() {
+    g_current = previous_;
+}
+
+Tournament& Tournament::Current() {
+    if (!g_current) throw std::logic_error("no tournament is running");
+    return *g_current;
+}
+
+bool Tournament::HasCurrent() {
+    return g_current != nullptr;
+}
+
+SharedRandom Tournament::StreamFor(uint64_t seed) const {
+    return config_.scriptedDraws ? SharedRandom::Scripted(*config_.scriptedDraws)
+                                 : SharedRandom::Seeded(seed);
+}
+
+void Tournament::Launch(std::shared_ptr<MatchReceiver> receiver) {
+    if (!receiver) {
+        engine::Log::Error("Tournament: a match was launched without a receiver; none begins");
+        return;
+    }
+    const uint64_t seed = MatchSeed(firstSeed_, matchesLaunched_++);
+    const int64_t id = store_.RecordMatch(seed, config_.scriptedDraws ? "scripted" : "seeded");
+    match_ = MatchInfo{id, seed};
+    random_ = StreamFor(seed);
+    receiver_ = std::move(receiver);
+    exitPosted_ = false;
+    engine::Log::Info("Tournament: match " + std::to_string(id) + " begins (seed " +
+                      std::to_string(seed) + ")");
+    engine::Engine::Current().Post(
+        [receiver = receiver_, info = *match_] { receiver->OnMatchWillBegin(info); });
+}
+
+ReportOutcome Tournament::ReportScore(int32_t finalScore) {
+    if (!match_) {
+        engine::Log::Error("Tournament: a score of " + std::to_string(finalScore) +
+                           " was reported with no match running; it is not stored");
+        return ReportOutcome::NotStored;
+    }
+    const std::string match = "Tournament: match " + std::to_string(match_->matchId);
+    ReportOutcome outcome = store_.RecordReport(match_->matchId, finalScore);
+    if (outcome == ReportOutcome::Recorded)
+        engine::Log::Info(match + " reported " + std::to_string(finalScore));
+    else if (outcome == ReportOutcome::Repeat)
+        engine::Log::Warning(match + " reported again (" + std::to_string(finalScore) +
+                             "); its first report stands");
+    if (config_.exitAfterReport) Exit();
+    return outcome;
+}
+
+void Tournament::Exit() {
+    if (!receiver_) {
+        engine::Log::Warning("Tournament: exit with no match running");
+        return;
+    }
+    if (exitPosted_) {
+        engine::Log::Warning("Tournament: match " + std::to_string(match_->matchId) +
+                             " has already exited");
+        return;
+    }
+    exitPosted_ = true;
+    engine::Engine::Current().Post([receiver = receiver_] { receiver->OnPlatformWillExit(); });
+}
+
+}  // namespace platform

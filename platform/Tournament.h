@@ -1,0 +1,66 @@
+#pragma once
+// The local tournament, our stand-in for the platform the game lives in. It starts matches,
+// seeds each match's shared random stream, calls the game back on the main thread, and keeps
+// every match and its reported score in the store. One per app run, owned by the app.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/MatchReceiver.h"
+#include "platform/TournamentRandom.h"
+#include "platform/TournamentStore.h"
+
+namespace platform {
+
+struct TournamentConfig {
+    // --platform-seed: the first match's seed; later matches derive theirs from it. Without it
+    // the first seed comes from the clock and the system's entropy (it is logged either way).
+    std::optional<uint64_t> firstSeed;
+    // --draws FILE: every match's stream is this list instead of a seeded one.
+    std::optional<std::vector<int>> scriptedDraws;
+    // Until the platform has a results screen, a report goes straight back to the game.
+    bool exitAfterReport = true;
+};
+
+class Tournament {
+  public:
+    explicit Tournament(const std::string& dataFolder, TournamentConfig config = {});
+    ~Tournament();
+    Tournament(const Tournament&) = delete;
+    Tournament& operator=(const Tournament&) = delete;
+
+    // The app's tournament; throws std::logic_error when there is none.
+    static Tournament& Current();
+    static bool HasCurrent();
+
+    // Records a new match, seeds its stream and posts `receiver`'s OnMatchWillBegin to the
+    // main thread (it arrives at the start of the next frame). Needs a running engine.
+    void Launch(std::shared_ptr<MatchReceiver> receiver);
+    // The current match's shared random source. Before the first Launch (a scene booted
+    // directly by a tool or a test) it is the stream the first match will get.
+    SharedRandom& random() { return random_; }
+    // Stores the current match's final score; with exitAfterReport, then exits.
+    ReportOutcome ReportScore(int32_t finalScore);
+    // Posts the receiver's OnPlatformWillExit to the main thread, once per match.
+    void Exit();
+
+    const std::optional<MatchInfo>& currentMatch() const { return match_; }
+    const TournamentStore& store() const { return store_; }
+
+  private:
+    SharedRandom StreamFor(uint64_t seed) const;
+
+    TournamentConfig config_;
+    uint64_t firstSeed_;
+    TournamentStore store_;
+    SharedRandom random_;
+    std::shared_ptr<MatchReceiver> receiver_;
+    std::optional<MatchInfo> match_;
+    uint64_t matchesLaunched_ = 0;
+    bool exitPosted_ = false;
+    Tournament* previous_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,370 @@
+#include "platform/TournamentStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/Log.h"
+
+namespace platform {
+
+namespace {
+
+// The first report of a match is the one that counts: the partial index allows one per match,
+// and every later report is kept with is_repeat set. Seeds are 64-bit unsigned, stored as the
+// signed integer with the same bits.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS matches (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    seed INTEGER NOT NULL,
+    kind TEXT NOT NULL,
+    started_at TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS reports (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    match_id INTEGER NOT NULL REFERENCES matches (id),
+    score INTEGER NOT NULL,
+    is_repeat INTEGER NOT NULL,
+    reported_at TEXT NOT NULL
+);
+CREATE UNIQUE INDEX IF NOT EXISTS reports_first ON reports (match_id) WHERE NOT is_repeat;
+)sql";
+
+constexpr const char* kInMemory = ":memory:";
+
+// Files SQLite keeps next to the store; a stale one would be replayed into a fresh store.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+class StoreFailure : public std::runtime_error {
+  public:
+    StoreFailure(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    // The file holds something other than a sound store of ours (as opposed to a folder or
+    // disk that cannot be used right now, which leaves the file alone).
+    bool badFile() const {
+        int primary = code_ & 0xff;
+        return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
+    }
+
+  private:
+    int code_;
+};
+
+void Check(sqlite3* db, int rc, std::string_view what) {
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+    throw StoreFailure(rc,
+                       std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+}
+
+struct CloseDatabase {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// One use of a prepared statement: binds, steps, reads, and resets it when done.
+class Query {
+  public:
+    explicit Query(const Statement& statement) : s_(statement.get()) {}
+    ~Query() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    void Bind(int index, int64_t value) {
+        Check(sqlite3_db_handle(s_), sqlite3_bind_int64(s_, index, value), "bind");
+    }
+    void Bind(int index, std::string_view value) {
+        Check(sqlite3_db_handle(s_),
+              sqlite3_bind_text(s_, index, value.data(), static_cast<int>(value.size()),
+                                SQLITE_TRANSIENT),
+              "bind");
+    }
+    // True while there is a row to read.
+    bool Step() {
+        int rc = sqlite3_step(s_);
+        Check(sqlite3_db_handle(s_), rc, "step");
+        return rc == SQLITE_ROW;
+    }
+    bool IsNull(int column) const { return sqlite3_column_type(s_, column) == SQLITE_NULL; }
+    int64_t Int(int column) const { return sqlite3_column_int64(s_, column); }
+    std::string Text(int column) const {
+        const unsigned char* text = sqlite3_column_text(s_, column);
+        return text ? reinterpret_cast<const char*>(text) : "";
+    }
+
+  private:
+    sqlite3_stmt* s_;
+};
+
+std::string ErrorText(const std::error_code& ec) {
+    return ec ? ec.message() : "unknown error";
+}
+
+// Whether `path` is missing, empty or starts as an SQLite file does. A foreign file is set aside
+// before SQLite opens it: closing the connection would delete a companion log we mean to keep.
+bool MayBeAStore(const std::string& path) {
+    constexpr std::string_view kHeader{"SQLite format 3\0", 16};
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0)
+        return true;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return true;  // SQLite says why it cannot be read
+    std::string header(kHeader.size(), '\0');
+    in.read(header.data(), static_cast<std::streamsize>(header.size()));
+    return in.gcount() == static_cast<std::streamsize>(kHeader.size()) && header == kHeader;
+}
+
+// The first free "<path>.corrupt", "<path>.corrupt-2", ...; empty when none is free.
+std::string AsideName(const std::string& path) {
+    constexpr int kMaxAside = 1000;
+    for (int n = 1; n <= kMaxAside; ++n) {
+        std::string candidate = path + ".corrupt" + (n == 1 ? "" : "-" + std::to_string(n));
+        std::error_code ec;
+        bool taken = std::filesystem::exists(candidate, ec) || ec;
+        for (const char* suffix : kCompanionSuffixes)
+            taken = taken || std::filesystem::exists(candidate + suffix, ec) || ec;
+        if (!taken) return candidate;
+    }
+    return "";
+}
+
+// Moves the store and its companion files aside together, so a fresh store meets none of them.
+bool SetAside(const std::string& path, const std::string& aside) {
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        engine::Log::Error("Tournament store: cannot move " + path + " aside: " + ErrorText(ec));
+        return false;
+    }
+    for (const char* suffix : kCompanionSuffixes) {
+        if (!std::filesystem::exists(path + suffix, ec)) continue;
+        std::filesystem::rename(path + suffix, aside + suffix, ec);
+        if (ec) {
+            engine::Log::Error("Tournament store: cannot move " + path + suffix +
+                               " aside: " + ErrorText(ec));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+struct TournamentStore::Connection {
+    Database db;  // declared first, so the statements are finalized before it closes
+    Statement insertMatch;
+    Statement insertReport;
+    Statement reportedScore;
+    Statement bestScore;
+    Statement lastMatches;
+
+    // The store in `folder`, set aside and started afresh when its file is not sound; nullptr
+    // (logged) when the folder cannot hold one.
+    static std::unique_ptr<Connection> OpenInFolder(const std::string& folder) {
+        // Absolute, so no folder name can be read as an SQLite URI.
+        std::error_code ec;
+        std::string path =
+            std::filesystem::absolute(std::filesystem::path(folder) / kFileName, ec).string();
+        if (ec) {
+            engine::Log::Error("Tournament store: cannot place a store in " + folder + ": " +
+                               ErrorText(ec));
+            return nullptr;
+        }
+        std::string aside;
+        try {
+            if (!MayBeAStore(path)) throw StoreFailure(SQLITE_NOTADB, "not an SQLite file");
+            return Open(path);
+        } catch (const StoreFailure& failure) {
+            if (!failure.badFile()) {
+                engine::Log::Error("Tournament store: cannot open " + path + " (" + failure.what() +
+                                   ")");
+                return nullptr;
+            }
+            aside = AsideName(path);
+            engine::Log::Error(
+                "Tournament store: " + path + " is not a sound store (" + failure.what() + "); " +
+                (aside.empty() ? "there is no free name to keep it aside"
+                               : "it is kept as " + aside + " and a fresh store is started"));
+        }
+        if (aside.empty() || !SetAside(path, aside)) return nullptr;
+        try {
+            return Open(path);
+        } catch (const StoreFailure& failure) {
+            engine::Log::Error("Tournament store: cannot start a fresh store at " + path + " (" +
+                               failure.what() + ")");
+            return nullptr;
+        }
+    }
+
+    static std::unique_ptr<Connection> Open(const std::string& path) {
+        auto c = std::make_unique<Connection>();
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr);
+        c->db.reset(raw);
+        Check(raw, rc, "open");
+        if (sqlite3_db_readonly(raw, "main") == 1)
+            throw StoreFailure(SQLITE_READONLY, "open: the file is read-only");
+        sqlite3_busy_timeout(raw, 2000);
+        c->CheckIntegrity();
+        // A report is on disk when its statement returns.
+        c->Execute("PRAGMA journal_mode = WAL");
+        c->Execute("PRAGMA synchronous = FULL");
+        c->Execute("PRAGMA foreign_keys = ON");
+        c->Execute(kSchema);
+        c->insertMatch = c->Prepare(
+            "INSERT INTO matches (seed, kind, started_at) "
+            "VALUES (?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))");
+        c->insertReport = c->Prepare(
+            "INSERT INTO reports (match_id, score, is_repeat, reported_at) "
+            "VALUES (?1, ?2, EXISTS (SELECT 1 FROM reports WHERE match_id = ?1 AND NOT is_repeat), "
+            "strftime('%Y-%m-%dT%H:%M:%fZ', 'now')) "
+            "RETURNING is_repeat");
+        c->reportedScore =
+            c->Prepare("SELECT score FROM reports WHERE match_id = ?1 AND NOT is_repeat");
+        c->bestScore = c->Prepare("SELECT MAX(score) FROM reports WHERE NOT is_repeat");
+        c->lastMatches = c->Prepare(
+            "SELECT m.id, m.seed, m.kind, m.started_at, r.score FROM matches m "
+            "LEFT JOIN reports r ON r.match_id = m.id AND NOT r.is_repeat "
+            "ORDER BY m.id DESC LIMIT ?1");
+        return c;
+    }
+
+    void Execute(const char* sql) {
+        Check(db.get(), sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr), "execute");
+    }
+
+    Statement Prepare(const char* sql) {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db.get(), sql, -1, &raw, nullptr);
+        Statement statement(raw);
+        Check(db.get(), rc, "prepare");
+        return statement;
+    }
+
+    // A damaged page may not show until it is read; look before writing anything, while the
+    // file can still be kept aside as it was.
+    void CheckIntegrity() {
+        Statement check = Prepare("PRAGMA quick_check");
+        Query q(check);
+        std::string verdict = q.Step() ? q.Text(0) : "no answer";
+        if (verdict == "ok") return;
+        // One log line, and the first few faults say enough.
+        constexpr size_t kMaxVerdict = 160;
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+        if (verdict.size() > kMaxVerdict) verdict = verdict.substr(0, kMaxVerdict) + "...";
+        throw StoreFailure(SQLITE_CORRUPT, "integrity check: " + verdict);
+    }
+};
+
+TournamentStore::TournamentStore(const std::string& dataFolder) {
+    if (!dataFolder.empty()) {
+        connection_ = Connection::OpenInFolder(dataFolder);
+        persistent_ = connection_ != nullptr;
+        if (persistent_) return;
+        engine::Log::Error(
+            "Tournament store: matches and scores are kept in memory for this run only");
+    }
+    try {
+        connection_ = Connection::Open(kInMemory);
+    } catch (const StoreFailure& failure) {
+        engine::Log::Error(std::string("Tournament store: no store at all (") + failure.what() +
+                           ")");
+    }
+}
+
+TournamentStore::~TournamentStore() = default;
+
+int64_t TournamentStore::RecordMatch(uint64_t seed, std::string_view kind) {
+    try {
+        if (!connection_) throw StoreFailure(SQLITE_CANTOPEN, "no store");
+        Query q(connection_->insertMatch);
+        q.Bind(1, static_cast<int64_t>(seed));
+        q.Bind(2, kind);
+        q.Step();
+        return sqlite3_last_insert_rowid(connection_->db.get());
+    } catch (const StoreFailure& failure) {
+        engine::Log::Error("Tournament store: cannot record a match with seed " +
+                           std::to_string(seed) + " (" + failure.what() + ")");
+        return 0;
+    }
+}
+
+ReportOutcome TournamentStore::RecordReport(int64_t matchId, int32_t score) {
+    try {
+        if (!connection_) throw StoreFailure(SQLITE_CANTOPEN, "no store");
+        Query q(connection_->insertReport);
+        q.Bind(1, matchId);
+        q.Bind(2, static_cast<int64_t>(score));
+        bool repeat = q.Step() && q.Int(0) != 0;
+        // The insert commits only when the statement has run to its end.
+        while (q.Step()) {
+        }
+        return repeat ? ReportOutcome::Repeat : ReportOutcome::Recorded;
+    } catch (const StoreFailure& failure) {
+        engine::Log::Error("Tournament store: cannot record the score " + std::to_string(score) +
+                           " of match " + std::to_string(matchId) + " (" + failure.what() + ")");
+        return ReportOutcome::NotStored;
+    }
+}
+
+std::optional<int32_t> TournamentStore::ReportedScore(int64_t matchId) const {
+    try {
+        if (!connection_) return std::nullopt;
+        Query q(connection_->reportedScore);
+        q.Bind(1, matchId);
+        if (!q.Step()) return std::nullopt;
+        return static_cast<int32_t>(q.Int(0));
+    } catch (const StoreFailure& failure) {
+        engine::Log::Error(std::string("Tournament store: cannot read a score (") + failure.what() +
+                           ")");
+        return std::nullopt;
+    }
+}
+
+std::optional<int32_t> TournamentStore::BestScore() const {
+    try {
+        if (!connection_) return std::nullopt;
+        Query q(connection_->bestScore);
+        if (!q.Step() || q.IsNull(0)) return std::nullopt;
+        return static_cast<int32_t>(q.Int(0));
+    } catch (const StoreFailure& failure) {
+        engine::Log::Error(std::string("Tournament store: cannot read the best score (") +
+                           failure.what() + ")");
+        return std::nullopt;
+    }
+}
+
+std::vector<MatchRecord> TournamentStore::LastMatches(int count) const {
+    std::vector<MatchRecord> matches;
+    if (!connection_ || count <= 0) return matches;
+    try {
+        Query q(connection_->lastMatches);
+        q.Bind(1, static_cast<int64_t>(count));
+        while (q.Step()) {
+            MatchRecord m;
+            m.id = q.Int(0);
+            m.seed = static_cast<uint64_t>(q.Int(1));
+            m.kind = q.Text(2);
+            m.startedAt = q.Text(3);
+            if (!q.IsNull(4)) m.score = static_cast<int32_t>(q.Int(4));
+            matches.push_back(std::move(m));
+        }
+    } catch (const StoreFailure& failure) {
+        engine::Log::Error(std::string("Tournament store: cannot read the last matches (") +
+                           failure.what() + ")");
+        matches.clear();
+    }
+    return matches;
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+// The local tournament's record of every match and its reported score: SQLite, in the data
+// folder. Each write is committed to disk before the call returns, so a crash right after a
+// report cannot lose it. Nothing here throws: failures are logged and read as "not stored".
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct MatchRecord {
+    int64_t id = 0;
+    uint64_t seed = 0;
+    std::string kind;
+    std::string startedAt;         // UTC, "YYYY-MM-DDTHH:MM:SS.SSSZ"
+    std::optional<int32_t> score;  // the match's first report, when it has one
+};
+
+enum class ReportOutcome {
+    Recorded,   // the match's score
+    Repeat,     // kept as a repeat; the first report's score stands
+    NotStored,  // the store refused it (logged)
+};
+
+class TournamentStore {
+  public:
+    static constexpr std::string_view kFileName = "tournament.sqlite";
+
+    // Opens or creates the store in `dataFolder`. A file that is not a sound store is kept
+    // aside (renamed with a ".corrupt" suffix) and a fresh store started; a folder that cannot
+    // hold a store, or an empty folder name, gives a store in memory for this run only.
+    explicit TournamentStore(const std::string& dataFolder);
+    ~TournamentStore();
+    TournamentStore(const TournamentStore&) = delete;
+    TournamentStore& operator=(const TournamentStore&) = delete;
+
+    // False when the store lives in memory only.
+    bool persistent() const { return persistent_; }
+
+    // The new match's id, or 0 when it could not be recorded.
+    int64_t RecordMatch(uint64_t seed, std::string_view kind);
+    ReportOutcome RecordReport(int64_t matchId, int32_t score);
+
+    // For the results screen.
+    std::optional<int32_t> ReportedScore(int64_t matchId) const;
+    std::optional<int32_t> BestScore() const;
+    // The latest `count` matches, newest first.
+    std::vector<MatchRecord> LastMatches(int count) const;
+
+  private:
+    struct Connection;
+    std::unique_ptr<Connection> connection_;
+    bool persistent_ = false;
+};
+
+}  // namespace platform
