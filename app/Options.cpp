@@ -5,9 +5,10 @@
 namespace app {
 
 namespace {
-bool ParseNumber(const std::string& text, double& out) {
+template <typename T>
+bool ParseNumber(const std::string& text, T& out) {
     auto r = std::from_chars(text.data(), text.data() + text.size(), out);
-    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+    return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 }  // namespace
 
@@ -22,41 +23,106 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
             return args[++i];
         };
+        auto seconds = [&](std::optional<double>& into, bool positive) {
+            auto v = value("a number of seconds");
+            double d = 0;
+            if (!v) return false;
+            if (!ParseNumber(*v, d) || d < 0 || (positive && d <= 0)) {
+                error = a + ": not a valid number of seconds: " + *v;
+                return false;
+            }
+            into = d;
+            return true;
+        };
+        auto seed = [&](std::optional<uint64_t>& into) {
+            auto v = value("a number");
+            uint64_t n = 0;
+            if (!v) return false;
+            if (!ParseNumber(*v, n)) {
+                error = a + ": not a valid seed: " + *v;
+                return false;
+            }
+            into = n;
+            return true;
+        };
+        auto path = [&](std::optional<std::string>& into, const char* what) {
+            auto v = value(what);
+            if (!v) return false;
+            into = *v;
+            return true;
+        };
         if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--landscape") {
             o.landscape = true;
-        } else if (a == "--data-dir") {
-            auto v = value("a folder");
+        } else if (a == "--bot") {
+            o.bot = true;
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (a == "--deal-only") {
+            o.dealOnly = true;
+        } else if (a == "--kind") {
+            auto v = value("timeattack, daily or regular");
             if (!v) return std::nullopt;
-            o.dataDir = *v;
-        } else if (a == "--seconds" || a == "--frame-time") {
-            auto v = value("a number of seconds");
-            if (!v) return std::nullopt;
-            double d = 0;
-            if (!ParseNumber(*v, d) || d < 0 || (a == "--frame-time" && d <= 0)) {
-                error = a + ": not a valid number of seconds: " + *v;
+            if (*v == "timeattack") o.kind = DealKind::TimeAttack;
+            else if (*v == "daily") o.kind = DealKind::Daily;
+            else if (*v == "regular") o.kind = DealKind::Regular;
+            else {
+                error = "--kind: expected timeattack, daily or regular, not " + *v;
                 return std::nullopt;
             }
-            if (a == "--seconds") o.seconds = d; else o.frameTime = d;
+        } else if (a == "--script") {
+            if (!path(o.script, "a play script")) return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!path(o.dataDir, "a folder")) return std::nullopt;
+        } else if (a == "--draws") {
+            if (!path(o.drawsFile, "a file of draws")) return std::nullopt;
+        } else if (a == "--engine-draws") {
+            if (!path(o.engineDrawsFile, "a file of draws")) return std::nullopt;
+        } else if (a == "--platform-seed") {
+            if (!seed(o.platformSeed)) return std::nullopt;
+        } else if (a == "--engine-seed") {
+            if (!seed(o.engineSeed)) return std::nullopt;
+        } else if (a == "--seconds") {
+            if (!seconds(o.seconds, false)) return std::nullopt;
+        } else if (a == "--frame-time") {
+            std::optional<double> t;
+            if (!seconds(t, true)) return std::nullopt;
+            o.frameTime = *t;
         } else {
             error = "unknown option: " + a + " (see --help)";
             return std::nullopt;
         }
     }
+    int players = (o.bot ? 1 : 0) + (o.script ? 1 : 0) + (o.dealOnly ? 1 : 0);
+    if (players > 1) {
+        error = "--bot, --script and --deal-only exclude each other";
+        return std::nullopt;
+    }
+    if (players == 1) o.headless = true;
     return o;
 }
 
 std::string HelpText() {
     return "usage: cardivo [options]\n"
-           "  --headless          run without a window or sound\n"
-           "  --seconds S         headless: stop after S seconds of game time\n"
-           "  --frame-time S      headless: length of one frame (default 1/60)\n"
-           "  --landscape         start in landscape\n"
-           "  --data-dir DIR      keep stored data in DIR\n"
-           "  --help              this text\n";
+           "  --headless            run without a window or sound\n"
+           "  --bot                 a built-in player plays one whole match (headless)\n"
+           "  --script FILE         replay a play script (headless)\n"
+           "  --deal-only           deal one match and print its deck (headless)\n"
+           "  --kind K              with --deal-only: timeattack (default), daily or regular\n"
+           "  --json                print a JSON summary at the end\n"
+           "  --platform-seed N     seed of the first match's shared random stream\n"
+           "  --engine-seed N       seed of the engine's general generator\n"
+           "  --draws FILE          integers the shared random source returns, in order\n"
+           "  --engine-draws FILE   integers the general generator returns, in order\n"
+           "  --frame-time S        headless: length of one frame (default 1/60)\n"
+           "  --seconds S           headless without a player: stop after S seconds\n"
+           "  --landscape           start in landscape\n"
+           "  --data-dir DIR        keep stored data in DIR (bot and script runs: a fresh\n"
+           "                        temporary folder unless given)\n"
+           "  --help                this text\n";
 }
 
 }  // namespace app

@@ -1,17 +1,29 @@
 #pragma once
 // The command line.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace app {
 
+enum class DealKind { TimeAttack, Daily, Regular };
+
 struct Options {
     bool headless = false;
     bool landscape = false;
     bool help = false;
+    bool bot = false;
+    bool dealOnly = false;
+    bool json = false;
+    DealKind kind = DealKind::TimeAttack;
+    std::optional<std::string> script;
     std::optional<std::string> dataDir;
-    std::optional<double> seconds;  // headless: how long to run
+    std::optional<std::string> drawsFile;
+    std::optional<std::string> engineDrawsFile;
+    std::optional<uint64_t> platformSeed;
+    std::optional<uint64_t> engineSeed;
+    std::optional<double> seconds;  // headless without a player: how long to run
     double frameTime = 1.0 / 60.0;
 };
 

@@ -2,6 +2,7 @@
 // Components are the game's building blocks: owned by a scene object, called by the frame loop
 // (Awake, OnEnable, Start, Update, FixedUpdate, OnDisable, OnDestroy), by pointer events, and by
 // name (delayed invocations, animation events, button bindings).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ public:
     // the component has no operation of that name.
     virtual bool CallOperation(std::string_view name, const EventArg& arg);
 
+    // Whether a press on this component's rectangle hits it (images and texts override this).
+    virtual bool IsRaycastTarget() const { return false; }
+
     // Whether pointer presses on this object (or its children) are delivered here.
     virtual bool ReceivesPointer() const { return false; }
     virtual void OnPointerDown(const PointerEvent&) {}
@@ -76,8 +80,9 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
+    // The defaults note that they are not overridden, so the frame loop stops calling them.
+    virtual void Update() { hooksNotOverridden_ |= kUpdateHook; }
+    virtual void FixedUpdate() { hooksNotOverridden_ |= kFixedUpdateHook; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -92,6 +97,8 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
+    static constexpr uint8_t kUpdateHook = 1, kFixedUpdateHook = 2;
+    uint8_t hooksNotOverridden_ = 0;
 };
 
 // Gives a component type its copy operation; every concrete component derives through this.

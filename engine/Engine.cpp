@@ -7,7 +7,6 @@
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/Registry.h"
-#include "engine/widgets/Graphic.h"
 #include "engine/widgets/RectMask.h"
 
 namespace engine {
@@ -92,6 +91,9 @@ void Engine::EndBuild() {
 
 void Engine::OnComponentAttached(Component& c) {
     order_.push_back(c.handle_);
+    startPending_.push_back(c.handle_);
+    updateList_.push_back(c.handle_);
+    fixedList_.push_back(c.handle_);
     if (isBuilding()) {
         pendingAwake_.push_back(c.handle_);
     } else {
@@ -181,14 +183,41 @@ void Engine::RunPosted() {
 }
 
 void Engine::RunStarts() {
-    const size_t count = order_.size();
+    const size_t count = startPending_.size();
+    bool anyStarted = false;
     for (size_t i = 0; i < count; ++i) {
-        Component* c = registry::LookupComponent(order_[i]);
+        Component* c = registry::LookupComponent(startPending_[i]);
         if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
             c->started_ = true;
+            anyStarted = true;
             c->Start();
         }
     }
+    if (anyStarted || deadInOrder_ > 0)
+        std::erase_if(startPending_, [](Handle h) {
+            Component* c = registry::LookupComponent(h);
+            return !c || c->started_;
+        });
+}
+
+template <typename Call>
+void Engine::RunHook(std::vector<Handle>& list, uint8_t hook, Call call) {
+    const size_t count = list.size();
+    bool drop = false;
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = registry::LookupComponent(list[i]);
+        if (!c) {
+            drop = true;
+        } else if (c->started_ && c->isActiveAndEnabled()) {
+            call(*c);
+            if (c->hooksNotOverridden_ & hook) drop = true;
+        }
+    }
+    if (drop)
+        std::erase_if(list, [hook](Handle h) {
+            Component* c = registry::LookupComponent(h);
+            return !c || (c->hooksNotOverridden_ & hook);
+        });
 }
 
 void Engine::RunFixedSteps(float dt) {
@@ -198,11 +227,7 @@ void Engine::RunFixedSteps(float dt) {
         accumulator_ -= step;
         clock_.fixedStep += 1;
         inFixedPhase_ = true;
-        const size_t count = order_.size();
-        for (size_t i = 0; i < count; ++i) {
-            Component* c = registry::LookupComponent(order_[i]);
-            if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
-        }
+        RunHook(fixedList_, Component::kFixedUpdateHook, [](Component& c) { c.FixedUpdate(); });
         routines_.RunFixedStep();
         inFixedPhase_ = false;
     }
@@ -210,11 +235,7 @@ void Engine::RunFixedSteps(float dt) {
 }
 
 void Engine::RunUpdates() {
-    const size_t count = order_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = registry::LookupComponent(order_[i]);
-        if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
-    }
+    RunHook(updateList_, Component::kUpdateHook, [](Component& c) { c.Update(); });
 }
 
 void Engine::RunTicked(float dt) {
@@ -329,8 +350,7 @@ void RaycastInto(const GameObject& o, Vector2 world, const GameObject*& hit) {
         mask && mask->enabled() && !o.rectTransform().WorldRect().Contains(world))
         return;  // a clipped subtree takes no presses outside its mask
     for (const auto& c : o.components()) {
-        const auto* g = dynamic_cast<const Graphic*>(c.get());
-        if (g && g->raycastTarget && g->enabled() && o.rectTransform().WorldRect().Contains(world)) {
+        if (c->IsRaycastTarget() && o.rectTransform().WorldRect().Contains(world)) {
             hit = &o;
             break;
         }

@@ -136,6 +136,8 @@ private:
     void UnloadScene();
     void BuildScene(const std::string& name);
     void CompactOrder();
+    template <typename Call>
+    void RunHook(std::vector<Handle>& list, uint8_t hook, Call call);
 
     Backend& backend_;
     EngineConfig config_;
@@ -153,6 +155,8 @@ private:
 
     std::vector<Handle> order_;  // every component, in creation order
     size_t deadInOrder_ = 0;
+    // Creation order too, but only components that may still need these calls.
+    std::vector<Handle> startPending_, updateList_, fixedList_;
     std::vector<Handle> pendingAwake_;
     std::vector<Handle> destroyObjects_;
     std::vector<DelayedDestroy> destroyComponents_;

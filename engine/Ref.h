@@ -13,8 +13,11 @@ class Component;
 class CloneMap;
 
 namespace registry {
-GameObject* LookupObject(Handle h);
-Component* LookupComponent(Handle h);
+// The process-wide tables behind every handle.
+extern HandleTable<GameObject> objectTable;
+extern HandleTable<Component> componentTable;
+inline GameObject* LookupObject(Handle h) { return objectTable.Get(h); }
+inline Component* LookupComponent(Handle h) { return componentTable.Get(h); }
 Handle HandleOf(const GameObject* o);
 Handle HandleOf(const Component* c);
 }  // namespace registry

@@ -4,18 +4,11 @@
 
 namespace engine::registry {
 
-HandleTable<GameObject>& Objects() {
-    static HandleTable<GameObject> table;
-    return table;
-}
+HandleTable<GameObject> objectTable;
+HandleTable<Component> componentTable;
 
-HandleTable<Component>& Components() {
-    static HandleTable<Component> table;
-    return table;
-}
-
-GameObject* LookupObject(Handle h) { return Objects().Get(h); }
-Component* LookupComponent(Handle h) { return Components().Get(h); }
+HandleTable<GameObject>& Objects() { return objectTable; }
+HandleTable<Component>& Components() { return componentTable; }
 Handle HandleOf(const GameObject* o) { return o->handle(); }
 Handle HandleOf(const Component* c) { return c->handle(); }
 

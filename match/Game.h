@@ -54,6 +54,9 @@ public:
     std::optional<GameLogic::DeckSerialized> deck;
     GameLogic::DeckSerialized cardsSerialized;
     int FinalScore = 0;
+    // A deal fixed in advance (play scripts): the next deal lays this deck, after the generator
+    // has made its usual draws.
+    static inline std::optional<GameLogic::DeckSerialized> nextDealOverride;
 
     // Scene references.
     engine::Ref<engine::Text> timeText, stepsText, isLeftHandModeText;

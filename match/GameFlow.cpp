@@ -213,6 +213,11 @@ void Game::StartGame(int randomSeed, bool, bool isDailyGame, bool isTimeAttackGa
             logic->GenerateDeckWinEasy(randomSeed, complexity);
         }
     }
+    if (nextDealOverride) {
+        deck = std::move(nextDealOverride);
+        nextDealOverride.reset();
+        Log::Info("Dealing the fixed deck");
+    }
     for (const engine::Ref<FinalStack>& lane : FinalStack::Instance) {
         if (!lane) continue;
         lane->stackScore = lane->intenalTotal = 0;

@@ -16,6 +16,7 @@ public:
     Color GetColor() const { return color; }
     void SetColor(Color c) { color = c; }
     void SetAlpha(float a) { color.a = a; }
+    bool IsRaycastTarget() const override { return raycastTarget && enabled(); }
 };
 
 }  // namespace engine

@@ -1,0 +1,95 @@
+#include "app/Bot.h"
+
+#include "app/HeadlessSession.h"
+#include "match/Game.h"
+#include "presentation/UI.h"
+#include "table/Card.h"
+#include "table/ClosedStack.h"
+#include "table/FinalStack.h"
+#include "table/OpenedStack.h"
+
+namespace app {
+
+namespace {
+// The lane's total after this card, by the lane's own rule.
+int TotalAfter(const FinalStack& lane, const Card& card) {
+    int value = FinalStack::Score(card);
+    int internal = lane.intenalTotal + value;
+    int score = lane.stackScore;
+    bool soft = lane.hasAce;
+    bool adjust = card.cardData.number == CardData::Number::Ace || soft;
+    if (adjust) {
+        if (internal >= 22) score -= 10;
+    }
+    return score + value;
+}
+
+int ChooseLane(const Card& card) {
+    int best = -1, bestTotal = -1, lowest = 0, lowestTotal = 1000;
+    for (int i = 0; i < 3; ++i) {
+        const FinalStack* lane = FinalStack::Instance[static_cast<size_t>(i)].get();
+        if (!lane || lane->isCollapsing()) continue;
+        int total = TotalAfter(*lane, card);
+        if (total == 21) return i;
+        if (total < 21 && total > bestTotal) {
+            best = i;
+            bestTotal = total;
+        }
+        if (lane->stackScore < lowestTotal) {
+            lowest = i;
+            lowestTotal = lane->stackScore;
+        }
+    }
+    return best >= 0 ? best : lowest;
+}
+
+bool FinishShowing() {
+    UI* ui = UI::Instance.get();
+    return ui && ui->finishPopUp && ui->finishPopUp->activeSelf();
+}
+}  // namespace
+
+void PlayBotMatch(HeadlessSession& session) {
+    int placements = 0;
+    for (int turn = 0; turn < 4000; ++turn) {
+        session.Settle(10);
+        Game* game = Game::Instance.get();
+        if (!game) return;  // the report took the player back to the menu
+        if (FinishShowing()) {
+            if (game->scoreReported()) {
+                session.Advance(0.1);
+                continue;
+            }
+            session.PressNamed("Submit");
+            continue;
+        }
+        if (Game::state == Game::State::Win || Game::state == Game::State::Loss ||
+            game->isGameWon) {
+            session.Advance(0.25);  // the end sequence runs towards the finish screen
+            continue;
+        }
+        Card* waiting = OpenedStack::Instance ? OpenedStack::Instance->GetLastCard() : nullptr;
+        if (waiting) {
+            int lane = ChooseLane(*waiting);
+            if (++placements % 4 == 0) {
+                session.TapLane(lane);
+            } else {
+                session.Drop(lane);
+            }
+            session.Settle(10);
+            for (int i = 0; i < 3; ++i) {
+                FinalStack* l = FinalStack::Instance[static_cast<size_t>(i)].get();
+                if (l && !l->cards.empty() && l->stackScore >= 17 && l->stackScore <= 20)
+                    session.Stay(i);
+            }
+            continue;
+        }
+        if (ClosedStack::Instance && ClosedStack::Instance->CardCount() > 0) {
+            session.Draw();
+            continue;
+        }
+        session.Advance(0.25);
+    }
+}
+
+}  // namespace app

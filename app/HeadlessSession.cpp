@@ -1,0 +1,273 @@
+#include "app/HeadlessSession.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "app/CardNotation.h"
+#include "engine/GameObject.h"
+#include "engine/Preferences.h"
+#include "engine/RectTransform.h"
+#include "match/Game.h"
+#include "match/RoutinesManager.h"
+#include "persistence/PreferenceKeys.h"
+#include "platform/ScoreReport.h"
+#include "platform/TournamentRandom.h"
+#include "scenes/GameScene.h"
+#include "scenes/MenuScene.h"
+#include "table/Card.h"
+#include "table/ClosedStack.h"
+#include "table/FinalStack.h"
+#include "table/OpenedStack.h"
+
+namespace app {
+
+namespace {
+// Lifted from the waste, a card this far below a lane's top card passes the drop test.
+constexpr float kDropDistance = 725;
+
+std::vector<int> ReadDraws(const std::string& path) {
+    std::string error;
+    auto draws = platform::ReadScriptedDraws(path, error);
+    if (!draws) throw std::invalid_argument(path + ": " + error);
+    return *draws;
+}
+
+// The engine generator's stand-in for --engine-draws: the same bounds rules as the platform's.
+std::function<int(int, int)> ScriptedEngineDraws(std::vector<int> values) {
+    auto state = std::make_shared<std::pair<std::vector<int>, size_t>>(std::move(values), 0);
+    return [state](int min, int max) {
+        auto& [list, next] = *state;
+        uint64_t number = next + 1;
+        auto bounds = "[" + std::to_string(min) + ", " + std::to_string(max) + ")";
+        if (next >= list.size())
+            throw platform::ScriptedDrawError("engine draw " + std::to_string(number) +
+                                                  " asked for " + bounds + ": no values left",
+                                              number, min, max);
+        int v = list[next];
+        if (v < min || v >= max)
+            throw platform::ScriptedDrawError("engine draw " + std::to_string(number) + ": " +
+                                                  std::to_string(v) + " is outside " + bounds,
+                                              number, min, max);
+        ++next;
+        return v;
+    };
+}
+
+const char* StateName(Game::State s) {
+    switch (s) {
+        case Game::State::Empty: return "Empty";
+        case Game::State::Start: return "Start";
+        case Game::State::Game: return "Game";
+        case Game::State::Autocompleting: return "Autocompleting";
+        case Game::State::Win: return "Win";
+        case Game::State::Pause: return "Pause";
+        case Game::State::Loss: return "Loss";
+    }
+    return "?";
+}
+
+nlohmann::json CardsOf(const CardsStack& pile) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& c : pile.cards)
+        if (c) list.push_back(CardName(c->cardData.number, c->cardData.suit));
+    return list;
+}
+}  // namespace
+
+HeadlessSession::HeadlessSession(const Options& options, const std::string& dataFolder)
+    : backend_(options.landscape ? engine::Vector2{1920, 1080} : engine::Vector2{1080, 1920}),
+      frameTime_(options.frameTime),
+      wallStart_(std::chrono::steady_clock::now()) {
+    engine::EngineConfig config;
+    config.dataFolder = dataFolder;
+    if (options.landscape) config.referenceResolution = {1920, 1080};
+    if (options.engineSeed) config.randomSeed = *options.engineSeed;
+    engine_ = std::make_unique<engine::Engine>(backend_, config);
+    if (options.engineDrawsFile)
+        engine_->random().SetSource(ScriptedEngineDraws(ReadDraws(*options.engineDrawsFile)));
+
+    platform::TournamentConfig tournamentConfig;
+    tournamentConfig.firstSeed = options.platformSeed;
+    if (options.drawsFile) tournamentConfig.scriptedDraws = ReadDraws(*options.drawsFile);
+    tournament_ = std::make_unique<platform::Tournament>(dataFolder, tournamentConfig);
+    platform::SetScoreReportSink([this](int32_t score) {
+        reported_.push_back(score);
+        tournament_->ReportScore(score);
+    });
+
+    engine_->RegisterScene("0_MainMenu", scenes::BuildMenuScene);
+    engine_->RegisterScene("0_Main Developer", scenes::BuildGameScene);
+    // Bots and scripts play as returning players: the first frame deals at once.
+    engine::Preferences::SetInt(PrefKeys::FirstTime, 1);
+    engine::Preferences::SetInt(PrefKeys::IGT, 1);
+    engine_->LoadSceneNow("0_MainMenu");
+}
+
+HeadlessSession::~HeadlessSession() { platform::SetScoreReportSink(nullptr); }
+
+void HeadlessSession::Frame() { engine_->Step(static_cast<float>(frameTime_)); }
+
+void HeadlessSession::Advance(double seconds) {
+    int frames = static_cast<int>(std::ceil(seconds / frameTime_ - 1e-9));
+    for (int i = 0; i < frames; ++i) Frame();
+}
+
+bool HeadlessSession::StartMatch() {
+    PressNamed("PlayButton");
+    for (double waited = 0; waited < 5; waited += frameTime_) {
+        Game* game = Game::Instance.get();
+        if (game && Game::state == Game::State::Start && !game->spawning && game->deck) {
+            dealTime_ = engine_->time();
+            return true;
+        }
+        Frame();
+    }
+    return false;
+}
+
+bool HeadlessSession::Quiet() const {
+    Game* game = Game::Instance.get();
+    if (!game) return true;
+    if (game->spawning) return false;
+    for (const auto& c : Card::cards)
+        if (c && c->isMoving) return false;
+    for (const auto& lane : FinalStack::Instance)
+        if (lane && lane->isCollapsing()) return false;
+    if (engine_->tweens().ActiveCount() > 0) return false;
+    const engine::RoutineScheduler& routines = engine_->routines();
+    size_t clocks = 0;
+    if (RoutinesManager* rm = RoutinesManager::Instance.get()) {
+        if (routines.IsRunning(rm->timeAttackTimer)) ++clocks;
+        if (routines.IsRunning(rm->gameTimer)) ++clocks;
+    }
+    return routines.RunningCount() <= clocks;
+}
+
+bool HeadlessSession::Settle(double maxSeconds) {
+    for (double waited = 0; waited < maxSeconds; waited += frameTime_) {
+        if (Quiet()) return true;
+        Frame();
+    }
+    return Quiet();
+}
+
+engine::Vector2 HeadlessSession::ScreenPointOf(const engine::GameObject& object) const {
+    engine::Rect r = object.rectTransform().WorldRect();
+    return engine_->canvas().WorldToScreen({r.x + r.width / 2, r.y + r.height / 2});
+}
+
+void HeadlessSession::Tap(engine::Vector2 screen) {
+    engine_->input().QueuePointerDown(screen);
+    Frame();
+    engine_->input().QueuePointerUp(screen);
+    Frame();
+}
+
+void HeadlessSession::Drag(engine::Vector2 from, engine::Vector2 to, int steps) {
+    engine_->input().QueuePointerDown(from);
+    Frame();
+    for (int i = 1; i <= steps; ++i) {
+        engine_->input().QueuePointerMove(from + (to - from) * (static_cast<float>(i) / steps));
+        Frame();
+    }
+    engine_->input().QueuePointerUp(to);
+    Frame();
+}
+
+std::optional<engine::Vector2> HeadlessSession::DropPointFor(int lane) const {
+    if (lane < 0 || lane > 2 || !FinalStack::Instance[static_cast<size_t>(lane)]) return std::nullopt;
+    FinalStack& target = *FinalStack::Instance[static_cast<size_t>(lane)];
+    Card* card = OpenedStack::Instance ? OpenedStack::Instance->GetLastCard() : nullptr;
+    if (!card) return std::nullopt;
+    Card* top = target.GetLastCard();
+    float topY = top ? top->rectTransform().position().y : target.Rect().position().y;
+    engine::Vector3 cardAt = card->rectTransform().position();
+    engine::Vector2 wanted{target.Rect().position().x, topY - kDropDistance};
+    engine::Vector2 from = ScreenPointOf(card->gameObject());
+    return from + (wanted - cardAt.xy()) * engine_->canvas().scaleFactor();
+}
+
+void HeadlessSession::WaitWhileMoving(const Card* card) {
+    // A person waits for a card to come to rest before touching it.
+    engine::Ref<Card> ref(const_cast<Card*>(card));
+    for (double waited = 0; ref && ref->isMoving && waited < 1; waited += frameTime_) Frame();
+}
+
+void HeadlessSession::Draw() {
+    ClosedStack* stock = ClosedStack::Instance.get();
+    if (!stock) return;
+    Card* top = stock->GetLastCard();
+    WaitWhileMoving(top);
+    Tap(ScreenPointOf(top ? top->gameObject() : stock->gameObject()));
+}
+
+void HeadlessSession::Drop(int lane) {
+    OpenedStack* waste = OpenedStack::Instance.get();
+    if (!waste) return;
+    Card* card = waste->GetLastCard();
+    WaitWhileMoving(card);
+    engine::Vector2 from = ScreenPointOf(card ? card->gameObject() : waste->gameObject());
+    std::optional<engine::Vector2> to = DropPointFor(lane);
+    // With nothing to drop the gesture still happens; the game ignores it.
+    Drag(from, to.value_or(from + engine::Vector2{0, 600}), 6);
+}
+
+void HeadlessSession::TapLane(int lane) {
+    if (lane < 0 || lane > 2) return;
+    if (FinalStack* target = FinalStack::Instance[static_cast<size_t>(lane)].get())
+        Tap(ScreenPointOf(target->gameObject()));
+}
+
+void HeadlessSession::Stay(int lane) { PressNamed(("Stay" + std::to_string(lane)).c_str()); }
+
+void HeadlessSession::PressNamed(const char* objectName) {
+    if (std::string_view(objectName) == "Submit") Capture();  // the report leaves the scene
+    engine::GameObject* control = engine::GameObject::Find(objectName);
+    if (!control || !control->activeInHierarchy()) {
+        Frame();  // a control that is not showing cannot be pressed
+        return;
+    }
+    Tap(ScreenPointOf(*control));
+}
+
+void HeadlessSession::Back() {
+    engine_->input().QueueBack();
+    Frame();
+}
+
+void HeadlessSession::Capture() {
+    Game* game = Game::Instance.get();
+    if (!game) return;
+    nlohmann::json s;
+    s["state"] = StateName(Game::state);
+    s["scorev"] = game->Scorev;
+    s["finalScore"] = game->FinalScore;
+    s["steps"] = Game::Steps();
+    s["totalCards"] = game->TotalCards;
+    s["timeAttackTime"] = game->TimeAttackTime();
+    s["twentyOnes"] = game->twentyOnes;
+    s["streakCounter"] = game->streakCounter;
+    nlohmann::json lanes = nlohmann::json::array();
+    for (const auto& lane : FinalStack::Instance) {
+        if (!lane) continue;
+        lanes.push_back({{"total", lane->stackScore}, {"hasAce", lane->hasAce},
+                         {"cards", CardsOf(*lane)}});
+    }
+    s["lanes"] = lanes;
+    s["waste"] = OpenedStack::Instance ? CardsOf(*OpenedStack::Instance) : nlohmann::json::array();
+    s["stockCount"] = ClosedStack::Instance ? ClosedStack::Instance->CardCount() : 0;
+    lastState_ = s;
+}
+
+nlohmann::json HeadlessSession::Summary() {
+    Capture();
+    nlohmann::json s = lastState_.is_null() ? nlohmann::json::object() : lastState_;
+    s["reported"] = reported_;
+    s["gameSeconds"] = engine_->time() - dealTime_;
+    s["frames"] = engine_->frameCount();
+    s["wallSeconds"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+    return s;
+}
+
+}  // namespace app

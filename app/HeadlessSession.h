@@ -1,0 +1,70 @@
+#pragma once
+// A whole game run without a window: the engine on the headless backend, the local tournament,
+// both scenes, and the player's hand on the real input path (taps and drags at screen points).
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Options.h"
+#include "engine/Engine.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "platform/Tournament.h"
+
+class Card;
+
+namespace app {
+
+class HeadlessSession {
+public:
+    HeadlessSession(const Options& options, const std::string& dataFolder);
+    ~HeadlessSession();
+
+    engine::Engine& engine() { return *engine_; }
+    double frameTime() const { return frameTime_; }
+
+    // From the menu: press the play control and wait until the match is dealt.
+    bool StartMatch();
+    void Frame();
+    void Advance(double seconds);
+    // Runs until no card moves and no lane countdown, collapse or score effect runs.
+    bool Settle(double maxSeconds = 10);
+    bool Quiet() const;
+
+    // The hand.
+    void Tap(engine::Vector2 screen);
+    void Drag(engine::Vector2 from, engine::Vector2 to, int steps);
+    engine::Vector2 ScreenPointOf(const engine::GameObject& object) const;
+    // The screen point at which a card lifted from the waste passes the drop test of lane L.
+    std::optional<engine::Vector2> DropPointFor(int lane) const;
+
+    void Draw();
+    void Drop(int lane);
+    void TapLane(int lane);
+    void Stay(int lane);
+    void PressNamed(const char* objectName);  // a control by its object's name
+    void Back();
+
+    // The summary of the match as it stands (or as it last stood, once the scene has gone).
+    nlohmann::json Summary();
+    const std::vector<int32_t>& reported() const { return reported_; }
+
+private:
+    void Capture();
+    void WaitWhileMoving(const Card* card);
+
+    engine::HeadlessBackend backend_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<platform::Tournament> tournament_;
+    double frameTime_;
+    std::vector<int32_t> reported_;
+    nlohmann::json lastState_;
+    double dealTime_ = 0;
+    std::chrono::steady_clock::time_point wallStart_;
+};
+
+}  // namespace app

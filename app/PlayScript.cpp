@@ -1,0 +1,123 @@
+#include "app/PlayScript.h"
+
+#include <charconv>
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+#include "app/CardNotation.h"
+#include "app/HeadlessSession.h"
+#include "engine/FileIO.h"
+
+namespace app {
+
+namespace {
+[[noreturn]] void Fail(int line, const std::string& what) {
+    throw ScriptError("line " + std::to_string(line) + ": " + what);
+}
+
+int ParseLane(int line, const std::vector<std::string>& words) {
+    if (words.size() != 2 || (words[1] != "0" && words[1] != "1" && words[1] != "2"))
+        Fail(line, words[0] + " needs a lane 0, 1 or 2");
+    return words[1][0] - '0';
+}
+
+// The listed cards are turned first (the first listed is deck index 51); the rest follow in
+// Clubs, Diamonds, Hearts, Spades order, Ace to King each.
+GameLogic::DeckSerialized DeckFromTurns(int line, const std::vector<std::string>& words) {
+    std::vector<GameLogic::CardSerialized> yield;
+    std::set<std::pair<int, int>> named;
+    for (size_t i = 1; i < words.size(); ++i) {
+        auto card = ParseCard(words[i]);
+        if (!card) Fail(line, "not a card: " + words[i]);
+        GameLogic::CardSerialized c{static_cast<int>(card->first), static_cast<int>(card->second)};
+        if (!named.insert({c.number, c.suit}).second) Fail(line, "card named twice: " + words[i]);
+        yield.push_back(c);
+    }
+    for (int suit = 0; suit < 4; ++suit)
+        for (int number = 0; number < 13; ++number)
+            if (!named.count({number, suit})) yield.push_back({number, suit});
+    GameLogic::DeckSerialized deck;
+    deck.cardsSerialized.assign(yield.rbegin(), yield.rend());
+    return deck;
+}
+}  // namespace
+
+PlayScript ParsePlayScript(const std::string& text) {
+    PlayScript script;
+    std::istringstream in(text);
+    std::string raw;
+    int line = 0;
+    while (std::getline(in, raw)) {
+        ++line;
+        if (size_t hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+        std::istringstream words(raw);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        const std::string& c = w[0];
+        using K = ScriptCommand::Kind;
+        auto plain = [&](K kind) {
+            if (w.size() != 1) Fail(line, c + " takes no argument");
+            script.commands.push_back({kind, 0, 0, line});
+        };
+        if (c == "turns") {
+            if (script.turns || !script.commands.empty())
+                Fail(line, "turns must come once, before anything else");
+            script.turns = DeckFromTurns(line, w);
+        } else if (c == "draw") {
+            plain(K::Draw);
+        } else if (c == "drop" || c == "tap" || c == "stay") {
+            K kind = c == "drop" ? K::Drop : c == "tap" ? K::Tap : K::Stay;
+            script.commands.push_back({kind, ParseLane(line, w), 0, line});
+        } else if (c == "wait") {
+            double s = -1;
+            if (w.size() == 2) {
+                auto r = std::from_chars(w[1].data(), w[1].data() + w[1].size(), s);
+                if (r.ec != std::errc() || r.ptr != w[1].data() + w[1].size()) s = -1;
+            }
+            if (s < 0 || s > 3600) Fail(line, "wait needs a number of seconds (0 to 3600)");
+            script.commands.push_back({K::Wait, 0, s, line});
+        } else if (c == "settle") {
+            plain(K::Settle);
+        } else if (c == "end") {
+            plain(K::End);
+        } else if (c == "submit") {
+            plain(K::Submit);
+        } else if (c == "back") {
+            plain(K::Back);
+        } else if (c == "print") {
+            plain(K::Print);
+        } else {
+            Fail(line, "unknown command: " + c);
+        }
+    }
+    return script;
+}
+
+PlayScript LoadPlayScript(const std::string& path) {
+    std::string error;
+    auto text = engine::fileio::ReadAll(path, &error);
+    if (!text) throw ScriptError(error);
+    return ParsePlayScript(*text);
+}
+
+void RunPlayScript(const PlayScript& script, HeadlessSession& session) {
+    using K = ScriptCommand::Kind;
+    for (const ScriptCommand& c : script.commands) {
+        switch (c.kind) {
+            case K::Draw: session.Draw(); break;
+            case K::Drop: session.Drop(c.lane); break;
+            case K::Tap: session.TapLane(c.lane); break;
+            case K::Stay: session.Stay(c.lane); break;
+            case K::Wait: session.Advance(c.seconds); break;
+            case K::Settle: session.Settle(); break;
+            case K::End: session.PressNamed("EndMatch"); break;
+            case K::Submit: session.PressNamed("Submit"); break;
+            case K::Back: session.Back(); break;
+            case K::Print: std::printf("%s\n", session.Summary().dump().c_str()); break;
+        }
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+// A whole bot match headless at 60 frames per second: how much faster than real time it runs.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "app/Bot.h"
+#include "app/HeadlessSession.h"
+#include "engine/Log.h"
+
+namespace {
+
+void BM_BotMatch(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    std::string folder = std::filesystem::temp_directory_path().string() + "/cardivo-bench";
+    double gameSeconds = 0, wallSeconds = 0;
+    uint64_t seed = 1;
+    for (auto _ : state) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        app::Options options;
+        options.headless = true;
+        options.platformSeed = seed;
+        options.engineSeed = seed++;
+        app::HeadlessSession session(options, folder);
+        session.StartMatch();
+        app::PlayBotMatch(session);
+        nlohmann::json summary = session.Summary();
+        gameSeconds += summary["gameSeconds"].get<double>();
+        wallSeconds += summary["wallSeconds"].get<double>();
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["timesRealTime"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
+    state.counters["gameSecondsPerMatch"] = gameSeconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BotMatch)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

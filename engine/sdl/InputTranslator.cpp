@@ -1,0 +1,117 @@
+#include "engine/sdl/InputTranslator.h"
+
+#include <algorithm>
+
+namespace engine::sdl {
+
+int TouchCountBeforeQueued(int fingers, const std::vector<bool>& queuedPresses) {
+    auto after = [&](int count) {
+        for (bool press : queuedPresses)
+            count = press ? std::max(count, 1) : std::max(count - 1, 0);
+        return count;
+    };
+    const int releases =
+        static_cast<int>(std::count(queuedPresses.begin(), queuedPresses.end(), false));
+    for (int start = 0; start <= fingers + releases; ++start)
+        if (after(start) == fingers) return start;
+    return fingers;
+}
+
+void InputTranslator::SetSizes(Vector2 window, Vector2 pixels) {
+    window_ = {std::max(window.x, 1.0f), std::max(window.y, 1.0f)};
+    pixels_ = pixels;
+}
+
+void InputTranslator::Begin() {
+    pendingMove_.reset();
+    touched_ = false;
+    queuedPresses_.clear();
+}
+
+Vector2 InputTranslator::FromWindow(float x, float y) const {
+    return {x * pixels_.x / window_.x, pixels_.y - y * pixels_.y / window_.y};
+}
+
+Vector2 InputTranslator::FromTouch(float x, float y) const {
+    return {x * pixels_.x, (1 - y) * pixels_.y};
+}
+
+void InputTranslator::FlushMove(Input& input) {
+    if (pendingMove_) input.QueuePointerMove(*pendingMove_);
+    pendingMove_.reset();
+}
+
+void InputTranslator::Queue(Input& input, Input::EventKind kind, Vector2 at) {
+    FlushMove(input);  // a folded move still comes before what followed it
+    switch (kind) {
+        case Input::EventKind::Down:
+            input.QueuePointerDown(at);
+            queuedPresses_.push_back(true);
+            break;
+        case Input::EventKind::Up:
+            input.QueuePointerUp(at);
+            queuedPresses_.push_back(false);
+            break;
+        case Input::EventKind::Back:
+            input.QueueBack();
+            break;
+        case Input::EventKind::Move:
+            input.QueuePointerMove(at);
+            break;
+    }
+}
+
+bool InputTranslator::Translate(const SDL_Event& e, Input& input) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // Touches arrive as finger events too; their mouse copies would press twice.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                return false;
+            Queue(input,
+                  e.type == SDL_MOUSEBUTTONDOWN ? Input::EventKind::Down : Input::EventKind::Up,
+                  FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            return true;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+            pendingMove_ =
+                FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            return true;
+        case SDL_FINGERDOWN:
+            touched_ = true;
+            fingers_.insert(e.tfinger.fingerId);
+            if (!primary_) {
+                primary_ = e.tfinger.fingerId;
+                Queue(input, Input::EventKind::Down, FromTouch(e.tfinger.x, e.tfinger.y));
+            }
+            return true;
+        case SDL_FINGERMOTION:
+            if (primary_ == e.tfinger.fingerId) pendingMove_ = FromTouch(e.tfinger.x, e.tfinger.y);
+            return true;
+        case SDL_FINGERUP:
+            touched_ = true;
+            fingers_.erase(e.tfinger.fingerId);
+            if (primary_ == e.tfinger.fingerId) {
+                primary_.reset();
+                Queue(input, Input::EventKind::Up, FromTouch(e.tfinger.x, e.tfinger.y));
+            }
+            return true;
+        case SDL_KEYDOWN:
+            if (e.key.repeat ||
+                (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_AC_BACK))
+                return false;
+            Queue(input, Input::EventKind::Back, {});
+            return true;
+        default:
+            return false;
+    }
+}
+
+void InputTranslator::End(Input& input) {
+    FlushMove(input);
+    if (touched_)
+        input.SetTouchCount(
+            TouchCountBeforeQueued(static_cast<int>(fingers_.size()), queuedPresses_));
+}
+
+}  // namespace engine::sdl

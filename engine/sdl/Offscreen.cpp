@@ -1,0 +1,73 @@
+#include "engine/sdl/Offscreen.h"
+
+#include <SDL_image.h>
+
+#include <cmath>
+
+#include "engine/Engine.h"
+
+namespace engine::sdl {
+
+namespace {
+bool Fail(std::string* error, const std::string& what) {
+    if (error) *error = what + ": " + SDL_GetError();
+    return false;
+}
+}  // namespace
+
+OffscreenRenderer::OffscreenRenderer(Color background) : background_(background) {}
+
+// The scene renderer holds textures of the renderer, so it goes first.
+OffscreenRenderer::~OffscreenRenderer() {
+    scene_.reset();
+    renderer_.reset();
+}
+
+bool OffscreenRenderer::MakeTarget(int width, int height, std::string* error) {
+    if (target_ && target_->w == width && target_->h == height) return true;
+    scene_.reset();
+    renderer_.reset();
+    target_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kRenderPixelFormat));
+    if (!target_) return Fail(error, "the off-screen frame could not be made");
+    renderer_.reset(SDL_CreateSoftwareRenderer(target_.get()));
+    if (!renderer_) {
+        target_.reset();
+        return Fail(error, "the software renderer did not start");
+    }
+    scene_ = std::make_unique<SceneRenderer>(renderer_.get());
+    return true;
+}
+
+const SDL_Surface* OffscreenRenderer::Render(const Engine& engine, std::string* error) {
+    const Vector2 size = engine.canvas().screenSize();
+    const int width = static_cast<int>(std::lround(size.x));
+    const int height = static_cast<int>(std::lround(size.y));
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        if (error)
+            *error = "the screen size " + std::to_string(width) + " x " + std::to_string(height) +
+                     " cannot be rendered";
+        return nullptr;
+    }
+    if (!MakeTarget(width, height, error)) return nullptr;
+    scene_->Draw(engine, background_);
+    SDL_RenderFlush(renderer_.get());
+    return target_.get();
+}
+
+bool OffscreenRenderer::SavePng(const std::string& path, std::string* error) const {
+    if (!target_) {
+        if (error) *error = "no frame has been rendered";
+        return false;
+    }
+    if (IMG_SavePNG(target_.get(), path.c_str()) != 0)
+        return Fail(error, "the picture could not be written to " + path);
+    return true;
+}
+
+bool SaveScreenshot(const Engine& engine, const std::string& path, std::string* error,
+                    Color background) {
+    OffscreenRenderer renderer(background);
+    return renderer.Render(engine, error) && renderer.SavePng(path, error);
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,78 @@
+#pragma once
+// The sound device on SDL_mixer. Each clip is converted once to the mixer's format; each playing
+// source gets a mixer channel of its own (more are allocated when all are busy). Without a sound
+// card the next driver in the list is tried (the dummy driver by default); when none opens, the
+// device stays silent and says so once. The mixer is global: one device is open at a time.
+#include <SDL_mixer.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Assets.h"
+#include "engine/Backend.h"
+
+namespace engine::sdl {
+
+class SdlAudioDevice : public AudioDevice {
+public:
+    // "" is SDL's own choice, which honours SDL_AUDIODRIVER.
+    explicit SdlAudioDevice(const std::vector<std::string>& drivers = {"", "dummy"});
+    ~SdlAudioDevice() override;
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    void Play(uint64_t source, const AudioClip& clip, float volume, bool loop,
+              float offsetSeconds) override;
+    void Stop(uint64_t source) override;
+    void SetVolume(uint64_t source, float volume) override;
+    void Pause(uint64_t source, bool paused) override;
+
+    bool isOpen() const { return open_; }
+    const std::string& driver() const { return driver_; }  // empty when silent
+    // Sounding now: started, not finished, not paused.
+    bool isPlaying(uint64_t source) const;
+    int channelCount() const { return static_cast<int>(channelOwner_.size()); }
+
+private:
+    struct ChunkDeleter {
+        void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
+    };
+    using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
+    // Converted samples; the chunk points into `bytes`, which never moves once filled.
+    struct Sound {
+        std::vector<Uint8> bytes;
+        ChunkPtr chunk;
+    };
+    struct Converted {
+        std::weak_ptr<const std::vector<int16_t>> samples;
+        std::unique_ptr<Sound> sound;
+    };
+    struct Voice {
+        int channel = -1;
+        std::unique_ptr<Sound> fromOffset;  // a copy that starts part-way in
+    };
+    using ClipKey = std::tuple<const void*, int, int>;  // samples, rate, channels
+
+    bool Open(const std::string& driver, std::string* error);
+    const Sound* SoundFor(const AudioClip& clip);
+    std::unique_ptr<Sound> Convert(const AudioClip& clip) const;
+    std::unique_ptr<Sound> StartingAt(const Sound& sound, float seconds, bool loop) const;
+    int FreeChannel();
+    void Release(uint64_t source);
+
+    bool open_ = false;
+    bool audioStarted_ = false;
+    std::string driver_;
+    int frequency_ = 0, channels_ = 0;
+    Uint16 format_ = 0;
+    std::map<ClipKey, Converted> clips_;
+    std::unordered_map<uint64_t, Voice> voices_;
+    std::vector<std::optional<uint64_t>> channelOwner_;  // the source on each mixer channel
+};
+
+}  // namespace engine::sdl

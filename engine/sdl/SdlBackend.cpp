@@ -1,0 +1,150 @@
+#include "engine/sdl/SdlBackend.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "engine/Log.h"
+
+namespace engine::sdl {
+
+namespace {
+
+bool Set(const char* value) {
+    return value && *value;
+}
+
+// Web and mail addresses only: an address may come from downloaded data, and the desktop's
+// opener would as happily run a file or a custom handler.
+bool IsOpenableAddress(const std::string& url) {
+    if (url.empty() || url.size() > 2048) return false;
+    if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7F; }))
+        return false;
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos) return false;
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string rest = url.substr(colon + 1);
+    if (scheme == "mailto") return rest.size() > 0;
+    return (scheme == "http" || scheme == "https") && rest.size() > 2 && rest.rfind("//", 0) == 0;
+}
+
+}  // namespace
+
+const char* ChooseVideoDriver(bool offscreen, const char* videoDriverEnv, const char* x11Display,
+                              const char* waylandDisplay) {
+    if (offscreen) return "dummy";
+    if (Set(videoDriverEnv)) return nullptr;
+    if (Set(x11Display)) return "x11";
+    if (Set(waylandDisplay)) return "wayland";
+    return "dummy";
+}
+
+namespace {
+
+// Starts SDL's video with an explicitly chosen driver; the choice is not left behind for others.
+bool StartVideo(bool offscreen) {
+    const char* driver = ChooseVideoDriver(offscreen, std::getenv("SDL_VIDEODRIVER"),
+                                           std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (!offscreen && driver && std::string(driver) == "dummy")
+        Log::Warning("There is no display: the game draws off-screen");
+    if (driver) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    // Mouse presses must not come back as touches too (the default on Android).
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (driver) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return started;
+}
+
+// A GPU renderer with vsync where there is one, else the software renderer.
+RendererPtr CreateRenderer(SDL_Window* window) {
+    RendererPtr renderer;
+    if (std::string(SDL_GetCurrentVideoDriver()) != "dummy")
+        renderer.reset(
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!renderer) renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+    return renderer;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
+                                               std::string* error) {
+    auto fail = [&](const std::string& what) -> std::unique_ptr<SdlBackend> {
+        if (error) *error = what + ": " + SDL_GetError();
+        return nullptr;
+    };
+    std::unique_ptr<SdlBackend> b(new SdlBackend);
+    b->background_ = options.background;
+    if (!StartVideo(options.offscreen)) return fail("The video system did not start");
+    b->videoStarted_ = true;
+
+    const int w = options.landscape ? kPortraitHeight : kPortraitWidth;
+    const int h = options.landscape ? kPortraitWidth : kPortraitHeight;
+    b->window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE));
+    if (!b->window_) return fail("The window could not be opened");
+    b->renderer_ = CreateRenderer(b->window_.get());
+    if (!b->renderer_) return fail("The renderer did not start");
+    SDL_RendererInfo info;
+    // The software renderer reports vsync but its present never waits.
+    if (SDL_GetRendererInfo(b->renderer_.get(), &info) == 0)
+        b->vsync_ =
+            (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
+
+    b->scene_ = std::make_unique<SceneRenderer>(b->renderer_.get());
+    b->audio_ = std::make_unique<SdlAudioDevice>(options.audioDrivers);
+    b->UpdateScreenSize();
+    return b;
+}
+
+SdlBackend::~SdlBackend() {
+    // Textures before their renderer, the renderer before its window.
+    scene_.reset();
+    renderer_.reset();
+    window_.reset();
+    audio_.reset();
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlBackend::UpdateScreenSize() {
+    int pw = 0, ph = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(renderer_.get(), &pw, &ph);
+    SDL_GetWindowSize(window_.get(), &ww, &wh);
+    screen_ = {static_cast<float>(pw), static_cast<float>(ph)};
+    input_.SetSizes({static_cast<float>(ww), static_cast<float>(wh)}, screen_);
+}
+
+void SdlBackend::PumpEvents(Input& input) {
+    input_.Begin();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (input_.Translate(e, input)) continue;
+        if (e.type == SDL_QUIT) {
+            quit_ = true;
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            UpdateScreenSize();
+        }
+    }
+    input_.End(input);
+}
+
+void SdlBackend::Render(const Engine& engine) {
+    scene_->Draw(engine, background_);
+    SDL_RenderPresent(renderer_.get());
+}
+
+bool SdlBackend::OpenURL(const std::string& url) {
+    if (!IsOpenableAddress(url)) {
+        Log::Warning("Address not opened: '" + url + "' is not a web or mail address");
+        return false;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        Log::Warning("Address '" + url + "' could not be opened: " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,73 @@
+#pragma once
+// The real backend: an SDL window with a renderer (or, with no display, an invisible one on the
+// dummy video driver that renders in software), events turned into engine input, the mixer as
+// the sound device, and the desktop's handler for addresses.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/sdl/InputTranslator.h"
+#include "engine/sdl/SceneRenderer.h"
+#include "engine/sdl/SdlAudioDevice.h"
+#include "engine/sdl/SdlHandles.h"
+
+namespace engine::sdl {
+
+struct SdlBackendOptions {
+    bool landscape = false;  // 960 x 540 instead of 540 x 960
+    bool offscreen = false;  // no window on screen: the dummy video driver
+    std::string title = "Cardivo";
+    Color background = Color::Black();
+    // Audio drivers tried in turn; "" is SDL's own choice. Empty: no sound at all.
+    std::vector<std::string> audioDrivers = {"", "dummy"};
+};
+
+constexpr int kPortraitWidth = 540, kPortraitHeight = 960;
+
+// The video driver to ask for: "dummy" off-screen; else an explicit SDL_VIDEODRIVER is left
+// alone (nullptr); else "x11" with an X display, "wayland" with only a Wayland one, "dummy"
+// with none. Left to itself SDL would try Wayland first and print noise.
+const char* ChooseVideoDriver(bool offscreen, const char* videoDriverEnv, const char* x11Display,
+                              const char* waylandDisplay);
+
+class SdlBackend : public Backend {
+public:
+    // Nullptr with the reason when the video system, the window or the renderer fails.
+    static std::unique_ptr<SdlBackend> Create(const SdlBackendOptions& options, std::string* error);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    Vector2 screenSize() const override { return screen_; }
+    void PumpEvents(Input& input) override;
+    void Render(const Engine& engine) override;
+    AudioDevice& audio() override { return *audio_; }
+    // Opens web and mail addresses only; anything else is refused and logged.
+    bool OpenURL(const std::string& url) override;
+    bool quitRequested() const override { return quit_; }
+
+    SDL_Window* window() const { return window_.get(); }
+    SDL_Renderer* renderer() const { return renderer_.get(); }
+    SdlAudioDevice& sdlAudio() { return *audio_; }
+    bool hasVsync() const { return vsync_; }
+
+private:
+    SdlBackend() = default;
+    void UpdateScreenSize();
+
+    bool videoStarted_ = false;
+    WindowPtr window_;
+    RendererPtr renderer_;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<SdlAudioDevice> audio_;
+    InputTranslator input_;
+    Color background_;
+    Vector2 screen_;
+    bool vsync_ = false;
+    bool quit_ = false;
+};
+
+}  // namespace engine::sdl

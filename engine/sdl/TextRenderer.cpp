@@ -1,0 +1,195 @@
+#include "engine/sdl/TextRenderer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "engine/Log.h"
+
+namespace engine::sdl {
+
+namespace {
+
+// Opened at this size; every block sets its own size before measuring and rendering.
+constexpr int kOpenSize = 32;
+
+std::string FindFontFile(const std::vector<std::string>& folders, const std::string& file) {
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        std::string path = folder + "/" + file;
+        if (std::filesystem::is_regular_file(path, ec)) return path;
+    }
+    return {};
+}
+
+std::string JoinFolders(const std::vector<std::string>& folders) {
+    std::string out;
+    for (const std::string& f : folders) out += (out.empty() ? "" : ", ") + f;
+    return out;
+}
+
+int LineWidth(TTF_Font* font, const std::string& line) {
+    int w = 0, h = 0;
+    if (line.empty() || TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+// Splits at single spaces, so runs of spaces survive inside a line.
+std::vector<std::string> Words(const std::string& paragraph) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (true) {
+        size_t space = paragraph.find(' ', start);
+        words.push_back(paragraph.substr(start, space - start));
+        if (space == std::string::npos) break;
+        start = space + 1;
+    }
+    return words;
+}
+
+}  // namespace
+
+std::vector<std::string> DefaultFontFolders() {
+    return {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
+            "/usr/local/share/fonts/dejavu"};
+}
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer, const std::vector<std::string>& fontFolders)
+    : renderer_(renderer) {
+    if (TTF_Init() != 0) {
+        Log::Error(std::string("Text can't be drawn: SDL_ttf did not start: ") + TTF_GetError());
+        return;
+    }
+    ttfStarted_ = true;
+    std::string regular = FindFontFile(fontFolders, "DejaVuSans.ttf");
+    if (regular.empty()) {
+        Log::Error("Text can't be drawn: DejaVuSans.ttf is not in " + JoinFolders(fontFolders) +
+                   " (install fonts-dejavu-core)");
+        return;
+    }
+    regular_ = TTF_OpenFont(regular.c_str(), kOpenSize);
+    if (!regular_) {
+        Log::Error("Text can't be drawn: " + regular + " did not open: " + TTF_GetError());
+        return;
+    }
+    std::string bold = FindFontFile(fontFolders, "DejaVuSans-Bold.ttf");
+    if (!bold.empty()) bold_ = TTF_OpenFont(bold.c_str(), kOpenSize);
+}
+
+TextRenderer::~TextRenderer() {
+    lru_.clear();
+    if (bold_) TTF_CloseFont(bold_);
+    if (regular_) TTF_CloseFont(regular_);
+    if (ttfStarted_) TTF_Quit();
+}
+
+size_t TextRenderer::KeyHash::operator()(const TextBlockKey& k) const {
+    size_t h = std::hash<std::string>()(k.text);
+    for (int v : {k.pixelSize, k.wrapWidth, static_cast<int>(k.align), k.bold ? 1 : 0})
+        h = h * 1000003u ^ std::hash<int>()(v);
+    return h;
+}
+
+TTF_Font* TextRenderer::FontFor(const TextBlockKey& key) {
+    TTF_Font* font = key.bold && bold_ ? bold_ : regular_;
+    if (!font) return nullptr;
+    TTF_SetFontStyle(font, key.bold && !bold_ ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    if (TTF_SetFontSize(font, key.pixelSize) != 0) return nullptr;
+    return font;
+}
+
+std::vector<std::string> TextRenderer::Layout(TTF_Font* font, const TextBlockKey& key) const {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (true) {
+        size_t newline = key.text.find('\n', start);
+        std::string paragraph = key.text.substr(start, newline - start);
+        if (key.wrapWidth <= 0 || LineWidth(font, paragraph) <= key.wrapWidth) {
+            lines.push_back(paragraph);
+        } else {
+            std::vector<std::string> words = Words(paragraph);
+            std::string line = words.front();
+            for (size_t i = 1; i < words.size(); ++i) {
+                std::string longer = line + " " + words[i];
+                if (LineWidth(font, longer) <= key.wrapWidth) {
+                    line = std::move(longer);
+                } else {
+                    lines.push_back(line);
+                    line = words[i];
+                }
+            }
+            lines.push_back(line);
+        }
+        if (newline == std::string::npos) break;
+        start = newline + 1;
+    }
+    return lines;
+}
+
+SurfacePtr TextRenderer::RenderBlock(TTF_Font* font, const TextBlockKey& key) const {
+    std::vector<SurfacePtr> rendered;
+    int width = 0;
+    for (const std::string& line : Layout(font, key)) {
+        // An empty line renders as nothing but still takes its height.
+        SurfacePtr s;
+        if (!line.empty())
+            s.reset(TTF_RenderUTF8_Blended(font, line.c_str(), {255, 255, 255, 255}));
+        if (s) width = std::max(width, s->w);
+        rendered.push_back(std::move(s));
+    }
+    const int skip = TTF_FontLineSkip(font);
+    const int height = skip * static_cast<int>(rendered.size() - 1) + TTF_FontHeight(font);
+    if (width <= 0 || height <= 0) return nullptr;
+    SurfacePtr block(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kRenderPixelFormat));
+    if (!block) return nullptr;
+    SDL_FillRect(block.get(), nullptr, SDL_MapRGBA(block->format, 255, 255, 255, 0));
+    for (size_t i = 0; i < rendered.size(); ++i) {
+        if (!rendered[i]) continue;
+        SDL_Surface* line = rendered[i].get();
+        int free = width - line->w;
+        int x = key.align == HorizontalAlign::Left     ? 0
+                : key.align == HorizontalAlign::Center ? free / 2
+                                                       : free;
+        SDL_Rect at{x, skip * static_cast<int>(i), line->w, line->h};
+        SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(line, nullptr, block.get(), &at);
+    }
+    return block;
+}
+
+void TextRenderer::EvictToFit(size_t incomingBytes) {
+    while (!lru_.empty() && (lru_.size() + 1 > kMaxEntries || bytes_ + incomingBytes > kMaxBytes)) {
+        const Entry& oldest = lru_.back();
+        bytes_ -= static_cast<size_t>(oldest.width) * static_cast<size_t>(oldest.height) * 4;
+        index_.erase(oldest.key);
+        lru_.pop_back();
+    }
+}
+
+TextBlock TextRenderer::Get(const TextBlockKey& key) {
+    if (key.text.empty() || key.pixelSize <= 0) return {};
+    if (auto it = index_.find(key); it != index_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second);
+        const Entry& e = *it->second;
+        return {e.texture.get(), e.width, e.height, e.drawScale};
+    }
+    TextBlockKey bounded = key;
+    bounded.pixelSize = std::min(key.pixelSize, kMaxPixelSize);
+    TTF_Font* font = FontFor(bounded);
+    if (!font) return {};
+    SurfacePtr surface = RenderBlock(font, bounded);
+    if (!surface) return {};
+    TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+    if (!texture) return {};
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+    const size_t bytes = static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 4;
+    EvictToFit(bytes);
+    const float drawScale = static_cast<float>(key.pixelSize) / bounded.pixelSize;
+    lru_.push_front({key, std::move(texture), surface->w, surface->h, drawScale});
+    index_[key] = lru_.begin();
+    bytes_ += bytes;
+    return {lru_.front().texture.get(), surface->w, surface->h, drawScale};
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,79 @@
+#pragma once
+// Text drawn through SDL_ttf with DejaVu Sans: a block of lines (split at '\n' and wrapped at
+// word boundaries to a width) rendered white once and kept in a bounded cache, so the colour and
+// alpha can change every frame (fades) without rendering again.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/sdl/SdlHandles.h"
+
+namespace engine::sdl {
+
+enum class HorizontalAlign { Left, Center, Right };
+
+struct TextBlockKey {
+    std::string text;
+    int pixelSize = 0;
+    bool bold = false;
+    int wrapWidth = 0;  // pixels; 0 never wraps
+    HorizontalAlign align = HorizontalAlign::Left;
+    bool operator==(const TextBlockKey&) const = default;
+};
+
+struct TextBlock {
+    SDL_Texture* texture = nullptr;  // white on transparent; owned by the cache
+    int width = 0;
+    int height = 0;
+    float drawScale = 1;  // above 1 when the size asked for was past kMaxPixelSize
+};
+
+// The folders searched for DejaVuSans.ttf and DejaVuSans-Bold.ttf, in order.
+std::vector<std::string> DefaultFontFolders();
+
+class TextRenderer {
+public:
+    TextRenderer(SDL_Renderer* renderer, const std::vector<std::string>& fontFolders);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    bool hasFont() const { return regular_ != nullptr; }
+    // The rendered block, or an empty one (no texture) for blank text or when there is no font.
+    TextBlock Get(const TextBlockKey& key);
+    size_t cachedCount() const { return lru_.size(); }
+    size_t cachedBytes() const { return bytes_; }
+
+    static constexpr size_t kMaxEntries = 256;
+    static constexpr size_t kMaxBytes = 32u << 20;
+    static constexpr int kMaxPixelSize = 512;
+
+private:
+    struct KeyHash {
+        size_t operator()(const TextBlockKey& k) const;
+    };
+    struct Entry {
+        TextBlockKey key;
+        TexturePtr texture;
+        int width, height;
+        float drawScale;
+    };
+    TTF_Font* FontFor(const TextBlockKey& key);
+    std::vector<std::string> Layout(TTF_Font* font, const TextBlockKey& key) const;
+    SurfacePtr RenderBlock(TTF_Font* font, const TextBlockKey& key) const;
+    void EvictToFit(size_t incomingBytes);
+
+    SDL_Renderer* renderer_;
+    TTF_Font* regular_ = nullptr;
+    TTF_Font* bold_ = nullptr;  // nullptr: the regular face drawn with the bold style
+    bool ttfStarted_ = false;
+    std::list<Entry> lru_;  // most recently used first
+    std::unordered_map<TextBlockKey, std::list<Entry>::iterator, KeyHash> index_;
+    size_t bytes_ = 0;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,46 @@
+#pragma once
+// Engine textures uploaded to one SDL renderer, once each. An entry lives as long as its
+// texture: a texture that has gone is dropped at the next purge, and a new texture that happens
+// to reuse the address of a gone one is never mistaken for it.
+#include <SDL.h>
+
+#include <memory>
+#include <unordered_map>
+
+#include "engine/Assets.h"
+#include "engine/sdl/SdlHandles.h"
+
+namespace engine::sdl {
+
+struct UploadedTexture {
+    TexturePtr texture;
+    // Every pixel fully opaque: drawn untinted in alpha, it can be copied without blending,
+    // which the software renderer does several times faster.
+    bool opaque = false;
+};
+
+class TextureCache {
+public:
+    explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+    // The upload, or nullptr when the texture is empty or cannot be uploaded.
+    const UploadedTexture* Get(const std::shared_ptr<const Texture>& texture);
+    // Frees the uploads of textures nobody holds any more.
+    void PurgeExpired();
+    size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::weak_ptr<const Texture> source;
+        UploadedTexture uploaded;
+    };
+    UploadedTexture Upload(const Texture& texture) const;
+
+    SDL_Renderer* renderer_;
+    std::unordered_map<const Texture*, Entry> entries_;
+};
+
+// An SDL surface in the render format holding a copy of an engine texture.
+SurfacePtr SurfaceFromTexture(const Texture& texture);
+
+}  // namespace engine::sdl

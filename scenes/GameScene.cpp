@@ -1,0 +1,297 @@
+#include "scenes/GameScene.h"
+
+#include "engine/widgets/Animator.h"
+#include "engine/widgets/AudioSource.h"
+#include "engine/widgets/EventTrigger.h"
+#include "match/Dev_GameManager.h"
+#include "match/Game.h"
+#include "match/RoutinesManager.h"
+#include "persistence/Files.h"
+#include "persistence/GameData.h"
+#include "presentation/Constants.h"
+#include "presentation/Dev_SoundManager.h"
+#include "presentation/MusicManager.h"
+#include "presentation/Technical.h"
+#include "presentation/UI.h"
+#include "scenes/SceneKit.h"
+#include "scenes/TableLayout.h"
+#include "assets/Theme.h"
+#include "table/Card.h"
+#include "table/ClosedStack.h"
+#include "table/FinalStack.h"
+#include "table/FinalStackParent.h"
+#include "table/GameLogic.h"
+#include "table/OpenedStack.h"
+
+namespace scenes {
+
+namespace L = layout;
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+
+namespace {
+
+// "Success" pulses the lane and shrinks it away; "Fail" shakes it first. Both report the lane
+// through their events, then reset the container.
+std::shared_ptr<engine::AnimationClip> LaneClip(const char* name, int laneId, float x,
+                                               bool shake) {
+    auto clip = std::make_shared<engine::AnimationClip>();
+    clip->name = name;
+    clip->length = 0.6f;
+    if (shake) {
+        clip->tracks.push_back({"", engine::AnimatedProperty::AnchoredX,
+                                {{0, x}, {0.08f, x - 28}, {0.16f, x + 28}, {0.24f, x - 18},
+                                 {0.32f, x + 18}, {0.4f, x}}});
+        clip->tracks.push_back({"", engine::AnimatedProperty::Scale, {{0.4f, 1}, {0.6f, 0}}});
+    } else {
+        clip->tracks.push_back(
+            {"", engine::AnimatedProperty::Scale, {{0, 1}, {0.25f, 1.12f}, {0.6f, 0}}});
+    }
+    clip->events.push_back({0.55f, "CalculateScore", engine::EventArg{laneId, 0, ""}});
+    clip->events.push_back({0.6f, "ResetObject", engine::EventArg{}});
+    return clip;
+}
+
+void BuildLane(int id, GameObject* table, GameObject* hud, Game& game, UI& ui) {
+    float x = L::kLaneX[id];
+    GameObject* slot = Node("FinalStack" + std::to_string(id), table, {x, L::kLaneTop}, L::kCardSize);
+    slot->rectTransform().pivot = {0.5f, 1};
+    AddImage(slot, theme::kLaneSlot);
+    slot->AddComponent<engine::EventTrigger>();
+
+    GameObject* container = Node("LaneContainer" + std::to_string(id), table, {x, L::kLaneTop},
+                                 L::kCardSize);
+    container->rectTransform().pivot = {0.5f, 1};
+    auto* animator = container->AddComponent<engine::Animator>();
+    animator->AddState("Idle", std::make_shared<engine::AnimationClip>());
+    animator->AddState("Success", LaneClip("Success", id, x, false), "Idle");
+    animator->AddState("Fail", LaneClip("Fail", id, x, true), "Idle");
+    animator->AddTrigger("Success", "Success");
+    animator->AddTrigger("Fail", "Fail");
+    container->AddComponent<FinalStackParent>()->animator = animator;
+
+    auto* lane = slot->AddComponent<FinalStack>();
+    lane->id = id;
+    lane->rectPositionPortrait = {x, L::kLaneTop};
+    lane->rectPositionAlbum = {x * 1.6f, L::kLaneTop - 160};
+    lane->GlobalAnchorPosition = {x, L::kEffectsY};
+    lane->AnimationCardParent = &container->rectTransform();
+    lane->animator = animator;
+
+    GameObject* label = Node("Stack" + std::to_string(id + 1) + "Txt", hud,
+                             {x, L::kLaneTop + 60}, {240, 70});
+    engine::Text* total = AddText(label, "0", 54, theme::kLabel);
+    total->bold = true;
+    (id == 0 ? game.Stack1Txt : id == 1 ? game.Stack2Txt : game.Stack3Txt) = total;
+
+    engine::Button* stay = LabelledButton("Stay" + std::to_string(id), hud,
+                                          {x, L::kStayButtonsY}, {200, 84}, "STAY", theme::kStay);
+    stay->SetInteractable(false);
+    stay->onClick += [id] {
+        if (UI::Instance) UI::Instance->CollapseStack(id);
+    };
+    ui.stay[static_cast<size_t>(id)] = stay;
+}
+
+GameObject* Popup(const std::string& name, GameObject* parent, Vector2 size, Color color) {
+    GameObject* o = Node(name, parent, {0, L::kEffectsY}, size);
+    AddImage(o, color, false);
+    o->rectTransform().localScale = {0, 0, 0};
+    return o;
+}
+
+engine::Text* PopupText(const std::string& name, GameObject* image, Vector2 rest,
+                        const std::string& text, float scale) {
+    GameObject* o = Node(name, image, rest, {400, 90});
+    engine::Text* t = AddText(o, text, 72);
+    t->bold = true;
+    o->rectTransform().localScale = {scale, scale, scale};
+    o->SetActive(false);
+    return t;
+}
+
+void BuildEffects(GameObject* root, Game& game) {
+    GameObject* twentyOne = Popup("TwentyOneImg", root, {300, 200}, theme::kTwentyOne);
+    AddText(Node("Glow", twentyOne, {}, {300, 200}), "21!", 120, theme::kGold)->bold = true;
+    twentyOne->GetChild(0)->SetActive(false);
+    game.TwentyOneImg = twentyOne->GetComponent<engine::Image>();
+
+    GameObject* bonus = Popup("BonusImageSrc", root, {420, 220}, theme::kBonus);
+    game.BonusImageSrc = bonus->GetComponent<engine::Image>();
+    game.BonusText = PopupText("BonusText", bonus, {0, -180}, "", 1);
+
+    for (size_t k = 0; k < 5; ++k) {
+        GameObject* streak = Popup("StreakImageSrc" + std::to_string(k), root, {360, 160},
+                                   theme::kStreak);
+        streak->rectTransform().anchoredPosition = {0, 240};
+        game.StreakImageSrc[k] = streak->GetComponent<engine::Image>();
+        game.StreakText[k] = PopupText("StreakText" + std::to_string(k), streak, {0, -150}, "", 0);
+    }
+    for (size_t k = 0; k < 3; ++k) {
+        GameObject* stay = Popup("StayImg" + std::to_string(k), root, {240, 120}, theme::kStay);
+        stay->rectTransform().anchoredPosition = {L::kLaneX[k], 0};
+        game.StayImg[k] = stay->GetComponent<engine::Image>();
+        game.StayText[k] = PopupText("StayText" + std::to_string(k), stay, {0, -100}, "", 1);
+
+        GameObject* stayBonus = Popup("StayBonusImageSrc" + std::to_string(k), root, {300, 180},
+                                      theme::kBonus);
+        game.StayBonusImageSrc[k] = stayBonus->GetComponent<engine::Image>();
+        game.StayBonusText[k] =
+            PopupText("StayBonusText" + std::to_string(k), stayBonus, {0, -180}, "+800", 1);
+    }
+    GameObject* oops = Popup("OopsImg", root, {300, 200}, theme::kOops);
+    AddText(Node("Oops", oops, {}, {300, 200}), "Oops!", 96, theme::kLabel)->bold = true;
+    oops->GetChild(0)->SetActive(false);
+    game.OopsImg = oops->GetComponent<engine::Image>();
+
+    GameObject* flying = Node("ScoreAnimTxt", root, {}, {400, 100});
+    game.ScoreAnimTxt = AddText(flying, "", 80, theme::kGreen);
+    game.ScoreAnimTxt->bold = true;
+    flying->SetActive(false);
+}
+
+GameObject* Banner(const std::string& name, GameObject* root, const std::string& text,
+                   Color color) {
+    GameObject* o = Node(name, root, {-1300, 200}, {1000, 260});
+    AddImage(o, color, false);
+    AddText(FullScreen("Title", o), text, 110, theme::kLabel)->bold = true;
+    o->SetActive(false);
+    return o;
+}
+
+GameObject* Cover(const std::string& name, GameObject* root, Color color) {
+    GameObject* o = FullScreen(name, root);
+    AddImage(o, color);
+    o->SetActive(false);
+    return o;
+}
+
+void BuildFinishPopup(GameObject* root, Game& game, UI& ui) {
+    GameObject* finish = FullScreen("FinishPopUp", root);
+    AddImage(finish, theme::kShade);
+    GameObject* panel = Node("PopUp", finish, {0, 0}, {900, 1100});
+    AddImage(panel, theme::kPanel);
+    AddText(Node("Title", panel, {0, 420}, {800, 120}), "Match over", 80, theme::kGold)->bold = true;
+    engine::Button* submit =
+        LabelledButton("Submit", panel, {0, -400}, {520, 140}, "REPORT SCORE", theme::kStay);
+    submit->onClick += [] {
+        if (Game::Instance) Game::Instance->SubmitScore();
+    };
+    GameObject* blocker = FullScreen("TouchBlocker", finish);
+    AddImage(blocker, Color::Clear());
+    blocker->SetActive(false);
+    finish->SetActive(false);
+    ui.finishPopUp = finish;
+    ui.finishTouchBlocker = blocker;
+    (void)game;
+}
+
+void BuildHud(GameObject* root, Game& game) {
+    game.timeText = AddText(Node("TimeText", root, {-380, L::kHudY}, {260, 90}), "3:00", 64);
+    game.stepsText = AddText(Node("StepsText", root, {380, L::kHudY}, {260, 90}), "0", 64);
+    game.ScoreValueTxt = AddText(Node("ScoreValueTxt", root, {0, L::kHudY}, {360, 100}), "0", 80);
+    game.ScoreValueTxt->bold = true;
+    game.scoreTargetAnchor = &Node("ScoreTarget", root, {0, L::kHudY})->rectTransform();
+    game.timeTargetAnchor = &Node("TimeTarget", root, {-380, L::kHudY})->rectTransform();
+    engine::Button* end = LabelledButton("EndMatch", root, {380, L::kHudY - 110}, {240, 80},
+                                         "END", theme::kEnd);
+    end->onClick += [] {
+        if (Game::Instance) Game::Instance->ExitGame();
+    };
+}
+
+GameObject* BuildCardTemplate(GameObject* root) {
+    GameObject* card = Node("CardTemplate", root, {}, L::kCardSize);
+    AddImage(card, Color::White());
+    card->AddComponent<engine::EventTrigger>();
+    GameObject* shadow = Node("shadow", card, {8, -10}, L::kCardSize);
+    AddImage(shadow, theme::kShadow, false);
+    shadow->SetActive(false);
+    shadow->SetAsFirstSibling();
+    auto* c = card->AddComponent<Card>();
+    c->shadow = shadow;
+    card->SetActive(false);
+    return card;
+}
+
+void BuildAudio(GameObject* root, Game& game) {
+    GameObject* musicObject = Node("MusicManager", root);
+    auto* music = musicObject->AddComponent<engine::AudioSource>();
+    music->clip = theme::MusicClip();
+    music->loop = true;
+    music->playOnAwake = true;
+    auto* manager = musicObject->AddComponent<MusicManager>();
+    manager->ShortAudioSource = Node("LoopSource", root)->AddComponent<engine::AudioSource>();
+    manager->sfxArray = theme::EffectClips();
+
+    GameObject* soundObject = Node("SoundManager", root);
+    auto* effects = soundObject->AddComponent<engine::AudioSource>();
+    auto* sound = soundObject->AddComponent<Dev_SoundManager>();
+    sound->aSource = effects;
+    sound->clickAudioSource = Node("ClickSource", root)->AddComponent<engine::AudioSource>();
+    sound->buttonClickSound = theme::ClickClip();
+    sound->scoreSound = sound->bonusSound = sound->highScoreSound = theme::ScoreClip();
+    game.soundManager = sound;
+}
+
+}  // namespace
+
+void BuildGameScene(engine::Scene&) {
+    GameObject* canvas = FullScreen("Canvas", nullptr);
+    GameObject* services = Node("Services", canvas);
+    services->AddComponent<Technical>();
+    services->AddComponent<Constants>();
+    services->AddComponent<Files>();
+    services->AddComponent<GameData>();
+    services->AddComponent<GameLogic>();
+    services->AddComponent<RoutinesManager>();
+    services->AddComponent<Dev_GameManager>();
+
+    GameObject* background = FullScreen("GameBgSuit", canvas);
+    AddImage(background, theme::kTable, false);
+
+    GameObject* table = FullScreen("Table", canvas);
+    GameObject* hud = FullScreen("Hud", canvas);
+    GameObject* gameObject = FullScreen("Game", canvas);
+    GameObject* ui = FullScreen("UI", canvas);
+    auto* uiComponent = ui->AddComponent<UI>();
+    auto* game = gameObject->AddComponent<Game>();
+    game->GameBgSuit = background;
+
+    GameObject* stockObject = Node("ClosedStack", table, L::kStock, L::kCardSize);
+    AddImage(stockObject, theme::kLaneSlot, false);
+    auto* stock = stockObject->AddComponent<ClosedStack>();
+    stock->rectPositionPortrait = L::kStock;
+    stock->RemainingCardText =
+        AddText(Node("RemainingCardText", hud, {L::kStock.x, L::kStock.y - 220}, {240, 70}), "52",
+                48, theme::kLabel);
+    GameObject* wasteObject = Node("OpenedStack", table, L::kWaste, L::kCardSize);
+    AddImage(wasteObject, theme::kLaneSlot, false);
+    wasteObject->AddComponent<OpenedStack>()->rectPositionPortrait = L::kWaste;
+    for (int id = 0; id < 3; ++id) BuildLane(id, table, hud, *game, *uiComponent);
+
+    GameObject* cards = FullScreen("Cards", canvas);
+    cards->SetAsLastSibling();
+    gameObject->SetAsLastSibling();  // effects fly above the cards
+    game->cardTemplate = BuildCardTemplate(canvas);
+    BuildHud(hud, *game);
+    BuildEffects(gameObject, *game);
+    game->TimesUpImg = &Banner("TimesUpImg", gameObject, "TIME'S UP", theme::kOops)->rectTransform();
+    game->GameCompleteImg =
+        &Banner("GameCompleteImg", gameObject, "COMPLETED", theme::kStay)->rectTransform();
+    game->TouchBlocker = Cover("TouchBlocker", gameObject, Color::Clear());
+    game->LoadingScreen = Cover("LoadingScreen", gameObject, theme::kShade);
+    game->TutorialScreen = Cover("TutorialScreen", gameObject, theme::kPanel);
+    game->InGameTutorialObj = Node("InGameTutorial", gameObject);
+    game->InGameTutorialObj->SetActive(false);
+    game->PauseMenu = Cover("PauseMenu", gameObject, theme::kShade);
+    ui->SetAsLastSibling();
+    BuildFinishPopup(ui, *game, *uiComponent);
+    BuildAudio(canvas, *game);
+    game->cardsSprites = theme::CardFaces();
+    game->CardBG = theme::CardBacks();
+    game->GameBG = theme::Backgrounds();
+}
+
+}  // namespace scenes

@@ -1,0 +1,50 @@
+#include "scenes/SceneKit.h"
+
+namespace scenes {
+
+engine::GameObject* Node(const std::string& name, engine::GameObject* parent,
+                         engine::Vector2 position, engine::Vector2 size) {
+    engine::GameObject* o = engine::GameObject::Create(name, parent);
+    o->rectTransform().anchoredPosition = position;
+    o->rectTransform().sizeDelta = size;
+    return o;
+}
+
+engine::GameObject* FullScreen(const std::string& name, engine::GameObject* parent) {
+    engine::GameObject* o = engine::GameObject::Create(name, parent);
+    o->rectTransform().StretchToParent();
+    return o;
+}
+
+engine::Image* AddImage(engine::GameObject* o, engine::Color color, bool raycastTarget) {
+    auto* image = o->AddComponent<engine::Image>();
+    image->color = color;
+    image->raycastTarget = raycastTarget;
+    return image;
+}
+
+engine::Text* AddText(engine::GameObject* o, const std::string& text, int fontSize,
+                      engine::Color color) {
+    auto* t = o->AddComponent<engine::Text>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->color = color;
+    return t;
+}
+
+engine::Button* AddButton(engine::GameObject* o, engine::Color color) {
+    AddImage(o, color);
+    return o->AddComponent<engine::Button>();
+}
+
+engine::Button* LabelledButton(const std::string& name, engine::GameObject* parent,
+                               engine::Vector2 position, engine::Vector2 size,
+                               const std::string& label, engine::Color color) {
+    engine::GameObject* o = Node(name, parent, position, size);
+    engine::Button* b = AddButton(o, color);
+    engine::GameObject* text = FullScreen("Label", o);
+    AddText(text, label, static_cast<int>(size.y * 0.45f));
+    return b;
+}
+
+}  // namespace scenes

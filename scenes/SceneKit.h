@@ -1,0 +1,27 @@
+#pragma once
+// Small helpers for building scenes in code: objects with a rectangle, images, texts, buttons.
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/RectTransform.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Image.h"
+#include "engine/widgets/Text.h"
+
+namespace scenes {
+
+engine::GameObject* Node(const std::string& name, engine::GameObject* parent,
+                         engine::Vector2 position = {}, engine::Vector2 size = {100, 100});
+// An object that covers its whole parent.
+engine::GameObject* FullScreen(const std::string& name, engine::GameObject* parent);
+engine::Image* AddImage(engine::GameObject* o, engine::Color color, bool raycastTarget = true);
+engine::Text* AddText(engine::GameObject* o, const std::string& text, int fontSize,
+                      engine::Color color = engine::Color::White());
+engine::Button* AddButton(engine::GameObject* o, engine::Color color);
+// A labelled button as a child of `parent`.
+engine::Button* LabelledButton(const std::string& name, engine::GameObject* parent,
+                               engine::Vector2 position, engine::Vector2 size,
+                               const std::string& label, engine::Color color);
+
+}  // namespace scenes
