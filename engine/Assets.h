@@ -14,13 +14,14 @@ struct Texture {
     std::string name;
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;  // RGBA, 8 bits a channel, row 0 at the top
+    // Packed 0xRRGGBBAA (red in the high byte), row 0 at the top.
+    std::vector<uint32_t> pixels;
 };
 
 struct Sprite {
     std::string name;
     std::shared_ptr<const Texture> texture;
-    Rect rect;  // the part of the texture this sprite shows, in texture pixels
+    Rect rect;  // the part of the texture this sprite shows, in texture pixels, rows from the top
 
     static std::shared_ptr<const Sprite> FromTexture(std::shared_ptr<const Texture> texture) {
         auto s = std::make_shared<Sprite>();

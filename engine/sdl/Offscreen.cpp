@@ -2,7 +2,10 @@
 
 #include <SDL_image.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/Engine.h"
 
@@ -16,12 +19,6 @@ bool Fail(std::string* error, const std::string& what) {
 }  // namespace
 
 OffscreenRenderer::OffscreenRenderer(Color background) : background_(background) {}
-
-// The scene renderer holds textures of the renderer, so it goes first.
-OffscreenRenderer::~OffscreenRenderer() {
-    scene_.reset();
-    renderer_.reset();
-}
 
 bool OffscreenRenderer::MakeTarget(int width, int height, std::string* error) {
     if (target_ && target_->w == width && target_->h == height) return true;
@@ -59,8 +56,18 @@ bool OffscreenRenderer::SavePng(const std::string& path, std::string* error) con
         if (error) *error = "no frame has been rendered";
         return false;
     }
-    if (IMG_SavePNG(target_.get(), path.c_str()) != 0)
+    // Written beside the old file and renamed over it, so a failure never leaves half a picture.
+    const std::string partial = path + ".part";
+    if (IMG_SavePNG(target_.get(), partial.c_str()) != 0) {
+        std::remove(partial.c_str());
         return Fail(error, "the picture could not be written to " + path);
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::remove(partial.c_str());
+        if (error)
+            *error = "the picture could not be written to " + path + ": " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 

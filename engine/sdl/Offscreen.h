@@ -20,7 +20,6 @@ namespace engine::sdl {
 class OffscreenRenderer {
 public:
     explicit OffscreenRenderer(Color background = Color::Black());
-    ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
@@ -34,6 +33,7 @@ private:
     bool MakeTarget(int width, int height, std::string* error);
 
     Color background_;
+    // In this order, so the scene's textures go before their renderer and it before its target.
     SurfacePtr target_;
     RendererPtr renderer_;
     std::unique_ptr<SceneRenderer> scene_;

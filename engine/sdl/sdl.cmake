@@ -8,12 +8,3 @@ file(GLOB SDL_BACKEND_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_library(cardivo_sdl STATIC ${SDL_BACKEND_SOURCES})
 target_link_libraries(cardivo_sdl PUBLIC cardivo_engine SDL2::SDL2 SDL2_image::SDL2_image
                       SDL2_ttf::SDL2_ttf SDL2_mixer::SDL2_mixer)
-
-# Until cardivo_app links cardivo_sdl itself, the test binary (which already picks up
-# tests/sdl/) gets it here, once the whole project has been read.
-function(cardivo_sdl_link_tests)
-  if(TARGET cardivo_tests)
-    target_link_libraries(cardivo_tests PRIVATE cardivo_sdl)
-  endif()
-endfunction()
-cmake_language(DEFER CALL cardivo_sdl_link_tests)

@@ -1,0 +1,191 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "engine/FileIO.h"
+#include "engine/Log.h"
+#include "engine/sdl/SdlAudioDevice.h"
+#include "tests/harness/Harness.h"
+
+using engine::sdl::SdlAudioDevice;
+
+namespace {
+
+std::shared_ptr<engine::AudioClip> Tone(float seconds, int rate = 22050, int channels = 1,
+                                        float amplitude = 0.5f) {
+    auto clip = std::make_shared<engine::AudioClip>();
+    clip->name = "tone";
+    clip->length = seconds;
+    clip->sampleRate = rate;
+    clip->channels = channels;
+    auto samples = std::make_shared<std::vector<int16_t>>();
+    const int frames = static_cast<int>(seconds * rate);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            samples->push_back(static_cast<int16_t>(
+                std::lround(amplitude * 32767 * std::sin(2 * 3.14159265 * 440 * i / rate))));
+    clip->samples = samples;
+    return clip;
+}
+
+bool WaitUntilQuiet(const SdlAudioDevice& device, uint64_t source) {
+    for (int i = 0; i < 300 && device.isPlaying(source); ++i) SDL_Delay(10);
+    return !device.isPlaying(source);
+}
+
+bool LoggedStartingWith(const std::string& start) {
+    for (const engine::LogLine& l : engine::Log::Captured())
+        if (l.text.rfind(start, 0) == 0) return true;
+    return false;
+}
+
+// Sets an environment variable for one scope and puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+struct CapturedLog {
+    CapturedLog() {
+        engine::Log::StartCapture();
+        engine::Log::ClearCaptured();
+    }
+    ~CapturedLog() {
+        engine::Log::StopCapture();
+        engine::Log::ClearCaptured();
+    }
+};
+
+// The disk driver writes the real mix to a file: a played clip shows up in it, as loud as the
+// volume says, after a quiet start.
+TEST(SdlAudio, PlayedClipReachesTheMixAtItsVolume) {
+    harness::TempFolder folder;
+    auto peakOfMix = [&](float volume) {
+        const std::string path = folder.path() + "/mix" + std::to_string(volume) + ".raw";
+        {
+            ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", path);
+            SdlAudioDevice device({""});
+            EXPECT_EQ(device.driver(), "disk");
+            auto clip = Tone(0.25f);
+            device.Play(7, *clip, volume, false, 0);
+            EXPECT_TRUE(device.isPlaying(7));
+            EXPECT_TRUE(WaitUntilQuiet(device, 7));
+        }
+        std::optional<std::string> mix = engine::fileio::ReadAll(path);
+        EXPECT_TRUE(mix.has_value());
+        int peak = 0;
+        for (size_t i = 0; mix && i + 1 < mix->size(); i += 2) {
+            int16_t s;
+            std::memcpy(&s, mix->data() + i, 2);
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+        }
+        return peak;
+    };
+    const int full = peakOfMix(1.0f);
+    const int half = peakOfMix(0.5f);
+    EXPECT_NEAR(full, 0.5 * 32767, 0.05 * 32767);
+    EXPECT_NEAR(half, full / 2, 0.05 * 32767);
+}
+
+TEST(SdlAudio, FallsBackToTheNextDriverThenToSilence) {
+    CapturedLog log;
+    {
+        SdlAudioDevice device({"no-such-driver", "dummy"});
+        EXPECT_TRUE(device.isOpen());
+        EXPECT_EQ(device.driver(), "dummy");
+        EXPECT_TRUE(LoggedStartingWith("Sound goes to the 'dummy' driver (no-such-driver: "));
+    }
+    engine::Log::ClearCaptured();
+    SdlAudioDevice silent({"no-such-driver"});
+    EXPECT_FALSE(silent.isOpen());
+    EXPECT_EQ(engine::Log::Captured().size(), 1u);
+    EXPECT_TRUE(LoggedStartingWith("Sound is off: no audio driver opened"));
+    auto clip = Tone(0.1f);
+    silent.Play(1, *clip, 1, true, 0);
+    silent.SetVolume(1, 0.5f);
+    silent.Pause(1, true);
+    silent.Stop(1);
+    EXPECT_FALSE(silent.isPlaying(1));
+    EXPECT_EQ(engine::Log::Captured().size(), 1u);  // one warning, however much it is asked
+}
+
+TEST(SdlAudio, EverySourceGetsItsOwnChannelAndControlsOnlyIt) {
+    SdlAudioDevice device({"dummy"});
+    ASSERT_TRUE(device.isOpen());
+    const int firstChannels = device.channelCount();
+    auto loop = Tone(0.5f, 44100, 2);
+    const uint64_t sources = static_cast<uint64_t>(firstChannels) * 2 + 3;
+    for (uint64_t s = 1; s <= sources; ++s) device.Play(s, *loop, 1, true, 0);
+    EXPECT_GE(device.channelCount(), static_cast<int>(sources));
+    for (uint64_t s = 1; s <= sources; ++s) EXPECT_TRUE(device.isPlaying(s)) << s;
+
+    device.Stop(3);
+    // SDL_mixer stamps a pause with SDL_GetTicks(), and a stamp of 0 reads as "not paused":
+    // let the first millisecond after start-up pass.
+    SDL_Delay(2);
+    device.Pause(4, true);
+    EXPECT_FALSE(device.isPlaying(3));
+    EXPECT_FALSE(device.isPlaying(4));
+    EXPECT_TRUE(device.isPlaying(5));
+    device.Pause(4, false);
+    EXPECT_TRUE(device.isPlaying(4));
+
+    // Playing a source again replaces its sound and takes no new channel; a stopped source's
+    // channel is reused.
+    const int channels = device.channelCount();
+    device.Play(5, *loop, 0.2f, true, 0.25f);
+    device.Play(3, *loop, 1, false, 0);
+    EXPECT_TRUE(device.isPlaying(5));
+    EXPECT_TRUE(device.isPlaying(3));
+    EXPECT_EQ(device.channelCount(), channels);
+}
+
+TEST(SdlAudio, ClipsThatCannotPlayAreRefusedQuietlyOrWithAWarning) {
+    CapturedLog log;
+    SdlAudioDevice device({"dummy"});
+    ASSERT_TRUE(device.isOpen());
+    auto silentClip = engine::AudioClip::Silent("nothing", 1);
+    device.Play(1, *silentClip, 1, false, 0);
+    EXPECT_FALSE(device.isPlaying(1));
+
+    auto broken = Tone(0.1f, 22050, 2);
+    broken->channels = 0;
+    device.Play(2, *broken, 1, false, 0);
+    device.Play(2, *broken, 1, false, 0);
+    EXPECT_FALSE(device.isPlaying(2));
+    EXPECT_EQ(engine::Log::Count("Sound 'tone' can't be played: its sample layout is wrong"), 1);
+
+    auto shortClip = Tone(0.1f);
+    device.Play(3, *shortClip, 1, false, 5.0f);  // an offset past the end: from the start
+    EXPECT_TRUE(device.isPlaying(3));
+}
+
+TEST(SdlAudio, OnlyOneDeviceOwnsTheMixer) {
+    CapturedLog log;
+    SdlAudioDevice first({"dummy"});
+    SdlAudioDevice second({"dummy"});
+    EXPECT_TRUE(first.isOpen());
+    EXPECT_FALSE(second.isOpen());
+    EXPECT_TRUE(engine::Log::Contains("Sound is off: another sound device is already open"));
+}
+
+}  // namespace
