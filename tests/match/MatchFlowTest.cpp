@@ -66,8 +66,9 @@ TEST(MatchFlow, ASoftLaneShowsBothTotals) {
 }
 
 TEST(MatchFlow, StreaksGrowWithEachTwentyOneInARowAndABreakResetsThem) {
-    Match m("10H AS 10C AD 10D AH 5C");
-    m.Play(Placements({0, 0, 1, 1, 2, 2}));
+    // Three Tens on three lanes, then an Ace on each: three placements in a row make 21.
+    Match m("10H 10C 10D AS AD AH 5C");
+    m.Play(Placements({0, 1, 2, 0, 1, 2}));
     EXPECT_EQ(m.Scorev(), 400 + 400 + 250 + 400 + 500);
     m.Play(Placements({0}));  // a Five: not a 21, the run is broken
     EXPECT_EQ(m.game().streakCounter, 0);
@@ -135,6 +136,22 @@ TEST(MatchFlow, ANewDealInTheSameSceneStartsFromZeroWithOneClock) {
     m.Play("wait 2.5\n");
     EXPECT_EQ(m.session().engine().routines().RunningCount(), 2u);  // one of each clock
     EXPECT_LT(m.game().TimeAttackTime(), 180);
+}
+
+}  // namespace
+
+namespace {
+
+// The 21 and the bust share one flying text: the bust rewrites it to "-10" while the 21's
+// "+400" is still on its way. The 21 must still credit its 400 and the bust only cost time.
+TEST(MatchFlow, OverlappingTwentyOneAndBustEachCreditWhatTheirOwnPopupShowed) {
+    Match m("10H 10C 9S AS 5D");
+    m.Play(Placements({0, 1, 1}));
+    float before = m.game().TimeAttackTime();
+    m.Play("draw\ndrop 0\ndraw\ndrop 1\nsettle\n");
+    EXPECT_EQ(m.Scorev(), 400);
+    EXPECT_EQ(m.game().twentyOnes, 1);
+    EXPECT_LT(m.game().TimeAttackTime(), before - 10);
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+// The command line as a player or a tool meets it: the real binary, its output and exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/harness/Harness.h"
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+};
+
+Result Cardivo(const std::string& args) {
+    std::string command = std::string(CARDIVO_BINARY) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string Write(const harness::TempFolder& folder, const std::string& name,
+                  const std::string& text) {
+    std::string path = folder.path() + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+nlohmann::json LastJson(const std::string& out) {
+    size_t start = out.rfind("\n{");
+    return nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1));
+}
+
+TEST(CommandLine, AScriptPlaysThroughTheInputPathAndPrintsItsSummary) {
+    harness::TempFolder folder;
+    std::string script = Write(folder, "play.txt",
+                               "# a Ten and an Ace on lane 0\nturns 10H AS\ndraw\ndrop 0\n"
+                               "draw\ndrop 0\nsettle\n");
+    Result r = Cardivo("--headless --script " + script + " --json");
+    ASSERT_EQ(r.status, 0) << r.out;
+    nlohmann::json s = LastJson(r.out);
+    EXPECT_EQ(s["scorev"], 400);
+    EXPECT_EQ(s["twentyOnes"], 1);
+    EXPECT_TRUE(s["lanes"][0]["cards"].empty());
+    EXPECT_EQ(s["stockCount"], 50);
+    EXPECT_EQ(s["state"], "Game");
+}
+
+TEST(CommandLine, ScriptErrorsStopWithStatusTwoAndNameTheLine) {
+    harness::TempFolder folder;
+    const std::pair<const char*, const char*> cases[] = {
+        {"draw\njump 1\n", "line 2"},
+        {"turns 10H 11H\n", "line 1"},
+        {"turns AS AS\n", "line 1"},
+        {"draw\nturns AS\n", "line 2"},
+        {"drop 3\n", "line 1"},
+    };
+    for (const auto& [text, where] : cases) {
+        Result r = Cardivo("--headless --script " + Write(folder, "bad.txt", text));
+        EXPECT_EQ(r.status, 2) << text;
+        EXPECT_NE(r.out.find(where), std::string::npos) << r.out;
+    }
+}
+
+TEST(CommandLine, DealOnlyDealsAPermutationWithTheDrawsOfItsKind) {
+    Result r = Cardivo("--headless --deal-only --platform-seed 5 --engine-seed 5");
+    ASSERT_EQ(r.status, 0) << r.out;
+    nlohmann::json d = LastJson(r.out);
+    std::set<std::string> cards(d["deck"].begin(), d["deck"].end());
+    EXPECT_EQ(cards.size(), 52u);
+    EXPECT_GE(d["draws"].get<int>(), 1 + 104 + 51);  // the seed, the easy deal, the mixing
+    EXPECT_EQ(d["engineDraws"], 24);                  // the reserve shuffle
+    EXPECT_EQ(Cardivo("--headless --deal-only --platform-seed 5 --engine-seed 5").out, r.out);
+}
+
+TEST(CommandLine, ScriptedDrawsDealExactlyAndBadOnesStopWithStatusTwo) {
+    harness::TempFolder folder;
+    // A regular deal: the seed, then 5 (above the winning share of 0: a random deal), then 52
+    // zeros, which rotate the initial order.
+    std::string draws = "0 5";
+    for (int i = 0; i < 52; ++i) draws += " 0";
+    Result r = Cardivo("--headless --deal-only --kind regular --draws " +
+                   Write(folder, "draws.txt", draws));
+    ASSERT_EQ(r.status, 0) << r.out;
+    nlohmann::json d = LastJson(r.out);
+    EXPECT_EQ(d["deck"][0], "KS");
+    EXPECT_EQ(d["deck"][1], "AC");
+    EXPECT_EQ(d["deck"][2], "2D");
+    EXPECT_EQ(d["deck"][51], "QH");
+    EXPECT_EQ(d["draws"], 54);
+    EXPECT_EQ(d["engineDraws"], 0);
+
+    Result tooFew = Cardivo("--headless --deal-only --draws " + Write(folder, "few.txt", "0 1 2"));
+    EXPECT_EQ(tooFew.status, 2);
+    EXPECT_NE(tooFew.out.find("draw"), std::string::npos) << tooFew.out;
+    Result outOfBounds = Cardivo("--headless --deal-only --kind regular --draws " +
+                             Write(folder, "oob.txt", "0 71"));
+    EXPECT_EQ(outOfBounds.status, 2);
+    EXPECT_NE(outOfBounds.out.find("71"), std::string::npos) << outOfBounds.out;
+}
+
+TEST(CommandLine, TheBotPlaysWholeMatchesThatEndAndReportTheirFinalScore) {
+    for (int seed : {1, 2, 3, 11, 42}) {
+        std::string s = std::to_string(seed);
+        Result r = Cardivo("--headless --bot --json --platform-seed " + s + " --engine-seed " + s);
+        ASSERT_EQ(r.status, 0) << r.out;
+        nlohmann::json m = LastJson(r.out);
+        EXPECT_TRUE(m["state"] == "Win" || m["state"] == "Loss") << m.dump();
+        ASSERT_EQ(m["reported"].size(), 1u) << m.dump();
+        EXPECT_EQ(m["reported"][0], m["finalScore"]);
+        EXPECT_EQ(m["steps"], 52) << m.dump();
+    }
+}
+
+}  // namespace
