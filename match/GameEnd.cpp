@@ -26,7 +26,8 @@ void StopGameTimer() {
 }  // namespace
 
 void Game::CheckGameStatus() {
-    if (Steps() != 52) return;
+    // Once won, a late settle of a held card must not close the table a second time.
+    if (Steps() != 52 || isGameWon) return;
     Log::Info("all card open now we will check cards of all the final stacks");
     state = State::Win;
     isGameWon = true;

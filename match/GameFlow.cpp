@@ -218,14 +218,8 @@ void Game::StartGame(int randomSeed, bool, bool isDailyGame, bool isTimeAttackGa
         nextDealOverride.reset();
         Log::Info("Dealing the fixed deck");
     }
-    for (const engine::Ref<FinalStack>& lane : FinalStack::Instance) {
-        if (!lane) continue;
-        lane->stackScore = lane->intenalTotal = 0;
-        lane->hasAce = false;
-        lane->CARDS_FINAL_STACK_POSITION_DELTA_VERTICAL =
-            Constants::CARDS_STACK_POSITION_DELTA_VERTICAL;
-        UpdateStackScore(lane->id, 0, false);
-    }
+    for (const engine::Ref<FinalStack>& lane : FinalStack::Instance)
+        if (lane) UpdateStackScore(lane->id, 0, false);  // the clear emptied every lane
     if (ClosedStack::Instance) ClosedStack::Instance->UpdateCardCounter(TotalCards);
     if (RoutinesManager::Instance) RoutinesManager::Instance->StartRoutine(SmoothSpaw());
     if (isTimeAttack) {

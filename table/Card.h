@@ -69,5 +69,17 @@ protected:
     void Awake() override;
 
 private:
+    // The motion routines run on RoutinesManager, so they hold the card (and the lane) weakly.
+    static engine::Routine Glide(engine::Ref<Card> card, engine::Vector2 target, float time);
+    static engine::Routine Flip(engine::Ref<Card> card, bool isShouldBeOpened);
+    static engine::Routine LaneCountdown(engine::Ref<FinalStack> lane);
+    static void RestartLaneCountdown(FinalStack& lane);
+    // Where the card goes on `stack`, by the pile's kind.
+    engine::Vector2 TargetIn(const CardsStack& stack) const;
+    // The one way onto a lane for the player: reparented, moved, and counted as a placement.
+    void MoveToLane(FinalStack& lane);
+
     engine::Ref<CardsStack> cardsStack_;
+    // The lane the running countdown will align and score.
+    static inline engine::Ref<FinalStack> countdownLane_;
 };

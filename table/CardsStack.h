@@ -31,6 +31,10 @@ public:
     int CardCount() const { return static_cast<int>(cards.size()); }
     int IndexOf(const Card& card) const;
     void Remove(const Card& card);
+    // Takes a card that moves onto this pile: appended unless it is listed already.
+    virtual void AddCard(Card& card);
+    // The card's place on this pile (its idInStack), or -1 when the pile does not hold it.
+    virtual int PlaceOf(const Card& card) const { return IndexOf(card); }
 
     virtual engine::Vector2 GetCardPositionInStack(const Card& card) const;
     virtual engine::Vector2 GetCardPositionAtIndex(int id) const;

@@ -3,17 +3,23 @@
 // alignment that tightens it as it fills, the collapse (animated for 21 and bust, gathered for a
 // stay) and the classification reported to the score board.
 #include <array>
+#include <functional>
+#include <vector>
 
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/widgets/Animator.h"
 #include "table/CardsStack.h"
 
+class Game;
+
 class FinalStack : public CardsStackOf<FinalStack> {
 public:
     static inline std::array<engine::Ref<FinalStack>, 3> Instance{};
+    // The face-up spacing of a lane that is empty or holds at most three cards.
+    static constexpr float kEmptyLaneSpacing = 150;
 
-    float CARDS_FINAL_STACK_POSITION_DELTA_VERTICAL = 150;
+    float CARDS_FINAL_STACK_POSITION_DELTA_VERTICAL = kEmptyLaneSpacing;
     int stackScore = 0;
     int intenalTotal = 0;
     bool hasAce = false;
@@ -31,9 +37,12 @@ public:
     void OnStackClicked();
     // A collapse is under way: cards are gathering or the clear animation has not reported.
     bool isCollapsing() const { return collapsing_; }
+    // A new deal: no cards, no total, nothing under way.
+    void EmptyForNewDeal();
 
+    void AddCard(Card& card) override;
+    int PlaceOf(const Card& card) const override;
     engine::Vector2 GetCardPositionInStack(const Card& card) const override;
-    engine::Vector2 GetCardPositionAtIndex(int id) const override;
     void OnCardGot(Card&) override {}
     void RemapRefs(const engine::CloneMap& map) override;
 
@@ -44,5 +53,20 @@ protected:
 private:
     engine::Routine AlignRoutine(float time);
     engine::Routine GatherRoutine(float time);
+    static engine::Routine SlideCard(engine::Ref<Card> card, engine::Vector2 target, float time,
+                                     std::function<bool()> keepGoing);
+    void SettlePlacedCards();
+    void ScorePlacedCards();
+    void HoldBackUnscoredCards();
+    void ReportOutcome(Game& game);
+    void JoinHeldCards();
+    const char* ClearTrigger() const { return stackScore == 21 ? "Success" : "Fail"; }
+
     bool collapsing_ = false;
+    // Cards placed while the lane collapses; they start the lane afresh once it is emptied.
+    std::vector<engine::Ref<Card>> held_;
+    int scoredCount_ = 0;        // cards of `cards`, from the bottom, already in the total
+    bool scoring_ = false;       // ScorePlacedCards is adding cards to the total
+    bool settleOnJoin_ = false;  // the countdown ran out for cards that are still held back
+    int clears_ = 0;             // times the lane has been emptied; an older alignment stands down
 };

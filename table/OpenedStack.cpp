@@ -1,0 +1,36 @@
+#include "table/OpenedStack.h"
+
+#include <algorithm>
+
+#include "match/Game.h"
+#include "presentation/Constants.h"
+#include "table/Card.h"
+
+namespace {
+// The waste fans to the right, or to the left in the left-hand layout.
+float Side() {
+    const Game* game = Game::Instance.get();
+    return game && game->IsLeftHandMode() ? -1.0f : 1.0f;
+}
+
+engine::Vector2 Fanned(engine::Vector2 origin, int steps) {
+    return {origin.x + Constants::CARDS_STACK_POSITION_DELTA_HORIZONTAL * Side() *
+                           static_cast<float>(steps),
+            origin.y};
+}
+}  // namespace
+
+void OpenedStack::Awake() {
+    deckType = DeckType::Stack3;
+    Instance = this;
+}
+
+engine::Vector2 OpenedStack::PlacePosition(int count) const {
+    return Fanned(Rect().anchoredPosition, std::min(count - 1, 2));
+}
+
+// Re-placing after a layout change follows its own rule: a lone card lands two steps aside.
+engine::Vector2 OpenedStack::GetCardPositionInStack(const Card& card) const {
+    return Fanned(Rect().anchoredPosition,
+                  std::clamp(card.cardData.idInStack - CardCount() + 3, 0, 2));
+}
