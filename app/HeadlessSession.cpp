@@ -10,10 +10,6 @@
 #include "match/Game.h"
 #include "match/RoutinesManager.h"
 #include "persistence/PreferenceKeys.h"
-#include "platform/ScoreReport.h"
-#include "platform/TournamentRandom.h"
-#include "scenes/GameScene.h"
-#include "scenes/MenuScene.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
@@ -24,34 +20,6 @@ namespace app {
 namespace {
 // Lifted from the waste, a card this far below a lane's top card passes the drop test.
 constexpr float kDropDistance = 725;
-
-std::vector<int> ReadDraws(const std::string& path) {
-    std::string error;
-    auto draws = platform::ReadScriptedDraws(path, error);
-    if (!draws) throw std::invalid_argument(path + ": " + error);
-    return *draws;
-}
-
-// The engine generator's stand-in for --engine-draws: the same bounds rules as the platform's.
-std::function<int(int, int)> ScriptedEngineDraws(std::vector<int> values) {
-    auto state = std::make_shared<std::pair<std::vector<int>, size_t>>(std::move(values), 0);
-    return [state](int min, int max) {
-        auto& [list, next] = *state;
-        uint64_t number = next + 1;
-        auto bounds = "[" + std::to_string(min) + ", " + std::to_string(max) + ")";
-        if (next >= list.size())
-            throw platform::ScriptedDrawError("engine draw " + std::to_string(number) +
-                                                  " asked for " + bounds + ": no values left",
-                                              number, min, max);
-        int v = list[next];
-        if (v < min || v >= max)
-            throw platform::ScriptedDrawError("engine draw " + std::to_string(number) + ": " +
-                                                  std::to_string(v) + " is outside " + bounds,
-                                              number, min, max);
-        ++next;
-        return v;
-    };
-}
 
 const char* StateName(Game::State s) {
     switch (s) {
@@ -76,34 +44,19 @@ nlohmann::json CardsOf(const CardsStack& pile) {
 
 HeadlessSession::HeadlessSession(const Options& options, const std::string& dataFolder)
     : backend_(options.landscape ? engine::Vector2{1920, 1080} : engine::Vector2{1080, 1920}),
+      runtime_(backend_, options, dataFolder),
+      engine_(&runtime_.engine()),
       frameTime_(options.frameTime),
       wallStart_(std::chrono::steady_clock::now()) {
-    engine::EngineConfig config;
-    config.dataFolder = dataFolder;
-    if (options.landscape) config.referenceResolution = {1920, 1080};
-    if (options.engineSeed) config.randomSeed = *options.engineSeed;
-    engine_ = std::make_unique<engine::Engine>(backend_, config);
-    if (options.engineDrawsFile)
-        engine_->random().SetSource(ScriptedEngineDraws(ReadDraws(*options.engineDrawsFile)));
-
-    platform::TournamentConfig tournamentConfig;
-    tournamentConfig.firstSeed = options.platformSeed;
-    if (options.drawsFile) tournamentConfig.scriptedDraws = ReadDraws(*options.drawsFile);
-    tournament_ = std::make_unique<platform::Tournament>(dataFolder, tournamentConfig);
-    platform::SetScoreReportSink([this](int32_t score) {
-        reported_.push_back(score);
-        tournament_->ReportScore(score);
-    });
-
-    engine_->RegisterScene("0_MainMenu", scenes::BuildMenuScene);
-    engine_->RegisterScene("0_Main Developer", scenes::BuildGameScene);
     // Bots and scripts play as returning players: the first frame deals at once.
     engine::Preferences::SetInt(PrefKeys::FirstTime, 1);
     engine::Preferences::SetInt(PrefKeys::IGT, 1);
-    engine_->LoadSceneNow("0_MainMenu");
+    runtime_.BootMenu();
 }
 
-HeadlessSession::~HeadlessSession() { platform::SetScoreReportSink(nullptr); }
+HeadlessSession::~HeadlessSession() = default;
+
+const std::vector<int32_t>& HeadlessSession::reported() const { return runtime_.reported(); }
 
 void HeadlessSession::Frame() { engine_->Step(static_cast<float>(frameTime_)); }
 
@@ -262,7 +215,7 @@ void HeadlessSession::Capture() {
 nlohmann::json HeadlessSession::Summary() {
     Capture();
     nlohmann::json s = lastState_.is_null() ? nlohmann::json::object() : lastState_;
-    s["reported"] = reported_;
+    s["reported"] = runtime_.reported();
     s["gameSeconds"] = engine_->time() - dealTime_;
     s["frames"] = engine_->frameCount();
     s["wallSeconds"] =

@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GameRuntime.h"
 #include "app/Options.h"
 #include "engine/Engine.h"
 #include "engine/headless/HeadlessBackend.h"
-#include "platform/Tournament.h"
 
 class Card;
 
@@ -51,17 +51,16 @@ public:
 
     // The summary of the match as it stands (or as it last stood, once the scene has gone).
     nlohmann::json Summary();
-    const std::vector<int32_t>& reported() const { return reported_; }
+    const std::vector<int32_t>& reported() const;
 
 private:
     void Capture();
     void WaitWhileMoving(const Card* card);
 
     engine::HeadlessBackend backend_;
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<platform::Tournament> tournament_;
+    GameRuntime runtime_;
+    engine::Engine* engine_;
     double frameTime_;
-    std::vector<int32_t> reported_;
     nlohmann::json lastState_;
     double dealTime_ = 0;
     std::chrono::steady_clock::time_point wallStart_;

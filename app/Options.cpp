@@ -85,6 +85,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!seed(o.platformSeed)) return std::nullopt;
         } else if (a == "--engine-seed") {
             if (!seed(o.engineSeed)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!path(o.screenshot, "a PNG file")) return std::nullopt;
+        } else if (a == "--at") {
+            if (!seconds(o.at, false)) return std::nullopt;
         } else if (a == "--seconds") {
             if (!seconds(o.seconds, false)) return std::nullopt;
         } else if (a == "--frame-time") {
@@ -102,6 +106,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
     }
     if (players == 1) o.headless = true;
+    if (o.at && !o.screenshot) {
+        error = "--at needs --screenshot";
+        return std::nullopt;
+    }
     return o;
 }
 
@@ -118,6 +126,8 @@ std::string HelpText() {
            "  --draws FILE          integers the shared random source returns, in order\n"
            "  --engine-draws FILE   integers the general generator returns, in order\n"
            "  --frame-time S        headless: length of one frame (default 1/60)\n"
+           "  --screenshot FILE     write what the player sees to a PNG (no display needed)\n"
+           "  --at S                ...at S seconds of game time (else at the end of the run)\n"
            "  --seconds S           headless without a player: stop after S seconds\n"
            "  --landscape           start in landscape\n"
            "  --data-dir DIR        keep stored data in DIR (bot and script runs: a fresh\n"

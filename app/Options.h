@@ -23,7 +23,9 @@ struct Options {
     std::optional<std::string> engineDrawsFile;
     std::optional<uint64_t> platformSeed;
     std::optional<uint64_t> engineSeed;
-    std::optional<double> seconds;  // headless without a player: how long to run
+    std::optional<std::string> screenshot;  // a PNG of what the player sees
+    std::optional<double> at;               // ...at this game time (else at the end of the run)
+    std::optional<double> seconds;          // headless without a player: how long to run
     double frameTime = 1.0 / 60.0;
 };
 

@@ -9,10 +9,14 @@
 
 #include "app/Bot.h"
 #include "app/DealOnly.h"
+#include "app/GameRuntime.h"
 #include "app/HeadlessSession.h"
 #include "app/PlayScript.h"
-#include "match/Game.h"
 #include "engine/Log.h"
+#include "engine/sdl/Offscreen.h"
+#include "engine/sdl/SdlBackend.h"
+#include "engine/sdl/WindowLoop.h"
+#include "match/Game.h"
 #include "platform/DataFolder.h"
 #include "platform/TournamentRandom.h"
 
@@ -23,15 +27,18 @@ namespace {
 // player's own.
 class RunFolder {
 public:
-    explicit RunFolder(const Options& options) {
-        if (options.dataDir) {
-            path_ = *options.dataDir;
-            return;
+    RunFolder(const Options& options, bool temporaryByDefault) {
+        if (options.dataDir || !temporaryByDefault) {
+            path_ = platform::ResolveDataFolder(options.dataDir);
+        } else {
+            std::string base =
+                std::filesystem::temp_directory_path().string() + "/cardivo-run-XXXXXX";
+            if (!mkdtemp(base.data())) throw std::runtime_error("cannot make a data folder");
+            path_ = base;
+            owned_ = true;
         }
-        std::string base = std::filesystem::temp_directory_path().string() + "/cardivo-run-XXXXXX";
-        if (!mkdtemp(base.data())) throw std::runtime_error("cannot make a temporary data folder");
-        path_ = base;
-        owned_ = true;
+        std::string error;
+        if (!platform::EnsureDataFolder(path_, &error)) throw std::runtime_error(error);
     }
     ~RunFolder() {
         std::error_code ec;
@@ -44,10 +51,14 @@ private:
     bool owned_ = false;
 };
 
-int RunHeadlessPlayer(const Options& options) {
-    RunFolder folder(options);
+void Screenshot(const engine::Engine& engine, const std::string& path) {
     std::string error;
-    if (!platform::EnsureDataFolder(folder.path(), &error)) throw std::runtime_error(error);
+    if (!engine::sdl::SaveScreenshot(engine, path, &error))
+        throw std::runtime_error("screenshot " + path + ": " + error);
+}
+
+int RunHeadlessPlayer(const Options& options) {
+    RunFolder folder(options, true);
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
     std::optional<PlayScript> script;
     if (options.script) script = LoadPlayScript(*options.script);
@@ -63,28 +74,56 @@ int RunHeadlessPlayer(const Options& options) {
         } else {
             PlayBotMatch(session);
         }
+        if (options.at) session.Advance(std::max(0.0, *options.at - session.engine().time()));
         result = session.Summary();
     }
+    if (options.screenshot) Screenshot(session.engine(), *options.screenshot);
     if (options.json || options.dealOnly) std::printf("%s\n", result.dump().c_str());
     return 0;
 }
 
+// Headless with nobody playing: the menu runs for a while (a smoke run of the program).
 int RunIdle(const Options& options) {
-    std::string folder = platform::ResolveDataFolder(options.dataDir);
+    RunFolder folder(options, false);
+    engine::Log::SetFile(folder.path() + "/cardivo.log");
+    engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+    engine::HeadlessBackend backend(options.landscape ? engine::Vector2{1920, 1080}
+                                                      : engine::Vector2{1080, 1920});
+    GameRuntime runtime(backend, options, folder.path());
+    runtime.BootMenu();
+    double seconds = options.seconds.value_or(options.at.value_or(3));
+    auto frames = static_cast<long>(std::ceil(seconds / options.frameTime - 1e-9));
+    for (long i = 0; i < frames; ++i) {
+        runtime.engine().Step(static_cast<float>(options.frameTime));
+        if (options.screenshot && options.at && runtime.engine().time() + 1e-9 >= *options.at) {
+            Screenshot(runtime.engine(), *options.screenshot);
+            return 0;
+        }
+    }
+    if (options.screenshot) Screenshot(runtime.engine(), *options.screenshot);
+    std::printf("cardivo: ran %llu frames (%.2f s of game time) headless; data in %s\n",
+                static_cast<unsigned long long>(runtime.engine().frameCount()),
+                runtime.engine().time(), folder.path().c_str());
+    return 0;
+}
+
+int RunWindow(const Options& options) {
+    RunFolder folder(options, false);
+    engine::Log::SetFile(folder.path() + "/cardivo.log");
+    engine::sdl::SdlBackendOptions backendOptions;
+    backendOptions.landscape = options.landscape;
     std::string error;
-    if (!platform::EnsureDataFolder(folder, &error)) {
-        std::fprintf(stderr, "cardivo: %s\n", error.c_str());
+    std::unique_ptr<engine::sdl::SdlBackend> backend =
+        engine::sdl::SdlBackend::Create(backendOptions, &error);
+    if (!backend) {
+        std::fprintf(stderr, "cardivo: cannot open a window: %s (try --headless)\n",
+                     error.c_str());
         return 1;
     }
-    engine::Log::SetFile(folder + "/cardivo.log");
-    engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
-    if (!options.headless) engine::Log::Warning("No window backend yet: running headless");
-    HeadlessSession session(options, folder);
-    double seconds = options.seconds.value_or(3);
-    session.Advance(seconds);
-    std::printf("cardivo: ran %llu frames (%.2f s of game time) headless; data in %s\n",
-                static_cast<unsigned long long>(session.engine().frameCount()),
-                session.engine().time(), folder.c_str());
+    GameRuntime runtime(*backend, options, folder.path());
+    runtime.BootMenu();
+    engine::sdl::RunWindowLoop(runtime.engine(), *backend);
+    engine::Log::Flush();
     return 0;
 }
 }  // namespace
@@ -92,7 +131,8 @@ int RunIdle(const Options& options) {
 int Run(const Options& options) {
     try {
         if (options.bot || options.script || options.dealOnly) return RunHeadlessPlayer(options);
-        return RunIdle(options);
+        if (options.headless) return RunIdle(options);
+        return RunWindow(options);
     } catch (const ScriptError& e) {
         std::fprintf(stderr, "cardivo: script %s\n", e.what());
         return 2;

@@ -1,0 +1,72 @@
+#include "app/GameRuntime.h"
+
+#include <functional>
+#include <stdexcept>
+
+#include "platform/ScoreReport.h"
+#include "platform/TournamentRandom.h"
+#include "scenes/GameScene.h"
+#include "scenes/MenuScene.h"
+
+namespace app {
+
+namespace {
+std::vector<int> ReadDraws(const std::string& path) {
+    std::string error;
+    auto draws = platform::ReadScriptedDraws(path, error);
+    if (!draws) throw std::invalid_argument(path + ": " + error);
+    return *draws;
+}
+
+// The engine generator's stand-in for --engine-draws: the same bounds rules as the platform's.
+std::function<int(int, int)> ScriptedEngineDraws(std::vector<int> values) {
+    auto state = std::make_shared<std::pair<std::vector<int>, size_t>>(std::move(values), 0);
+    return [state](int min, int max) {
+        auto& [list, next] = *state;
+        uint64_t number = next + 1;
+        auto bounds = "Range(" + std::to_string(min) + ", " + std::to_string(max) + ")";
+        if (next >= list.size())
+            throw platform::ScriptedDrawError("engine draws ran out at draw " +
+                                                  std::to_string(number) + " (" + bounds + ")",
+                                              number, min, max);
+        int v = list[next];
+        if (v < min || v >= max)
+            throw platform::ScriptedDrawError("engine draw " + std::to_string(number) + " is " +
+                                                  std::to_string(v) + ", outside " + bounds,
+                                              number, min, max);
+        ++next;
+        return v;
+    };
+}
+}  // namespace
+
+GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
+                         const std::string& dataFolder) {
+    engine::EngineConfig config;
+    config.dataFolder = dataFolder;
+    if (options.landscape) config.referenceResolution = {1920, 1080};
+    if (options.engineSeed) config.randomSeed = *options.engineSeed;
+    engine_ = std::make_unique<engine::Engine>(backend, config);
+    if (options.engineDrawsFile)
+        engine_->random().SetSource(ScriptedEngineDraws(ReadDraws(*options.engineDrawsFile)));
+
+    platform::TournamentConfig tournamentConfig;
+    tournamentConfig.firstSeed = options.platformSeed;
+    if (options.drawsFile) tournamentConfig.scriptedDraws = ReadDraws(*options.drawsFile);
+    tournament_ = std::make_unique<platform::Tournament>(dataFolder, tournamentConfig);
+    platform::SetScoreReportSink([this](int32_t score) {
+        reported_.push_back(score);
+        tournament_->ReportScore(score);
+    });
+    engine_->RegisterScene("0_MainMenu", scenes::BuildMenuScene);
+    engine_->RegisterScene("0_Main Developer", scenes::BuildGameScene);
+}
+
+GameRuntime::~GameRuntime() {
+    platform::SetScoreReportSink(nullptr);
+    engine_.reset();
+}
+
+void GameRuntime::BootMenu() { engine_->LoadSceneNow("0_MainMenu"); }
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+// What every run of the game sets up on its backend: the engine, the local tournament with the
+// score report wired to it, and the two scenes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "engine/Backend.h"
+#include "engine/Engine.h"
+#include "platform/Tournament.h"
+
+namespace app {
+
+class GameRuntime {
+public:
+    GameRuntime(engine::Backend& backend, const Options& options, const std::string& dataFolder);
+    ~GameRuntime();
+    GameRuntime(const GameRuntime&) = delete;
+    GameRuntime& operator=(const GameRuntime&) = delete;
+
+    engine::Engine& engine() { return *engine_; }
+    platform::Tournament& tournament() { return *tournament_; }
+    // Scores reported to the tournament in this run, in order.
+    const std::vector<int32_t>& reported() const { return reported_; }
+    void BootMenu();
+
+private:
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<platform::Tournament> tournament_;
+    std::vector<int32_t> reported_;
+};
+
+}  // namespace app
