@@ -1,12 +1,13 @@
 #include "match/Game.h"
 
+#include "engine/NamedOperations.h"
 #include "match/Dev_GameManager.h"
 #include "presentation/Dev_SoundManager.h"
 #include "table/Card.h"
 
 bool Game::CallOperation(std::string_view name, const engine::EventArg&) {
     // Delayed invocations by name, and the controls of the game scene.
-    static const std::pair<std::string_view, void (Game::*)()> operations[] = {
+    static const engine::NamedOperation<Game> operations[] = {
         {"IsTimerAfterCard", &Game::IsTimerAfterCard},
         {"GameWon", &Game::GameWon},
         {"WinPopup", &Game::WinPopup},
@@ -20,13 +21,7 @@ bool Game::CallOperation(std::string_view name, const engine::EventArg&) {
         {"ExitGame", &Game::ExitGame},
         {"SubmitScore", &Game::SubmitScore},
     };
-    for (const auto& [opName, op] : operations) {
-        if (opName == name) {
-            (this->*op)();
-            return true;
-        }
-    }
-    return false;
+    return engine::CallNamed(*this, name, operations);
 }
 
 void Game::RemapRefs(const engine::CloneMap& map) {

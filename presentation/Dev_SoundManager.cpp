@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/NamedOperations.h"
 
 void Dev_SoundManager::Awake() {
     if (!aSource) aSource = gameObject().GetComponent<engine::AudioSource>();
@@ -42,20 +43,14 @@ void Dev_SoundManager::PlayCardShuffleSound() { engine::Log::Info("Start Sound")
 void Dev_SoundManager::StopCardShuffleSound() { engine::Log::Info("Stop Sound"); }
 
 bool Dev_SoundManager::CallOperation(std::string_view name, const engine::EventArg&) {
-    if (name == "ButtonClickSound") {
-        ButtonClickSound();
-    } else if (name == "StopSound") {
-        StopSound();
-    } else if (name == "PlayCardShuffleSound") {
-        PlayCardShuffleSound();
-    } else if (name == "StopCardShuffleSound") {
-        StopCardShuffleSound();
-    } else if (name == "PlayCardReturnStackSound") {
-        PlayCardReturnStackSound();
-    } else {
-        return false;
-    }
-    return true;
+    static const engine::NamedOperation<Dev_SoundManager> operations[] = {
+        {"ButtonClickSound", &Dev_SoundManager::ButtonClickSound},
+        {"StopSound", &Dev_SoundManager::StopSound},
+        {"PlayCardShuffleSound", &Dev_SoundManager::PlayCardShuffleSound},
+        {"StopCardShuffleSound", &Dev_SoundManager::StopCardShuffleSound},
+        {"PlayCardReturnStackSound", &Dev_SoundManager::PlayCardReturnStackSound},
+    };
+    return engine::CallNamed(*this, name, operations);
 }
 
 void Dev_SoundManager::RemapRefs(const engine::CloneMap& map) {

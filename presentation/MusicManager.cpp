@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/NamedOperations.h"
 #include "engine/Preferences.h"
 #include "persistence/PreferenceKeys.h"
 
@@ -76,16 +77,12 @@ void MusicManager::SwitchSoundEnabled() {
 void MusicManager::DestroyMusicManager() { engine::GameObject::Destroy(&gameObject()); }
 
 bool MusicManager::CallOperation(std::string_view name, const engine::EventArg&) {
-    if (name == "BGMusic") {
-        BGMusic();
-    } else if (name == "SwitchSoundEnabled") {
-        SwitchSoundEnabled();
-    } else if (name == "DestroyMusicManager") {
-        DestroyMusicManager();
-    } else {
-        return false;
-    }
-    return true;
+    static const engine::NamedOperation<MusicManager> operations[] = {
+        {"BGMusic", &MusicManager::BGMusic},
+        {"SwitchSoundEnabled", &MusicManager::SwitchSoundEnabled},
+        {"DestroyMusicManager", &MusicManager::DestroyMusicManager},
+    };
+    return engine::CallNamed(*this, name, operations);
 }
 
 void MusicManager::RemapRefs(const engine::CloneMap& map) {

@@ -35,21 +35,39 @@ engine::Routine Technical::SmoothMove(engine::RectTransform& objectMoved, engine
     return MoveWorld(&objectMoved, target, time, pause, std::move(movementEndEvent));
 }
 
-// The routines hold weak references from the start: a routine made now may be started later.
+// The fixed-step progress both moves share: t grows by fixed step / time, `place` puts the
+// object at t (clamped), until t passes 1. The routines hold weak references from the start, as a
+// routine made now may be started later.
+engine::Routine Technical::LinearSteps(engine::Ref<engine::RectTransform> moved, float time,
+                                       std::function<void(engine::RectTransform&, float)> place,
+                                       bool& movedGone) {
+    time = Duration(time);
+    float t = 0;
+    do {
+        t += (1 / time) * engine::Time::fixedDeltaTime();
+        if (!moved) {
+            movedGone = true;
+            co_return;
+        }
+        place(*moved, engine::Clamp01(t));
+        co_await engine::NextFixedStep();
+    } while (t <= 1);
+}
+
 engine::Routine Technical::MoveWorld(engine::Ref<engine::RectTransform> moved,
                                      engine::Vector2 target, float time, float pause,
                                      MovementEndEvent movementEndEvent) {
     if (!moved) co_return;
-    time = Duration(time);
-    const engine::Vector3 startPosition = moved->position();
-    float t = 0;
-    do {
-        t += (1 / time) * engine::Time::fixedDeltaTime();
-        if (!moved) co_return;
-        moved->SetPosition({engine::Lerp(startPosition.x, target.x, t),
-                            engine::Lerp(startPosition.y, target.y, t), startPosition.z});
-        co_await engine::NextFixedStep();
-    } while (t <= 1);
+    const engine::Vector3 start = moved->position();
+    bool gone = false;
+    co_await LinearSteps(
+        moved, time,
+        [start, target](engine::RectTransform& r, float t) {
+            r.SetPosition({engine::Lerp(start.x, target.x, t), engine::Lerp(start.y, target.y, t),
+                           start.z});
+        },
+        gone);
+    if (gone) co_return;
     if (pause > 0) co_await engine::WaitSeconds(pause);
     movementEndEvent();
 }
@@ -63,18 +81,18 @@ engine::Routine Technical::MoveAnchored(engine::Ref<engine::RectTransform> moved
                                         engine::Vector2 targetOrDelta, bool relative, float time,
                                         MovementEndEvent movementEndEvent) {
     if (!moved) co_return;
-    time = Duration(time);
-    const engine::Vector2 startPosition = moved->anchoredPosition;
+    const engine::Vector2 start = moved->anchoredPosition;
     // A relative target is fixed at the first step, so later moves by others do not shift it.
-    const engine::Vector2 target = relative ? startPosition + targetOrDelta : targetOrDelta;
-    float t = 0;
-    do {
-        t += (1 / time) * engine::Time::fixedDeltaTime();
-        if (!moved) co_return;
-        moved->anchoredPosition = {engine::Lerp(startPosition.x, target.x, t),
-                                   engine::Lerp(startPosition.y, target.y, t)};
-        co_await engine::NextFixedStep();
-    } while (t <= 1);
+    const engine::Vector2 target = relative ? start + targetOrDelta : targetOrDelta;
+    bool gone = false;
+    co_await LinearSteps(
+        moved, time,
+        [start, target](engine::RectTransform& r, float t) {
+            r.anchoredPosition = {engine::Lerp(start.x, target.x, t),
+                                  engine::Lerp(start.y, target.y, t)};
+        },
+        gone);
+    if (gone) co_return;
     movementEndEvent();
 }
 

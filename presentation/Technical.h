@@ -3,6 +3,7 @@
 // moves (stepped on the fixed step), colour fades and timers (stepped on the frame), next-frame
 // calls, list swaps, day strings, rescaling and the on-screen debug console. Operations that
 // must outlive their caller run their routines on Technical::Instance.
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -81,12 +82,19 @@ protected:
     void Awake() override;
 
 private:
+    static engine::Routine LinearSteps(engine::Ref<engine::RectTransform> moved, float time,
+                                       std::function<void(engine::RectTransform&, float)> place,
+                                       bool& movedGone);
     static engine::Routine MoveWorld(engine::Ref<engine::RectTransform> moved,
                                      engine::Vector2 target, float time, float pause,
                                      MovementEndEvent movementEndEvent);
     static engine::Routine MoveAnchored(engine::Ref<engine::RectTransform> moved,
                                         engine::Vector2 targetOrDelta, bool relative, float time,
                                         MovementEndEvent movementEndEvent);
+    // One direction of a fade; sets targetGone (and ends) when the graphic is destroyed.
+    template <typename T>
+    static engine::Routine FadePhase(engine::Ref<T> target, engine::Color from, engine::Color to,
+                                     float time, bool& targetGone);
     template <typename T>
     static engine::Routine FadeColor(engine::Ref<T> target, engine::Color colorStart,
                                      engine::Color colorFinish, float time, bool isReturnColor,
@@ -115,41 +123,43 @@ engine::Routine Technical::SmoothColor(T& component, engine::Color colorStart,
 }
 
 template <typename T>
-engine::Routine Technical::FadeColor(engine::Ref<T> target, engine::Color colorStart,
-                                     engine::Color colorFinish, float time, bool isReturnColor,
-                                     float pause, AnimationEndEvent eventEnd) {
+engine::Routine Technical::FadePhase(engine::Ref<T> target, engine::Color from, engine::Color to,
+                                     float time, bool& targetGone) {
     float timer = 0;
     float factor = 0;
     while (timer <= time) {
-        if (!target) co_return;
+        if (!target) {
+            targetGone = true;
+            co_return;
+        }
         float dt = engine::Time::deltaTime();
         timer += dt;
         factor += dt / time;
-        target->SetColor(engine::LerpColor(colorStart, colorFinish, factor));
+        target->SetColor(engine::LerpColor(from, to, factor));
         co_await engine::NextFrame();
     }
-    if (!target) co_return;
-    target->SetColor(colorFinish);  // the summed float steps may stop a hair short
-    if (!isReturnColor) {
-        eventEnd();
+    if (!target) {
+        targetGone = true;
         co_return;
     }
-    while (pause > 0) {
-        pause -= engine::Time::deltaTime();
-        co_await engine::NextFrame();
+    target->SetColor(to);  // the summed float steps may stop a hair short
+}
+
+template <typename T>
+engine::Routine Technical::FadeColor(engine::Ref<T> target, engine::Color colorStart,
+                                     engine::Color colorFinish, float time, bool isReturnColor,
+                                     float pause, AnimationEndEvent eventEnd) {
+    bool targetGone = false;
+    co_await FadePhase(target, colorStart, colorFinish, time, targetGone);
+    if (targetGone) co_return;
+    if (isReturnColor) {
+        while (pause > 0) {
+            pause -= engine::Time::deltaTime();
+            co_await engine::NextFrame();
+        }
+        co_await FadePhase(target, colorFinish, colorStart, time, targetGone);
+        if (targetGone) co_return;
     }
-    timer = 0;
-    factor = 0;
-    while (timer <= time) {
-        if (!target) co_return;
-        float dt = engine::Time::deltaTime();
-        timer += dt;
-        factor += dt / time;
-        target->SetColor(engine::LerpColor(colorFinish, colorStart, factor));
-        co_await engine::NextFrame();
-    }
-    if (!target) co_return;
-    target->SetColor(colorStart);
     eventEnd();
 }
 
