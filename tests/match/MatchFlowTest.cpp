@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/Log.h"
 #include "platform/Tournament.h"
 #include "table/ClosedStack.h"
@@ -152,6 +154,90 @@ TEST(MatchFlow, OverlappingTwentyOneAndBustEachCreditWhatTheirOwnPopupShowed) {
     EXPECT_EQ(m.Scorev(), 400);
     EXPECT_EQ(m.game().twentyOnes, 1);
     EXPECT_LT(m.game().TimeAttackTime(), before - 10);
+}
+
+}  // namespace
+
+#include <filesystem>
+#include <fstream>
+
+#include "presentation/UI.h"
+#include "table/Card.h"
+#include "table/OpenedStack.h"
+
+namespace {
+
+// Every card but the last four is stayed alone on lane 0; then 4H and 10H make 14 on lane 1 and
+// QH and KH make 20 on lane 2. The 52nd placement ends the match and both lanes are stayed.
+TEST(MatchFlow, TheLastPlacementEndsTheMatchCreditingTheOpenLanesBeforeTheWinScreen) {
+    const std::set<std::string> last = {"4H", "10H", "QH", "KH"};
+    std::string turns;
+    int staysOnLaneZero = 0;
+    const char* ranks[] = {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
+    for (const char* suit : {"C", "D", "H", "S"}) {
+        for (int r = 0; r < 13; ++r) {
+            std::string card = std::string(ranks[r]) + suit;
+            if (last.count(card)) continue;
+            turns += card + " ";
+            staysOnLaneZero += r == 0 ? 11 : std::min(r + 1, 10);
+        }
+    }
+    Match m(turns);
+    std::string play;
+    for (int i = 0; i < 48; ++i) play += "draw\ndrop 0\nsettle\nstay 0\n";
+    play += "draw\ndrop 1\ndraw\ndrop 1\ndraw\ndrop 2\nsettle\ndraw\ndrop 2\n";
+    m.Play(play);
+    EXPECT_EQ(Game::Steps(), 52);
+    m.Play("wait 1\n");
+    EXPECT_EQ(Game::state, Game::State::Game);  // the 2 seconds before GameWon
+    m.Play("wait 1.2\n");
+    EXPECT_EQ(Game::state, Game::State::Win);
+    m.Play("wait 3.2\n");
+    ASSERT_TRUE(UI::Instance->finishPopUp->activeSelf());
+    EXPECT_EQ(m.Scorev(), staysOnLaneZero + 14 + 20);
+    int bonus = m.game().FinalScore - m.Scorev();
+    EXPECT_GT(bonus, 0);
+    EXPECT_EQ(bonus % 10, 0);
+    EXPECT_TRUE(engine::Log::Contains(" final score including time bonus " +
+                                      std::to_string(m.game().FinalScore)));
+}
+
+TEST(MatchFlow, TheTimeOutShowsZeroThenTheBannerAfterASecondThenTheLossThreeSecondsLater) {
+    Match m("10H AS");
+    m.Play(Placements({0, 0}));
+    std::ofstream(m.dataFolder() + "/Card7.json") << "{}";
+    std::ofstream(m.dataFolder() + "/Card52.json") << "{}";
+    auto& session = m.session();
+    for (int i = 0; i < 200 * 64 && Game::state != Game::State::Loss; ++i) session.Frame();
+    ASSERT_EQ(Game::state, Game::State::Loss);
+    EXPECT_EQ(m.game().timeText->text, "0:00");
+    EXPECT_TRUE(m.game().TouchBlocker->activeSelf());
+    EXPECT_FALSE(m.game().TimesUpImg->gameObject().activeSelf());
+    m.Play("wait 1.05\n");
+    EXPECT_TRUE(m.game().TimesUpImg->gameObject().activeSelf());
+    m.Play("wait 2.9\n");
+    EXPECT_FALSE(engine::Log::Contains("TimeAttackLoss"));
+    m.Play("wait 0.2\n");
+    EXPECT_TRUE(engine::Log::Contains("TimeAttackLoss"));
+    EXPECT_FALSE(std::filesystem::exists(m.dataFolder() + "/Card7.json"));
+    EXPECT_TRUE(std::filesystem::exists(m.dataFolder() + "/Card52.json"));
+    EXPECT_TRUE(UI::Instance->finishPopUp->activeSelf());
+    EXPECT_EQ(m.game().FinalScore, 400);
+}
+
+TEST(MatchFlow, SwitchingTheHandModeTwiceLeavesEveryPileAndCardWhereItWas) {
+    Match m("10H 9C 5S");
+    m.Play(Placements({0, 1}) + "draw\nsettle\n");
+    std::vector<std::pair<engine::RectTransform*, engine::Vector2>> before;
+    for (const auto& lane : FinalStack::Instance) before.push_back({&lane->Rect(), lane->Rect().anchoredPosition});
+    before.push_back({&OpenedStack::Instance->Rect(), OpenedStack::Instance->Rect().anchoredPosition});
+    before.push_back({&ClosedStack::Instance->Rect(), ClosedStack::Instance->Rect().anchoredPosition});
+    for (const auto& card : Card::cards) before.push_back({card->rect.get(), card->rect->anchoredPosition});
+    m.game().SwitchHandMode();
+    EXPECT_TRUE(m.game().IsLeftHandMode());
+    EXPECT_EQ(FinalStack::Instance[0]->Rect().anchoredPosition.x, 320);
+    m.game().SwitchHandMode();
+    for (const auto& [rect, position] : before) EXPECT_EQ(rect->anchoredPosition, position);
 }
 
 }  // namespace

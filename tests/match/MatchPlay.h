@@ -23,6 +23,7 @@ public:
     // Runs play-script lines ("draw", "drop 0", "settle", ...) one after another.
     void Play(const std::string& lines);
     int Scorev() { return game().Scorev; }
+    const std::string& dataFolder() const { return folder_.path(); }
     static app::Options Defaults();
 
 private:
