@@ -1,26 +1,159 @@
 #include "presentation/UI.h"
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 
+#include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/NamedOperations.h"
 #include "engine/Preferences.h"
+#include "engine/Tween.h"
+#include "engine/widgets/AudioSource.h"
 #include "match/Dev_GameManager.h"
 #include "match/Game.h"
+#include "online/Network.h"
 #include "persistence/PreferenceKeys.h"
 #include "presentation/Constants.h"
 #include "presentation/Dev_SoundManager.h"
+#include "presentation/FinishPopUp.h"
 #include "presentation/MusicManager.h"
+#include "presentation/NetworkPopUp.h"
+#include "presentation/Popup.h"
+#include "presentation/Technical.h"
 #include "table/FinalStack.h"
 
 using engine::Log;
 using engine::Preferences;
 
-void UI::Awake() { ClaimInstance(this, /*logSecond=*/false); }
+namespace {
+// FirebaseStorageScript.filesDownloading once the remote file store arrives; nothing downloads
+// before then.
+int FilesDownloading() {
+    return 0;
+}
+
+void ClickSound() {
+    if (auto* sound = engine::Engine::Current().FindObjectOfType<Dev_SoundManager>())
+        sound->ButtonClickSound();
+}
+
+void ShowNumber(const engine::Ref<engine::Text>& text, int value) {
+    if (text) text->text = std::to_string(value);
+}
+
+// The finish screen's sounds replace one another on the one effects source, never looping.
+void PlayEffect(const engine::Ref<Dev_SoundManager>& sound,
+                std::shared_ptr<const engine::AudioClip> Dev_SoundManager::*clip) {
+    if (!sound) return;
+    if (sound->aSource) sound->aSource->loop = false;
+    sound->PlaySound((*sound).*clip);
+}
+
+std::string Decimal(float value) {
+    std::ostringstream s;
+    s << value;
+    return s.str();
+}
+}  // namespace
+
+void UI::Awake() {
+    ClaimInstance(this, /*logSecond=*/false);
+}
 
 void UI::OnEnable() {
     Constants::SCREEN_SCALE_FACTOR = engine::Engine::Current().canvas().scaleFactor();
-    highscore = Preferences::HasKey(PrefKeys::Highscore) ? Preferences::GetInt(PrefKeys::Highscore)
-                                                        : 0;
+    highscore =
+        Preferences::HasKey(PrefKeys::Highscore) ? Preferences::GetInt(PrefKeys::Highscore) : 0;
+}
+
+void UI::Update() {
+    if (!engine::Input::GetBackKeyDown()) return;
+    // The finish screen holds the only report control of the match: back must not hide it.
+    if (finishPopUp && finishPopUp->activeInHierarchy()) return;
+    SwitchTo(menuCurrent == Menu::Main || menuCurrent == Menu::Winning ? Menu::Game : Menu::Main);
+}
+
+void UI::ShowMenu(Menu menu) {
+    if (UI* ui = Instance.get()) {
+        ui->SwitchTo(menu);
+    } else {
+        Log::Error("ShowMenu: there is no UI in the scene");
+    }
+}
+
+void UI::ShowMenu(int menuId) {
+    if (menuId < 0 || menuId >= kMenuCount) {
+        Log::Error("ShowMenu: there is no screen " + std::to_string(menuId));
+        return;
+    }
+    SwitchTo(static_cast<Menu>(menuId));
+}
+
+void UI::SwitchTo(Menu menu) {
+    if (menu == Menu::Shop && FilesDownloading() > 0) {
+        // The shop opens, and refreshes itself, once its pictures are all in.
+        NetworkPopUp::CreatePopUpDownloading(
+            "Downloading Resources...", [] { return FilesDownloading() == 0; },
+            [] { ShowMenu(Menu::Shop); });
+        return;
+    }
+    for (const auto& panel : menus)
+        if (panel) panel->SetActive(false);
+    HideFinishPopUp();
+    if (const auto& panel = menus[static_cast<size_t>(menu)]) panel->SetActive(true);
+    ClickSound();
+    const auto& table = menus[static_cast<size_t>(Menu::Game)];
+    switch (menu) {
+        case Menu::Main:
+            Log::Info("Menu.Main");
+            if (table) table->SetActive(true);
+            break;
+        case Menu::Settings:
+            if (table) table->SetActive(true);
+            break;
+        case Menu::DailyChallenge:
+            if (!Network::IsInternetConnected()) {
+                SwitchTo(Menu::Main);
+                Popup::CreatePopup("Please, connect to the Internet...", "Ok", nullptr, "", nullptr,
+                                   0);
+                return;
+            }
+            // The calendar opens today's month here once the daily challenge arrives.
+            Log::Info("The daily challenge is not available yet");
+            break;
+        default:
+            // The shop, the winning-deal settings, the trophies and the statistics refresh
+            // themselves on opening once those screens arrive.
+            break;
+    }
+    menuCurrent = menu;
+}
+
+void UI::HideAll() {
+    if (UI* ui = Instance.get())
+        for (const auto& panel : ui->menus)
+            if (panel) panel->SetActive(false);
+}
+
+void UI::HideFinishPopUp() {
+    if (finishPopUp) finishPopUp->SetActive(false);
+}
+
+void UI::HideAutoPopUp() {
+    if (autoPopUpState != PositionState::End || !autoPopUp) return;
+    // The state stays End while it slides: a second press would push it a further 250 down.
+    if (engine::Engine::Current().routines().IsRunning(autoPopUpSlide_)) return;
+    engine::Ref<UI> self(this);
+    autoPopUpSlide_ = StartRoutine(
+        Technical::SmoothMoveRectDelta(autoPopUp->rectTransform(), {0, -250}, 0.3f, 0, [self] {
+            if (self) self->autoPopUpState = PositionState::Start;
+        }));
+}
+
+FinishPopUp* UI::finishFields() const {
+    return finishPopUp ? finishPopUp->GetComponent<FinishPopUp>() : nullptr;
 }
 
 void UI::ShowWinPopUp(const std::string&) {
@@ -29,9 +162,11 @@ void UI::ShowWinPopUp(const std::string&) {
         finishPopUp->SetActive(true);
         if (engine::GameObject* popUp = finishPopUp->FindChild("PopUp")) popUp->SetActive(true);
     }
-    if (finishTouchBlocker) finishTouchBlocker->SetActive(false);
+    if (FinishPopUp* fields = finishFields(); fields && fields->TouchBlocker)
+        fields->TouchBlocker->SetActive(false);
     auto* dev = engine::Engine::Current().FindObjectOfType<Dev_GameManager>();
-    if (!dev || !dev->isSubmitBefore) Log::Info("<b><color=olive>SFX - AUDIENCE APPLAUSE</color></b>");
+    if (!dev || !dev->isSubmitBefore)
+        Log::Info("<b><color=olive>SFX - AUDIENCE APPLAUSE</color></b>");
     Game* game = Game::Instance.get();
     if (!game) return;
     int timeBonus = static_cast<int>(std::ceil(game->TimeAttackTime())) * 10;
@@ -40,6 +175,7 @@ void UI::ShowWinPopUp(const std::string&) {
     Log::Info(" final score including time bonus " + std::to_string(game->FinalScore));
     Log::Info("Win Popup");
     Log::Info("High Score 1 " + std::to_string(Preferences::GetInt(PrefKeys::HighScorePP)));
+    StartFinalScorePresentation();
 }
 
 void UI::ShowLossPopUp(const std::string&) {
@@ -47,17 +183,121 @@ void UI::ShowLossPopUp(const std::string&) {
         if (engine::AudioSource* source = music->musicSource()) source->Stop();
     if (finishPopUp) finishPopUp->SetActive(true);
     Log::Info("Lose Popup");
-    Log::Info("High Score 2 in Lose popup " + std::to_string(Preferences::GetInt(PrefKeys::Highscore)));
-    if (Game* game = Game::Instance.get()) game->FinalScore = game->Scorev;
+    Log::Info("High Score 2 in Lose popup " +
+              std::to_string(Preferences::GetInt(PrefKeys::Highscore)));
+    if (Game* game = Game::Instance.get()) {
+        game->FinalScore = game->Scorev;
+        StartFinalScorePresentation();
+    }
 }
 
 void UI::BlockScreenForWin() {
-    if (finishTouchBlocker) finishTouchBlocker->SetActive(true);
+    if (FinishPopUp* fields = finishFields(); fields && fields->TouchBlocker)
+        fields->TouchBlocker->SetActive(true);
+}
+
+void UI::StartFinalScorePresentation() {
+    // The time-out after the end control opens the screen again: one roll and one particle
+    // loop at a time.
+    StopRoutine(presentation_);
+    presentation_ = StartRoutine(FinalScorePresentation());
+}
+
+// The score shown (and kept as the best) counts whole seconds truncated, unlike FinalScore,
+// which rounds them up: the two differ by 10 whenever the clock shows a fraction.
+engine::Routine UI::FinalScorePresentation() {
+    engine::Ref<FinishPopUp> popup(finishFields());
+    engine::Ref<Dev_SoundManager> sound(
+        engine::Engine::Current().FindObjectOfType<Dev_SoundManager>());
+    Game* game = Game::Instance.get();
+    if (!popup || !game) {
+        Log::Error("The final score cannot be shown: no finish popup or no match in the scene");
+        co_return;
+    }
+
+    const int seconds = static_cast<int>(game->TimeAttackTime());
+    int finalScore = game->Scorev + 10 * seconds;
+    const int rollSpeed = game->Scorev + seconds;
+    Log::Info("<b><color=green>FINAL SCORE vs HIGH SCORE : </color></b>" +
+              std::to_string(finalScore) + " - " +
+              std::to_string(Preferences::GetInt(PrefKeys::HighScorePP)));
+    finalScore = std::max(finalScore, 0);
+    ShowNumber(popup->usedCardText, Game::Steps());
+    ShowNumber(popup->timeBonusText, std::max(10 * seconds, 0));
+    ShowNumber(popup->scoreText, game->twentyOnes);
+    PlayEffect(sound, &Dev_SoundManager::scoreSound);
+    co_await engine::WaitSeconds(0.5);
+
+    PlayEffect(sound, &Dev_SoundManager::scoreSound);
+    const int countR = rollSpeed <= 1000 ? 30 : rollSpeed <= 5000 ? 100 : 200;
+    engine::Ref<engine::AudioSource> roll(
+        finishPopUp ? finishPopUp->GetComponent<engine::AudioSource>() : nullptr);
+    float rollTime = 0;
+    if (roll) {
+        roll->SetVolume(Preferences::GetFloat(PrefKeys::SoundEffectVolume));
+        roll->Play();
+        rollTime = roll->clip ? roll->clip->length : 0;
+    }
+    Log::Info("clip length - " + Decimal(rollTime));
+    int counter = countR;
+    co_await engine::WaitSeconds(0.01);
+
+    // The roll shows multiples of countR until its clip ends, then jumps to the score.
+    for (;;) {
+        if (!popup) co_return;
+        ShowNumber(popup->FinalScoreText, counter);
+        rollTime -= 0.03f;
+        if (!(rollTime > 0 && roll && roll->isPlaying())) break;
+        counter += countR;
+        co_await engine::WaitSeconds(0.01);
+    }
+    ShowNumber(popup->FinalScoreText, finalScore);
+    if (engine::Text* text = popup->FinalScoreText.get()) {
+        engine::Ref<engine::RectTransform> rect(&text->rectTransform());
+        engine::tween::Scale(*rect, {1.2f, 1.2f, 1.2f}, 0.3f).OnComplete([rect] {
+            if (rect) rect->localScale = {1, 1, 1};
+        });
+    }
+    if (popup->NewTextFinalScore)
+        popup->NewTextFinalScore->SetActive(finalScore >
+                                            Preferences::GetInt(PrefKeys::HighScorePP));
+    if (sound) sound->StopSound();
+    co_await engine::WaitSeconds(0.3);
+
+    if (!popup) co_return;
+    PlayEffect(sound, &Dev_SoundManager::scoreSound);
+    const bool newBest = finalScore > Preferences::GetInt(PrefKeys::HighScorePP);
+    if (newBest) {
+        Preferences::SetInt(PrefKeys::HighScorePP, finalScore);
+        PlayEffect(sound, &Dev_SoundManager::highScoreSound);
+    }
+    if (popup->NewTextBestScore) popup->NewTextBestScore->SetActive(newBest);
+    ShowNumber(popup->scoreBestText, Preferences::GetInt(PrefKeys::HighScorePP));
+    if (!start) co_return;
+    co_await ParticleLoop();
+}
+
+engine::Routine UI::ParticleLoop() {
+    while (start) {
+        bool played = false;
+        for (size_t i = 0; i < ParticleList.size(); ++i) {
+            engine::Ref<engine::ParticleSystem> effect = ParticleList[i];
+            if (!effect) continue;
+            effect->gameObject().SetActive(true);
+            effect->Play();
+            played = true;
+            co_await engine::WaitSeconds(0.5);
+        }
+        // With nothing to wait on, the loop would spin within one frame for ever.
+        if (!played) {
+            Log::Warning("The finish popup has no particle effects to play");
+            co_return;
+        }
+    }
 }
 
 void UI::CollapseStack(int i) {
-    if (auto* sound = engine::Engine::Current().FindObjectOfType<Dev_SoundManager>())
-        sound->ButtonClickSound();
+    ClickSound();
     if (i < 0 || i >= static_cast<int>(FinalStack::Instance.size())) return;
     if (FinalStack* lane = FinalStack::Instance[static_cast<size_t>(i)].get()) lane->CardCollapse();
 }
@@ -73,24 +313,37 @@ void UI::DisableAllStayButton() {
 }
 
 void UI::EnableSingleButton(int i) {
-    if (i >= 0 && i < 3 && stay[static_cast<size_t>(i)]) stay[static_cast<size_t>(i)]->SetInteractable(true);
+    if (i >= 0 && i < 3 && stay[static_cast<size_t>(i)])
+        stay[static_cast<size_t>(i)]->SetInteractable(true);
 }
 
 void UI::DisableSingleButton(int i) {
-    if (i >= 0 && i < 3 && stay[static_cast<size_t>(i)]) stay[static_cast<size_t>(i)]->SetInteractable(false);
+    if (i >= 0 && i < 3 && stay[static_cast<size_t>(i)])
+        stay[static_cast<size_t>(i)]->SetInteractable(false);
 }
 
 bool UI::CallOperation(std::string_view name, const engine::EventArg& arg) {
+    // The two that take the event's number: a lane, a screen.
     if (name == "CollapseStack") {
         CollapseStack(arg.intParameter);
         return true;
     }
-    return false;
+    if (name == "ShowMenu") {
+        ShowMenu(arg.intParameter);
+        return true;
+    }
+    static const engine::NamedOperation<UI> operations[] = {
+        {"HideFinishPopUp", &UI::HideFinishPopUp},
+        {"HideAutoPopUp", &UI::HideAutoPopUp},
+        {"StopParticles", &UI::StopParticles},
+    };
+    return engine::CallNamed(*this, name, operations);
 }
 
 void UI::RemapRefs(const engine::CloneMap& map) {
     map.Remap(autoPopUp);
     map.Remap(finishPopUp);
-    map.Remap(finishTouchBlocker);
+    for (auto& panel : menus) map.Remap(panel);
+    for (auto& effect : ParticleList) map.Remap(effect);
     for (auto& b : stay) map.Remap(b);
 }

@@ -13,6 +13,7 @@
 #include "presentation/MusicManager.h"
 #include "presentation/Technical.h"
 #include "presentation/UI.h"
+#include "scenes/GameScreens.h"
 #include "scenes/SceneKit.h"
 #include "scenes/TableLayout.h"
 #include "assets/Theme.h"
@@ -167,26 +168,6 @@ GameObject* Cover(const std::string& name, GameObject* root, Color color) {
     return o;
 }
 
-void BuildFinishPopup(GameObject* root, Game& game, UI& ui) {
-    GameObject* finish = FullScreen("FinishPopUp", root);
-    AddImage(finish, theme::kShade);
-    GameObject* panel = Node("PopUp", finish, {0, 0}, {900, 1100});
-    AddImage(panel, theme::kPanel);
-    AddText(Node("Title", panel, {0, 420}, {800, 120}), "Match over", 80, theme::kGold)->bold = true;
-    engine::Button* submit =
-        LabelledButton("Submit", panel, {0, -400}, {520, 140}, "REPORT SCORE", theme::kStay);
-    submit->onClick += [] {
-        if (Game::Instance) Game::Instance->SubmitScore();
-    };
-    GameObject* blocker = FullScreen("TouchBlocker", finish);
-    AddImage(blocker, Color::Clear());
-    blocker->SetActive(false);
-    finish->SetActive(false);
-    ui.finishPopUp = finish;
-    ui.finishTouchBlocker = blocker;
-    (void)game;
-}
-
 void BuildHud(GameObject* root, Game& game) {
     game.timeText = AddText(Node("TimeText", root, {-380, L::kHudY}, {260, 90}), "3:00", 64);
     game.stepsText = AddText(Node("StepsText", root, {380, L::kHudY}, {260, 90}), "0", 64);
@@ -281,13 +262,17 @@ void BuildGameScene(engine::Scene&) {
     game->GameCompleteImg =
         &Banner("GameCompleteImg", gameObject, "COMPLETED", theme::kStay)->rectTransform();
     game->TouchBlocker = Cover("TouchBlocker", gameObject, Color::Clear());
-    game->LoadingScreen = Cover("LoadingScreen", gameObject, theme::kShade);
     game->TutorialScreen = Cover("TutorialScreen", gameObject, theme::kPanel);
     game->InGameTutorialObj = Node("InGameTutorial", gameObject);
     game->InGameTutorialObj->SetActive(false);
     game->PauseMenu = Cover("PauseMenu", gameObject, theme::kShade);
     ui->SetAsLastSibling();
-    BuildFinishPopup(ui, *game, *uiComponent);
+    BuildScreens(canvas, ui, hud, *uiComponent);
+    // Over the finish popup too, since the report is made from there.
+    game->LoadingScreen = Cover("LoadingScreen", canvas, theme::kShade);
+    // The scene opens on the table. The splash screen will do this with ShowMenu(Game) once it
+    // arrives; until then the back key must already know that the table is showing.
+    UI::menuCurrent = UI::Menu::Game;
     BuildAudio(canvas, *game);
     game->cardsSprites = theme::CardFaces();
     game->CardBG = theme::CardBacks();

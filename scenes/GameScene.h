@@ -3,8 +3,9 @@
 
 namespace scenes {
 
-// The game scene "0_Main Developer": the table, the HUD, the score effects, the end banners and
-// the finish popup, with every reference between their components.
+// The game scene "0_Main Developer": the table, the HUD, the score effects, the end banners, the
+// screens over the table with the finish popup, and the popup templates, with every reference
+// between their components.
 void BuildGameScene(engine::Scene& scene);
 
 }  // namespace scenes

@@ -1,0 +1,268 @@
+#include "scenes/GameScreens.h"
+
+#include <initializer_list>
+#include <iterator>
+#include <string>
+
+#include "assets/Theme.h"
+#include "engine/widgets/AudioSource.h"
+#include "engine/widgets/ParticleSystem.h"
+#include "match/Game.h"
+#include "presentation/FinishPopUp.h"
+#include "presentation/NetworkPopUp.h"
+#include "presentation/Popup.h"
+#include "presentation/Templates.h"
+#include "presentation/UI.h"
+#include "scenes/SceneKit.h"
+
+namespace scenes {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+using Menu = UI::Menu;
+
+namespace {
+
+// Object names follow the screen identifiers: "SettingsScreen", "ShopButton", ...
+const char* const kMenuNames[UI::kMenuCount] = {
+    "Main",       "Game",      "Settings", "ShopMenu", "Shop",   "DailyChallenge", "Winning",
+    "DailyBonus", "CoinsMenu", "Info",     "InfoPage", "Trophy", "Statistic"};
+
+std::string NameOf(Menu menu) {
+    return kMenuNames[static_cast<int>(menu)];
+}
+
+void Anchor(GameObject* o, Vector2 anchor) {
+    o->rectTransform().anchorMin = anchor;
+    o->rectTransform().anchorMax = anchor;
+}
+
+engine::Text* Label(const std::string& name, GameObject* parent, Vector2 position, Vector2 size,
+                    const std::string& text, int fontSize, Color color = theme::kLabel) {
+    return AddText(Node(name, parent, position, size), text, fontSize, color);
+}
+
+// A button that opens a screen, as the menus' buttons pass the screen's number.
+void ScreenButton(GameObject* parent, const std::string& name, Vector2 position, Vector2 size,
+                  const std::string& label, Menu target) {
+    LabelledButton(name, parent, position, size, label, theme::kStay)->onClick += [target] {
+        if (UI::Instance) UI::Instance->ShowMenu(static_cast<int>(target));
+    };
+}
+
+// Screens start hidden; the table is the one showing when the scene opens.
+GameObject* Screen(Menu menu, GameObject* uiObject, Color color, UI& ui) {
+    GameObject* screen = FullScreen(NameOf(menu) + "Screen", uiObject);
+    AddImage(screen, color);
+    screen->SetActive(false);
+    ui.menus[static_cast<size_t>(menu)] = screen;
+    return screen;
+}
+
+// Main and Settings lie over the table, which stays visible around their panel.
+GameObject* OverlayScreen(Menu menu, GameObject* uiObject, const std::string& title, UI& ui) {
+    GameObject* screen = Screen(menu, uiObject, theme::kShade, ui);
+    GameObject* panel = Node("Panel", screen, {0, 0}, {820, 1000});
+    AddImage(panel, theme::kPanel);
+    Label("Title", panel, {0, 410}, {760, 120}, title, 80, theme::kGold)->bold = true;
+    return panel;
+}
+
+void BuildMainScreen(GameObject* uiObject, UI& ui) {
+    GameObject* panel = OverlayScreen(Menu::Main, uiObject, "MENU", ui);
+    struct Entry {
+        Menu target;
+        const char* label;
+    };
+    const Entry entries[] = {
+        {Menu::Game, "RESUME"},          {Menu::Settings, "SETTINGS"},
+        {Menu::ShopMenu, "SHOP"},        {Menu::CoinsMenu, "COINS"},
+        {Menu::DailyChallenge, "DAILY"}, {Menu::DailyBonus, "BONUS"},
+        {Menu::Winning, "DEALS"},        {Menu::Info, "HELP"},
+        {Menu::Trophy, "TROPHIES"},      {Menu::Statistic, "STATISTICS"},
+    };
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        float x = i % 2 == 0 ? -195.0f : 195.0f;
+        float y = 250.0f - 150.0f * static_cast<float>(i / 2);
+        ScreenButton(panel, NameOf(entries[i].target) + "Button", {x, y}, {360, 120},
+                     entries[i].label, entries[i].target);
+    }
+}
+
+void BuildSettingsScreen(GameObject* uiObject, UI& ui) {
+    GameObject* panel = OverlayScreen(Menu::Settings, uiObject, "SETTINGS", ui);
+    ScreenButton(panel, "BackButton", {0, -400}, {400, 120}, "BACK", Menu::Main);
+}
+
+struct Link {
+    Menu target;
+    const char* label;
+};
+
+// The screens that are not built yet: a title, the screens they lead to, and the way back.
+void BuildShellScreen(Menu menu, GameObject* uiObject, UI& ui, const std::string& title,
+                      std::initializer_list<Link> links = {}) {
+    Color opaque = theme::kPanel;
+    opaque.a = 1;  // the table must not show through a screen of its own
+    GameObject* screen = Screen(menu, uiObject, opaque, ui);
+    GameObject* heading = Node("Title", screen, {0, -150}, {1000, 140});
+    Anchor(heading, {0.5f, 1});
+    AddText(heading, title, 90, theme::kGold)->bold = true;
+    float y = 120;
+    for (const Link& link : links) {
+        ScreenButton(screen, NameOf(link.target) + "Button", {0, y}, {520, 130}, link.label,
+                     link.target);
+        y -= 170;
+    }
+    GameObject* back = Node("BackAnchor", screen, {0, 150}, {0, 0});
+    Anchor(back, {0.5f, 0});
+    ScreenButton(back, "BackButton", {0, 0}, {400, 120}, "BACK", Menu::Main);
+}
+
+void BuildMenus(GameObject* uiObject, GameObject* hud, UI& ui) {
+    ui.menus[static_cast<size_t>(Menu::Game)] = hud;
+    BuildMainScreen(uiObject, ui);
+    BuildSettingsScreen(uiObject, ui);
+    BuildShellScreen(Menu::ShopMenu, uiObject, ui, "SHOP", {{Menu::Shop, "CARDS & TABLES"}});
+    BuildShellScreen(Menu::Shop, uiObject, ui, "CARDS & TABLES");
+    BuildShellScreen(Menu::DailyChallenge, uiObject, ui, "DAILY CHALLENGE");
+    BuildShellScreen(Menu::Winning, uiObject, ui, "DEAL SETTINGS");
+    BuildShellScreen(Menu::DailyBonus, uiObject, ui, "DAILY BONUS");
+    BuildShellScreen(Menu::CoinsMenu, uiObject, ui, "COINS");
+    BuildShellScreen(Menu::Info, uiObject, ui, "HELP", {{Menu::InfoPage, "HOW TO PLAY"}});
+    BuildShellScreen(Menu::InfoPage, uiObject, ui, "HOW TO PLAY");
+    BuildShellScreen(Menu::Trophy, uiObject, ui, "TROPHIES");
+    BuildShellScreen(Menu::Statistic, uiObject, ui, "STATISTICS");
+}
+
+// One line of the finish popup: a caption on the left, its number on the right.
+engine::Text* ScoreLine(GameObject* panel, const std::string& name, float y,
+                        const std::string& caption, int fontSize = 56) {
+    engine::Text* left = Label(name + "Caption", panel, {-170, y}, {440, 90}, caption, fontSize);
+    left->alignment = engine::TextAnchor::MiddleLeft;
+    engine::Text* value = Label(name, panel, {180, y}, {240, 90}, "0", fontSize);
+    value->alignment = engine::TextAnchor::MiddleRight;
+    value->bold = true;
+    return value;
+}
+
+GameObject* NewLabel(GameObject* panel, const std::string& name, float y) {
+    GameObject* o = Node(name, panel, {375, y}, {110, 60});
+    AddImage(o, theme::kOops, false);
+    AddText(FullScreen("Label", o), "NEW", 36)->bold = true;
+    o->SetActive(false);
+    return o;
+}
+
+void BuildFinishPanel(GameObject* finish, FinishPopUp& fields) {
+    GameObject* panel = Node("PopUp", finish, {0, 0}, {900, 1000});
+    AddImage(panel, theme::kPanel);
+    Label("Title", panel, {0, 400}, {800, 120}, "MATCH OVER", 80, theme::kGold)->bold = true;
+    fields.scoreText = ScoreLine(panel, "TwentyOnesText", 270, "21s cleared");
+    fields.usedCardText = ScoreLine(panel, "StepsText", 180, "Steps");
+    fields.timeBonusText = ScoreLine(panel, "TimeBonusText", 90, "Time bonus");
+    fields.FinalScoreText = ScoreLine(panel, "FinalScoreText", -40, "Final score", 72);
+    fields.FinalScoreText->color = theme::kGold;
+    fields.NewTextFinalScore = NewLabel(panel, "NewTextFinalScore", -40);
+    fields.scoreBestText = ScoreLine(panel, "BestScoreText", -160, "Best score");
+    fields.NewTextBestScore = NewLabel(panel, "NewTextBestScore", -160);
+    engine::Button* submit =
+        LabelledButton("Submit", panel, {0, -360}, {520, 140}, "REPORT SCORE", theme::kStay);
+    submit->onClick += [] {
+        if (UI::Instance) UI::Instance->StopParticles();
+        if (Game::Instance) Game::Instance->SubmitScore();
+    };
+}
+
+// Confetti bursts from the panel's top edge, fired one after another by the presentation.
+void BuildCelebration(GameObject* finish, UI& ui) {
+    const Vector2 places[] = {{-390, 440}, {0, 490}, {390, 440}};
+    for (size_t i = 0; i < std::size(places); ++i) {
+        GameObject* o = Node("Confetti" + std::to_string(i), finish, places[i], {10, 10});
+        auto* effect = o->AddComponent<engine::ParticleSystem>();
+        effect->burstCount = 70;
+        effect->startLifetime = 1.3f;
+        effect->startSpeedMin = 350;
+        effect->startSpeedMax = 900;
+        effect->spreadDegrees = 110;
+        effect->gravity = 1100;
+        effect->startSizeMin = 12;
+        effect->startSizeMax = 26;
+        effect->palette = {theme::kGold, theme::kGreen, theme::kStay, theme::kOops, theme::kLabel};
+        o->SetActive(false);
+        ui.ParticleList.push_back(effect);
+    }
+}
+
+void BuildFinishPopup(GameObject* uiObject, UI& ui) {
+    // Apart from the popup, so that it can hold the table while the popup is still closed.
+    GameObject* blocker = FullScreen("FinishTouchBlocker", uiObject);
+    AddImage(blocker, Color::Clear());
+    blocker->SetActive(false);
+
+    GameObject* finish = FullScreen("FinishPopUp", uiObject);
+    AddImage(finish, theme::kShade);
+    auto* fields = finish->AddComponent<FinishPopUp>();
+    fields->TouchBlocker = blocker;
+    auto* roll = finish->AddComponent<engine::AudioSource>();
+    roll->clip = theme::ScoreClip();
+    BuildFinishPanel(finish, *fields);
+    BuildCelebration(finish, ui);
+    finish->SetActive(false);
+    ui.finishPopUp = finish;
+}
+
+// Rests below the bottom edge; the scene slides it up by 250 to show it.
+void BuildAutoPopUp(GameObject* uiObject, UI& ui) {
+    GameObject* banner = Node("AutoPopUp", uiObject, {0, -150}, {1000, 200});
+    Anchor(banner, {0.5f, 0});
+    AddImage(banner, theme::kPanel);
+    LabelledButton("CloseAutoPopUp", banner, {330, 0}, {260, 110}, "CLOSE", theme::kStay)
+        ->onClick += [] {
+        if (UI::Instance) UI::Instance->HideAutoPopUp();
+    };
+    ui.autoPopUp = banner;
+}
+
+GameObject* PopupTemplate(GameObject* shelf) {
+    GameObject* root = FullScreen("Popup", shelf);
+    AddImage(root, theme::kShade);
+    root->AddComponent<Popup>();
+    GameObject* box = Node("PopupBackground", root, {0, 0}, {820, 520});
+    AddImage(box, theme::kPanel);
+    AddText(Node("Text", box, {0, 90}, {740, 240}), "", 56);
+    LabelledButton("LeftButton", box, {-200, -160}, {340, 120}, "", theme::kStay);
+    LabelledButton("RightButton", box, {200, -160}, {340, 120}, "", theme::kEnd);
+    root->SetActive(false);
+    return root;
+}
+
+GameObject* NetworkPopUpTemplate(GameObject* shelf) {
+    GameObject* root = FullScreen("NetworkPopUp", shelf);
+    AddImage(root, theme::kShade);
+    auto* popup = root->AddComponent<NetworkPopUp>();
+    GameObject* box = Node("Panel", root, {0, 0}, {820, 320});
+    AddImage(box, theme::kPanel);
+    popup->messageText = AddText(Node("Message", box, {0, 0}, {760, 240}), "", 56);
+    root->SetActive(false);
+    return root;
+}
+
+void BuildTemplates(GameObject* canvas) {
+    GameObject* shelf = Node("Templates", canvas);
+    auto* templates = shelf->AddComponent<Templates>();
+    templates->popupTemplate = PopupTemplate(shelf);
+    templates->networkPopUpTemplate = NetworkPopUpTemplate(shelf);
+}
+
+}  // namespace
+
+void BuildScreens(GameObject* canvas, GameObject* uiObject, GameObject* hud, UI& ui) {
+    BuildMenus(uiObject, hud, ui);
+    BuildAutoPopUp(uiObject, ui);
+    BuildFinishPopup(uiObject, ui);
+    BuildTemplates(canvas);
+}
+
+}  // namespace scenes
