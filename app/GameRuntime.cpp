@@ -44,7 +44,8 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
                          const std::string& dataFolder) {
     engine::EngineConfig config;
     config.dataFolder = dataFolder;
-    if (options.landscape) config.referenceResolution = {1920, 1080};
+    // One reference in both orientations: the canvas fits its 1080 x 1920 units to the screen
+    // and grows sideways in landscape, so the whole table stays in view either way.
     if (options.engineSeed) config.randomSeed = *options.engineSeed;
     engine_ = std::make_unique<engine::Engine>(backend, config);
     if (options.engineDrawsFile)
