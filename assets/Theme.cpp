@@ -1,79 +1,144 @@
 #include "assets/Theme.h"
 
-#include <string>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "assets/Badges.h"
+#include "assets/CardBacks.h"
+#include "assets/CardFaces.h"
+#include "assets/Music.h"
+#include "assets/SoundEffects.h"
+#include "assets/TableArt.h"
+#include "assets/Widgets.h"
+#include "engine/sdl/TextRenderer.h"
 
 namespace theme {
 
 namespace {
-uint32_t Pack(engine::Color c) {
-    auto ch = [](float v) { return static_cast<uint32_t>(engine::Clamp01(v) * 255 + 0.5f); };
-    return ch(c.r) << 24 | ch(c.g) << 16 | ch(c.b) << 8 | ch(c.a);
+
+const art::Badges& Badges() {
+    static const art::Badges badges = art::MakeBadges(engine::sdl::DefaultFontFolders());
+    return badges;
 }
 
-// A plain card-sized picture of one colour with a border, until the painted art arrives.
-std::shared_ptr<const engine::Sprite> Plain(const std::string& name, engine::Color fill,
-                                            engine::Color border) {
-    auto t = std::make_shared<engine::Texture>();
-    t->name = name;
-    t->width = 24;
-    t->height = 34;
-    t->pixels.assign(static_cast<size_t>(t->width * t->height), Pack(fill));
-    for (int y = 0; y < t->height; ++y)
-        for (int x = 0; x < t->width; ++x)
-            if (x == 0 || y == 0 || x == t->width - 1 || y == t->height - 1)
-                t->pixels[static_cast<size_t>(y * t->width + x)] = Pack(border);
-    return engine::Sprite::FromTexture(t);
+// Pictures made per size, kept for the next control of the same size.
+template <class Make>
+SpritePtr PerSize(std::map<std::pair<int, int>, SpritePtr>& made, engine::Vector2 size,
+                  Make make) {
+    const int w = std::max(1, static_cast<int>(std::lround(size.x)));
+    const int h = std::max(1, static_cast<int>(std::lround(size.y)));
+    SpritePtr& sprite = made[{w, h}];
+    if (!sprite) sprite = make(w, h);
+    return sprite;
 }
+
 }  // namespace
 
 const SpriteList& CardFaces() {
-    static const SpriteList faces = [] {
-        SpriteList list;
-        for (int i = 0; i < 52; ++i) {
-            bool red = i / 13 == 1 || i / 13 == 2;
-            list.push_back(Plain("face" + std::to_string(i), {0.98f, 0.97f, 0.94f, 1},
-                                 red ? engine::Color{0.8f, 0.1f, 0.1f, 1} : engine::Color::Black()));
-        }
-        return list;
-    }();
+    static const SpriteList faces = art::MakeCardFaces(engine::sdl::DefaultFontFolders());
     return faces;
 }
 
 const SpriteList& CardBacks() {
-    static const SpriteList backs = {Plain("back0", {0.15f, 0.25f, 0.6f, 1}, engine::Color::White()),
-                                     Plain("back1", {0.6f, 0.1f, 0.15f, 1}, engine::Color::White())};
+    static const SpriteList backs = art::MakeCardBacks();
     return backs;
 }
 
+SpritePtr CardShadow() {
+    static const SpritePtr shadow = art::MakeCardShadow();
+    return shadow;
+}
+
+SpritePtr HighlightFrame() {
+    static const SpritePtr frame = art::MakeHighlightFrame();
+    return frame;
+}
+
 const SpriteList& Backgrounds() {
-    static const SpriteList walls = {Plain("wall0", kTable, kTable),
-                                     Plain("wall1", {0.2f, 0.1f, 0.3f, 1}, {0.2f, 0.1f, 0.3f, 1})};
-    return walls;
+    static const SpriteList felts = art::MakeBackgrounds(270, 480);
+    return felts;
+}
+
+const SpriteList& BackgroundThumbnails() {
+    static const SpriteList thumbnails = art::MakeBackgrounds(135, 240);
+    return thumbnails;
+}
+
+SpritePtr LaneSlot() {
+    static const SpritePtr slot = art::MakeLaneSlot();
+    return slot;
+}
+
+SpritePtr StockEnabled() {
+    static const SpritePtr stock = art::MakeStockEnabled();
+    return stock;
+}
+
+SpritePtr StockBlocked() {
+    static const SpritePtr stock = art::MakeStockBlocked();
+    return stock;
+}
+
+SpritePtr TwentyOnePopup() { return Badges().twentyOne; }
+SpritePtr OopsPopup() { return Badges().oops; }
+SpritePtr FiveCardPopup() { return Badges().fiveCards; }
+SpritePtr ThreeSevensPopup() { return Badges().threeSevens; }
+SpritePtr StreakPopup() { return Badges().streak; }
+SpritePtr StayPopup() { return Badges().stay; }
+SpritePtr StayBonusPopup() { return Badges().stayBonus; }
+SpritePtr TimesUpBanner() { return Badges().timesUp; }
+SpritePtr CompletedBanner() { return Badges().completed; }
+
+SpritePtr Button(engine::Vector2 size) {
+    static std::map<std::pair<int, int>, SpritePtr> made;
+    return PerSize(made, size, art::MakeButton);
+}
+
+SpritePtr Panel(engine::Vector2 size) {
+    static std::map<std::pair<int, int>, SpritePtr> made;
+    return PerSize(made, size, art::MakePanel);
+}
+
+SpritePtr ParticleDot() {
+    static const SpritePtr dot = art::MakeParticleDot();
+    return dot;
+}
+
+SpritePtr Sparkle() {
+    static const SpritePtr sparkle = art::MakeSparkle();
+    return sparkle;
+}
+
+SpritePtr Glow() {
+    static const SpritePtr glow = art::MakeGlow();
+    return glow;
 }
 
 const ClipList& EffectClips() {
-    static const ClipList clips = [] {
-        const float lengths[8] = {0.2f, 0.25f, 0.8f, 0.6f, 0.5f, 1.5f, 1.2f, 0.7f};
-        ClipList list;
-        for (int i = 0; i < 8; ++i)
-            list.push_back(engine::AudioClip::Silent("sfx" + std::to_string(i), lengths[i]));
-        return list;
-    }();
+    static const ClipList clips = {sound::CardFlick(), sound::CardThud(),  sound::BrightChord(),
+                                   sound::Oops(),      sound::StayBlip(),  sound::Fanfare(),
+                                   sound::Buzzer(),    sound::RisingArpeggio()};
     return clips;
 }
 
-std::shared_ptr<const engine::AudioClip> MusicClip() {
-    static auto clip = engine::AudioClip::Silent("table music", 32);
+ClipPtr MusicClip() {
+    static const ClipPtr clip = sound::TableMusic();
     return clip;
 }
 
-std::shared_ptr<const engine::AudioClip> ClickClip() {
-    static auto clip = engine::AudioClip::Silent("click", 0.08f);
+ClipPtr ClickClip() {
+    static const ClipPtr clip = sound::Click();
     return clip;
 }
 
-std::shared_ptr<const engine::AudioClip> ScoreClip() {
-    static auto clip = engine::AudioClip::Silent("score", 1.0f);
+ClipPtr ScoreClip() {
+    static const ClipPtr clip = sound::ScoreRoll();
+    return clip;
+}
+
+ClipPtr HighScoreClip() {
+    static const ClipPtr clip = sound::HighScoreJingle();
     return clip;
 }
 

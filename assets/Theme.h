@@ -1,6 +1,12 @@
 #pragma once
 // The look and sound of the table: colours, and the pictures and clips the scenes hand to
-// their components. Everything is made in code; nothing is loaded from outside.
+// their components. Everything is drawn or synthesised in code on first use and kept for the
+// life of the program; nothing is loaded from outside but the DejaVu fonts.
+//
+// Pictures are made at the size the 1080 x 1920 canvas draws them (sizes below in pixels =
+// canvas units), except the felt, which is made for the 540 x 960 window and stretched.
+// Art with its own colours is meant to be shown with a white image colour; buttons are grey
+// and take their colour from the image colour.
 #include <memory>
 #include <vector>
 
@@ -24,18 +30,53 @@ inline constexpr engine::Color kShadow{0, 0, 0, 0.35f};
 inline constexpr engine::Color kShade{0, 0, 0, 0.6f};
 inline constexpr engine::Color kPanel{0.1f, 0.13f, 0.2f, 0.97f};
 
-using SpriteList = std::vector<std::shared_ptr<const engine::Sprite>>;
-using ClipList = std::vector<std::shared_ptr<const engine::AudioClip>>;
+using SpritePtr = std::shared_ptr<const engine::Sprite>;
+using ClipPtr = std::shared_ptr<const engine::AudioClip>;
+using SpriteList = std::vector<SpritePtr>;
+using ClipList = std::vector<ClipPtr>;
 
-// 52 faces in face-index order (Clubs Ace to King, then Diamonds, Hearts, Spades).
+// Cards, 240 x 336. Faces in face-index order (Clubs Ace to King, then Diamonds, Hearts,
+// Spades); five backs.
 const SpriteList& CardFaces();
 const SpriteList& CardBacks();
-const SpriteList& Backgrounds();
+// 272 x 368: a card's rectangle grown by 16 on every side; drawn under a lifted card.
+SpritePtr CardShadow();
+// 288 x 384: a card's rectangle grown by 24 on every side; a gold glow round a drop target.
+SpritePtr HighlightFrame();
 
-// One clip per sound effect of the match, in effect order.
+// The table: five felts (540 x 960) and their thumbnails (135 x 240) in the same order, and
+// card-sized slots for an empty lane and for the stock that can or cannot be turned.
+const SpriteList& Backgrounds();
+const SpriteList& BackgroundThumbnails();
+SpritePtr LaneSlot();
+SpritePtr StockEnabled();
+SpritePtr StockBlocked();
+
+// Score popups, with their words lettered in.
+SpritePtr TwentyOnePopup();    // 300 x 200
+SpritePtr OopsPopup();         // 300 x 200
+SpritePtr FiveCardPopup();     // 420 x 220, the five-card 21
+SpritePtr ThreeSevensPopup();  // 420 x 220
+SpritePtr StreakPopup();       // 360 x 160
+SpritePtr StayPopup();         // 240 x 120
+SpritePtr StayBonusPopup();    // 300 x 180
+// End-of-match ribbons, 1000 x 260.
+SpritePtr TimesUpBanner();
+SpritePtr CompletedBanner();
+
+// Controls and effects. Buttons and panels are made once per size (canvas units).
+SpritePtr Button(engine::Vector2 size);
+SpritePtr Panel(engine::Vector2 size);
+SpritePtr ParticleDot();  // 48 x 48, white, soft edged
+SpritePtr Sparkle();      // 64 x 64, white four-pointed star
+SpritePtr Glow();         // 256 x 256, warm rays, to sit behind a popup
+
+// One clip per sound effect of the match, in effect order: NewCard, CardToColumn, Score21,
+// OopsOnRoll, OnStay, OnGameComplete, OnTimesUp, OnRoll.
 const ClipList& EffectClips();
-std::shared_ptr<const engine::AudioClip> MusicClip();
-std::shared_ptr<const engine::AudioClip> ClickClip();
-std::shared_ptr<const engine::AudioClip> ScoreClip();
+ClipPtr MusicClip();  // loops without a seam
+ClipPtr ClickClip();
+ClipPtr ScoreClip();  // the score counting up: a run of rising ticks
+ClipPtr HighScoreClip();
 
 }  // namespace theme

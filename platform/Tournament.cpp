@@ -5,7 +5,10 @@
 #include <stdexcept>
 
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Tween.h"
+#include "platform/TournamentScreens.h"
 
 namespace platform {
 
@@ -79,10 +82,23 @@ void Tournament::Launch(std::shared_ptr<MatchReceiver> receiver) {
     random_ = StreamFor(seed);
     receiver_ = std::move(receiver);
     exitPosted_ = false;
+    if (results_) engine::GameObject::Destroy(results_.get());
+    results_.Reset();
     engine::Log::Info("Tournament: match " + std::to_string(id) + " begins (seed " +
                       std::to_string(seed) + ")");
-    engine::Engine::Current().Post(
-        [receiver = receiver_, info = *match_] { receiver->OnMatchWillBegin(info); });
+    // The cover goes once the game has the match: with the game's scene load, or by itself
+    // for a receiver that stays in the scene.
+    engine::Ref<engine::GameObject> cover = TournamentScreens::ShowCover(*match_);
+    auto begin = [receiver = receiver_, info = *match_, cover] {
+        receiver->OnMatchWillBegin(info);
+        if (cover) engine::GameObject::Destroy(cover.get());
+    };
+    if (config_.coverSeconds > 0) {
+        engine::tween::DelayedCall(config_.coverSeconds,
+                                   [begin] { engine::Engine::Current().Post(begin); });
+    } else {
+        engine::Engine::Current().Post(begin);
+    }
 }
 
 ReportOutcome Tournament::ReportScore(int32_t finalScore) {
@@ -98,8 +114,23 @@ ReportOutcome Tournament::ReportScore(int32_t finalScore) {
     else if (outcome == ReportOutcome::Repeat)
         engine::Log::Warning(match + " reported again (" + std::to_string(finalScore) +
                              "); its first report stands");
+    // One results screen per match; none once the player is on the way out.
+    if (!results_ && !exitPosted_) ShowResults(finalScore);
     if (config_.exitAfterReport) Exit();
     return outcome;
+}
+
+void Tournament::ShowResults(int32_t reported) {
+    MatchResults results;
+    results.matchId = match_->matchId;
+    results.reported = reported;
+    results.recorded = store_.ReportedScore(match_->matchId);
+    results.best = store_.BestScore();
+    results.lastMatches = store_.LastMatches(TournamentScreens::kLastMatchesShown);
+    // The screen may outlive this tournament (a tool tearing down), so it finds the current one.
+    results_ = TournamentScreens::ShowResults(results, [] {
+        if (Tournament::HasCurrent()) Tournament::Current().Exit();
+    });
 }
 
 void Tournament::Exit() {
@@ -113,7 +144,11 @@ void Tournament::Exit() {
         return;
     }
     exitPosted_ = true;
-    engine::Engine::Current().Post([receiver = receiver_] { receiver->OnPlatformWillExit(); });
+    engine::Engine::Current().Post([receiver = receiver_, results = results_] {
+        receiver->OnPlatformWillExit();
+        if (results) engine::GameObject::Destroy(results.get());
+    });
+    results_.Reset();
 }
 
 }  // namespace platform

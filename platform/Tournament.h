@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Ref.h"
 #include "platform/MatchReceiver.h"
 #include "platform/TournamentRandom.h"
 #include "platform/TournamentStore.h"
@@ -20,8 +21,12 @@ struct TournamentConfig {
     std::optional<uint64_t> firstSeed;
     // --draws FILE: every match's stream is this list instead of a seeded one.
     std::optional<std::vector<int>> scriptedDraws;
-    // Until the platform has a results screen, a report goes straight back to the game.
+    // A report shows the results screen; with this set the platform also leaves at once,
+    // without waiting for the player to press the screen's exit control.
     bool exitAfterReport = true;
+    // How long the "match starting" cover stays up before the match begins (game seconds). At
+    // 0 the match begins on the next frame and the game's first scene replaces the cover.
+    float coverSeconds = 0;
 };
 
 class Tournament {
@@ -35,15 +40,18 @@ class Tournament {
     static Tournament& Current();
     static bool HasCurrent();
 
-    // Records a new match, seeds its stream and posts `receiver`'s OnMatchWillBegin to the
-    // main thread (it arrives at the start of the next frame). Needs a running engine.
+    // Records a new match, seeds its stream, shows the "match starting" cover and posts
+    // `receiver`'s OnMatchWillBegin to the main thread (it arrives at the start of the next
+    // frame, or of the first frame after the cover's time). Needs a running engine.
     void Launch(std::shared_ptr<MatchReceiver> receiver);
     // The current match's shared random source. Before the first Launch (a scene booted
     // directly by a tool or a test) it is the stream the first match will get.
     SharedRandom& random() { return random_; }
-    // Stores the current match's final score; with exitAfterReport, then exits.
+    // Stores the current match's final score and shows the results screen, whose exit control
+    // calls Exit; with exitAfterReport, exits at once.
     ReportOutcome ReportScore(int32_t finalScore);
-    // Posts the receiver's OnPlatformWillExit to the main thread, once per match.
+    // Posts the receiver's OnPlatformWillExit to the main thread, once per match; the results
+    // screen goes when it arrives.
     void Exit();
 
     const std::optional<MatchInfo>& currentMatch() const { return match_; }
@@ -51,6 +59,7 @@ class Tournament {
 
   private:
     SharedRandom StreamFor(uint64_t seed) const;
+    void ShowResults(int32_t reported);
 
     TournamentConfig config_;
     uint64_t firstSeed_;
@@ -60,6 +69,7 @@ class Tournament {
     std::optional<MatchInfo> match_;
     uint64_t matchesLaunched_ = 0;
     bool exitPosted_ = false;
+    engine::Ref<engine::GameObject> results_;
     Tournament* previous_ = nullptr;
 };
 

@@ -1,18 +1,127 @@
 #include "scenes/MenuScene.h"
 
+#include <string>
+
 #include "assets/Theme.h"
+#include "engine/Preferences.h"
 #include "persistence/Files.h"
+#include "persistence/PreferenceKeys.h"
 #include "presentation/Constants.h"
 #include "presentation/Dev_SoundManager.h"
 #include "presentation/MenuManager.h"
 #include "presentation/Technical.h"
+#include "scenes/MenuSceneArt.h"
+#include "scenes/MenuSceneParts.h"
 #include "scenes/SceneKit.h"
+#include "scenes/TableLayout.h"
 
 namespace scenes {
+namespace {
+
+using menu::RoundButton;
+
+// A stored choice as a picture: out-of-range values (an older build's list) show the first.
+std::shared_ptr<const engine::Sprite> Chosen(const theme::SpriteList& list, std::string_view key) {
+    if (list.empty()) return nullptr;
+    const int index = engine::Preferences::GetInt(key);
+    return index >= 0 && static_cast<size_t>(index) < list.size()
+               ? list[static_cast<size_t>(index)]
+               : list.front();
+}
+
+void AddBackdrop(engine::GameObject* canvas) {
+    engine::Image* felt = AddImage(FullScreen("Background", canvas), theme::kTable, false);
+    felt->sprite = Chosen(theme::Backgrounds(), PrefKeys::WallBG);
+    felt->color = engine::Color::White();
+    // Darker towards the edges, as a lamp over the table would leave it.
+    AddImage(FullScreen("Vignette", canvas), engine::Color::White(), false)->sprite =
+        menuart::VerticalWash({0, 0, 0, 0.55f}, {0, 0, 0, 0.05f}, {0, 0, 0, 0.6f});
+}
+
+void AddTitle(engine::GameObject* frame) {
+    engine::Text* shadow = AddText(Node("TitleShadow", frame, {6, 574}, {1000, 220}), "CARDIVO",
+                                   170, {0, 0, 0, 0.45f});
+    shadow->bold = true;
+    engine::Text* title = AddText(Node("Title", frame, {0, 580}, {1000, 220}), "CARDIVO", 170,
+                                  theme::kGold);
+    title->bold = true;
+    AddText(Node("Subtitle", frame, {0, 440}, {1000, 80}), "BLACKJACK SOLITAIRE", 54,
+            {1, 1, 1, 0.9f});
+}
+
+// An Ace and a King fanned over the chosen back: a blackjack, the game's promise.
+void AddCardFan(engine::GameObject* frame) {
+    const engine::Vector2 size = layout::kCardSize * 0.92f;
+    struct Placed {
+        const char* name;
+        engine::Vector2 at;
+        std::shared_ptr<const engine::Sprite> sprite;
+    };
+    const theme::SpriteList& faces = theme::CardFaces();
+    const Placed cards[] = {
+        {"FanBack", {0, 200}, Chosen(theme::CardBacks(), PrefKeys::CardBG)},
+        {"FanAce", {-125, 110}, faces.size() > 39 ? faces[39] : nullptr},
+        {"FanKing", {125, 110}, faces.size() > 38 ? faces[38] : nullptr},
+    };
+    engine::GameObject* fan = Node("CardFan", frame, {0, 0}, {1080, 500});
+    for (const Placed& card : cards) {
+        AddImage(Node(std::string(card.name) + "Shadow", fan, card.at + engine::Vector2{8, -12},
+                      size),
+                 theme::kShadow, false)
+            ->sprite = menuart::Rounded(size, 18);
+        engine::Image* image = AddImage(Node(card.name, fan, card.at, size),
+                                        engine::Color::White(), false);
+        image->sprite = card.sprite;
+    }
+}
+
+void AddBestScore(engine::GameObject* frame) {
+    engine::GameObject* chip = Node("BestScore", frame, {0, 850}, {460, 96});
+    AddImage(chip, menu::kChip, false)->sprite = menuart::Rounded({460, 96}, 48);
+    const int best = engine::Preferences::GetInt(PrefKeys::HighScorePP);
+    AddText(FullScreen("Text", chip), "\u2605  BEST  " + std::to_string(best), 44, theme::kGold)
+        ->bold = true;
+}
+
+void AddControls(engine::GameObject* frame, MenuManager* manager) {
+    engine::Button* play = RoundButton("PlayButton", frame, {0, -250}, {620, 200}, "PLAY", 100,
+                                       menu::kPlay);
+    menu::Bind(play, manager, &MenuManager::StartGame);
+    AddText(Node("PlayHint", frame, {0, -405}, {1000, 60}), "180 seconds \u00b7 three lanes \u00b7 make 21",
+            38, {1, 1, 1, 0.8f});
+
+    struct Control {
+        const char* name;
+        const char* glyph;
+        const char* word;
+        void (MenuManager::*action)();
+    };
+    const Control row[] = {
+        {"ShopButton", "\u2660", "SHOP", &MenuManager::OpenShop},
+        {"RateUsButton", "\u2605", "RATE", &MenuManager::OpenRateUsPanel},
+        {"FacebookButton", "f", "FOLLOW", &MenuManager::OpenFacebook},
+        {"MoreGamesButton", "\u2666", "GAMES", &MenuManager::OpenMoreGames},
+    };
+    for (size_t i = 0; i < std::size(row); ++i) {
+        const float x = -375 + 250 * static_cast<float>(i);
+        engine::Button* button = RoundButton(row[i].name, frame, {x, -600}, {200, 200},
+                                             row[i].word, 36, {0.08f, 0.16f, 0.12f, 0.85f});
+        engine::GameObject* icon = &button->gameObject();
+        icon->FindChild("Label")->rectTransform().anchoredPosition = {0, -52};
+        AddText(Node("Glyph", icon, {0, 24}, {200, 110}), row[i].glyph, 84, theme::kGold)->bold =
+            true;
+        menu::Bind(button, manager, row[i].action);
+    }
+    engine::Button* support =
+        RoundButton("SupportButton", frame, {0, -820}, {520, 90}, "\u2709  Contact support", 38,
+                    menu::kChip);
+    menu::Bind(support, manager, &MenuManager::ContactSupport);
+}
+
+}  // namespace
 
 void BuildMenuScene(engine::Scene&) {
     engine::GameObject* canvas = FullScreen("Canvas", nullptr);
-    AddImage(canvas, theme::kTable, false);
     engine::GameObject* services = Node("Services", canvas);
     services->AddComponent<Technical>();
     services->AddComponent<Constants>();
@@ -22,22 +131,16 @@ void BuildMenuScene(engine::Scene&) {
     sound->clickAudioSource = soundObject->AddComponent<engine::AudioSource>();
     sound->buttonClickSound = theme::ClickClip();
 
-    engine::Text* title = AddText(Node("Title", canvas, {0, 500}, {1000, 220}), "CARDIVO", 150,
-                                  theme::kGold);
-    title->bold = true;
-    AddText(Node("Subtitle", canvas, {0, 340}, {1000, 90}), "Blackjack solitaire tournament", 52);
-
-    auto* menu = canvas->AddComponent<MenuManager>();
-    engine::Button* play =
-        LabelledButton("PlayButton", canvas, {0, -200}, {560, 180}, "PLAY", theme::kStay);
-    play->onClick += [m = engine::Ref<MenuManager>(menu)] {
-        if (m) m->StartGame();
-    };
-    engine::GameObject* loading = FullScreen("LoadingScreen", canvas);
-    AddImage(loading, theme::kShade);
-    AddText(Node("Text", loading, {0, 0}, {900, 120}), "Starting match...", 70);
-    loading->SetActive(false);
-    menu->LoadingScreen = loading;
+    AddBackdrop(canvas);
+    auto* manager = canvas->AddComponent<MenuManager>();
+    engine::GameObject* frame = menu::FittedFrame("Menu", canvas);
+    AddBestScore(frame);
+    AddTitle(frame);
+    AddCardFan(frame);
+    AddControls(frame, manager);
+    menu::BuildShopPanel(canvas, *manager);
+    menu::BuildRatePanel(canvas, *manager);
+    menu::BuildLoadingScreen(canvas, *manager);
 }
 
 }  // namespace scenes

@@ -1,0 +1,24 @@
+#pragma once
+// Every outside address the game knows, in one place. Each has a default and can be replaced by
+// an environment variable (tests point them at a local server). They are settings only: nothing
+// from the network or the player is ever turned into one.
+#include <string>
+
+namespace online::addresses {
+
+// The game's page in the app store, opened by the rate button.        CARDIVO_STORE_PAGE_URL
+std::string StorePage();
+// The maker's social-network page.                                      CARDIVO_SOCIAL_PAGE_URL
+std::string SocialPage();
+// The maker's home page ("more games").                                 CARDIVO_HOME_PAGE_URL
+std::string HomePage();
+// The support mailbox, a bare address (the caller builds the mailto link). CARDIVO_SUPPORT_MAIL
+std::string SupportMailbox();
+// The page the connectivity check asks for; any 2xx answer means online.  CARDIVO_REACHABILITY_URL
+std::string Reachability();
+// The time endpoint; its path is "/in.php".                             CARDIVO_TIME_URL
+std::string TimeEndpoint();
+// The root of the remote file store, ending in "/".                     CARDIVO_FILE_STORE_URL
+std::string FileStoreRoot();
+
+}  // namespace online::addresses

@@ -1,0 +1,50 @@
+#include "scenes/MenuSceneParts.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/RectTransform.h"
+#include "scenes/MenuSceneArt.h"
+#include "scenes/SceneKit.h"
+
+namespace scenes::menu {
+
+engine::GameObject* FittedFrame(const std::string& name, engine::GameObject* parent) {
+    engine::GameObject* frame = Node(name, parent, {0, 0}, kFrameSize);
+    const engine::Vector2 canvas = engine::Engine::Current().canvas().size();
+    const float fit = std::min({1.0f, canvas.x / kFrameSize.x, canvas.y / kFrameSize.y});
+    frame->rectTransform().localScale = {fit, fit, 1};
+    return frame;
+}
+
+engine::Button* RoundButton(const std::string& name, engine::GameObject* parent,
+                            engine::Vector2 position, engine::Vector2 size,
+                            const std::string& label, int fontSize, engine::Color color) {
+    const float radius = std::min(size.x, size.y) * 0.32f;
+    engine::GameObject* shadow = Node(name + "Shadow", parent, position + engine::Vector2{0, -10},
+                                      size);
+    AddImage(shadow, kButtonShadow, false)->sprite = menuart::Rounded(size, radius);
+
+    engine::GameObject* o = Node(name, parent, position, size);
+    engine::Image* face = AddImage(o, color);
+    face->sprite = menuart::Rounded(size, radius);
+    auto* button = o->AddComponent<engine::Button>();
+    engine::Text* text = AddText(FullScreen("Label", o), label, fontSize);
+    text->bold = true;
+    return button;
+}
+
+void Bind(engine::Button* button, MenuManager* menu, void (MenuManager::*control)()) {
+    button->onClick += [m = engine::Ref<MenuManager>(menu), control] {
+        if (m) (m.get()->*control)();
+    };
+}
+
+void Bind(engine::Button* button, MenuManager* menu, void (MenuManager::*control)(int),
+          int value) {
+    button->onClick += [m = engine::Ref<MenuManager>(menu), control, value] {
+        if (m) (m.get()->*control)(value);
+    };
+}
+
+}  // namespace scenes::menu

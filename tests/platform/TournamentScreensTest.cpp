@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/RectTransform.h"
+#include "engine/widgets/Text.h"
+#include "platform/Tournament.h"
+#include "platform/TournamentScreens.h"
+#include "tests/harness/Harness.h"
+
+using platform::Tournament;
+using platform::TournamentConfig;
+using platform::TournamentScreens;
+
+namespace {
+
+struct Receiver : platform::MatchReceiver {
+    int begun = 0, exited = 0;
+    void OnMatchWillBegin(const platform::MatchInfo&) override { ++begun; }
+    void OnPlatformWillExit() override { ++exited; }
+};
+
+engine::GameObject* Screen(std::string_view name) { return engine::GameObject::Find(name); }
+
+int RootsNamed(harness::Headless& h, std::string_view name) {
+    int count = 0;
+    for (const auto& root : h.engine().activeScene().roots())
+        if (root->name() == name && !root->isDestroyPending()) ++count;
+    return count;
+}
+
+// The text shown by the object of that name below `root`, or "" when there is none.
+std::string TextOf(const engine::GameObject& root, std::string_view name) {
+    if (root.name() == name)
+        if (auto* t = root.GetComponent<engine::Text>()) return t->text;
+    for (const auto& child : root.children()) {
+        std::string found = TextOf(*child, name);
+        if (!found.empty()) return found;
+    }
+    return "";
+}
+
+TournamentConfig WaitingForThePlayer(float coverSeconds = 0) {
+    TournamentConfig config;
+    config.firstSeed = 3;
+    config.exitAfterReport = false;
+    config.coverSeconds = coverSeconds;
+    return config;
+}
+
+TEST(TournamentCover, ShowsUntilTheMatchBeginsAndHoldsForItsTime) {
+    for (float seconds : {0.0f, 0.5f}) {
+        harness::Headless h;
+        Tournament tournament(h.dataFolder(), WaitingForThePlayer(seconds));
+        auto receiver = std::make_shared<Receiver>();
+        tournament.Launch(receiver);
+        engine::GameObject* cover = Screen(TournamentScreens::kCover);
+        ASSERT_NE(cover, nullptr) << seconds;
+        EXPECT_EQ(TextOf(*cover, "Title"), "MATCH STARTING");
+        EXPECT_EQ(TextOf(*cover, "Match"), "Match 1");
+
+        if (seconds > 0) {
+            h.Advance(seconds - 0.1);
+            EXPECT_EQ(receiver->begun, 0) << "the cover holds the match back";
+            EXPECT_NE(Screen(TournamentScreens::kCover), nullptr);
+        }
+        EXPECT_TRUE(h.RunUntil([&] { return receiver->begun == 1; }, 1)) << seconds;
+        h.Frame();
+        EXPECT_EQ(Screen(TournamentScreens::kCover), nullptr) << "the cover goes with the begin";
+        EXPECT_EQ(receiver->begun, 1);
+    }
+}
+
+TEST(TournamentResults, ShowTheScoreTheBestAndTheLastMatchesUntilThePlayerLeaves) {
+    harness::Headless h;
+    Tournament tournament(h.dataFolder(), WaitingForThePlayer());
+    auto receiver = std::make_shared<Receiver>();
+    const std::vector<std::optional<int>> scores = {900, std::nullopt, 1660, 1200};
+    for (const std::optional<int>& score : scores) {
+        tournament.Launch(receiver);
+        h.Frame();
+        if (score) {
+            tournament.ReportScore(*score);
+            h.Frame(3);
+            EXPECT_EQ(receiver->exited, receiver->begun - 1) << "the screen waits for the player";
+            h.TapOn(*Screen(TournamentScreens::kExitControl));
+        } else {
+            tournament.Exit();  // a match left without a score
+        }
+        h.Frame();
+        EXPECT_EQ(receiver->exited, receiver->begun);
+        EXPECT_EQ(Screen(TournamentScreens::kResults), nullptr);
+    }
+
+    tournament.Launch(receiver);
+    h.Frame();
+    tournament.ReportScore(1500);
+    tournament.ReportScore(1700);  // a repeat: no second screen, the first score stands
+    h.Frame();
+    ASSERT_EQ(RootsNamed(h, TournamentScreens::kResults), 1);
+    const engine::GameObject& results = *Screen(TournamentScreens::kResults);
+    EXPECT_EQ(TextOf(results, "Title"), "Match 5 results");
+    EXPECT_EQ(TextOf(results, "Score"), "1500");
+    EXPECT_EQ(TextOf(results, "Best"), "Best  1660");
+    EXPECT_EQ(TextOf(results, "PersonalBest"), "");
+    struct Row {
+        const char* match;
+        const char* score;
+    };
+    const Row rows[] = {{"Match5", "1500"}, {"Match4", "1200"}, {"Match3", "1660"},
+                        {"Match2", "no score"}, {"Match1", "900"}};
+    for (const Row& row : rows) {
+        const engine::GameObject* shown = results.GetChild(0)->FindChild(row.match);
+        ASSERT_NE(shown, nullptr) << row.match;
+        EXPECT_EQ(TextOf(*shown, "Score"), row.score) << row.match;
+    }
+
+    // One press leaves once; a second press finds the control down.
+    engine::GameObject* exit = Screen(TournamentScreens::kExitControl);
+    h.TapOn(*exit);
+    h.TapOn(*exit);
+    h.Frame();
+    EXPECT_EQ(receiver->exited, 5);
+    EXPECT_FALSE(h.Logged("has already exited"));
+    EXPECT_EQ(Screen(TournamentScreens::kResults), nullptr);
+}
+
+TEST(TournamentResults, ANewBestIsCalledOutAndAScoreTheStoreLostIsNotShownAsSaved) {
+    harness::Headless h;
+    Tournament tournament(h.dataFolder(), WaitingForThePlayer());
+    auto receiver = std::make_shared<Receiver>();
+    tournament.Launch(receiver);
+    tournament.ReportScore(2100);
+    h.Frame();
+    EXPECT_EQ(TextOf(*Screen(TournamentScreens::kResults), "PersonalBest"), "\u2605 Your best score");
+    tournament.Exit();
+    h.Frame();
+
+    tournament.Launch(receiver);
+    h.Frame();
+    // The match's record vanishes under the platform (another tool, a damaged file).
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((h.dataFolder() + "/tournament.sqlite").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DELETE FROM matches WHERE id = 2", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(tournament.ReportScore(2500), platform::ReportOutcome::NotStored);
+    h.Frame();
+    const engine::GameObject& results = *Screen(TournamentScreens::kResults);
+    EXPECT_EQ(TextOf(results, "Score"), "2500");
+    EXPECT_EQ(TextOf(results, "NotSaved"), "This score could not be saved");
+    EXPECT_EQ(TextOf(results, "PersonalBest"), "");
+    EXPECT_EQ(TextOf(results, "Best"), "Best  2100");
+    h.TapOn(*Screen(TournamentScreens::kExitControl));
+    h.Frame();
+    EXPECT_EQ(receiver->exited, 2);
+}
+
+TEST(TournamentResults, TheExitControlIsReachableOnALandscapeScreen) {
+    harness::Options options;
+    options.screen = {1920, 1080};
+    harness::Headless h(options);
+    h.engine().canvas().SetReferenceResolution({1920, 1080});
+    Tournament tournament(h.dataFolder(), WaitingForThePlayer());
+    auto receiver = std::make_shared<Receiver>();
+    tournament.Launch(receiver);
+    tournament.ReportScore(800);
+    h.Frame();
+    const engine::GameObject& exit = *Screen(TournamentScreens::kExitControl);
+    const engine::Rect r = exit.rectTransform().WorldRect();
+    EXPECT_GE(r.y, 0);
+    EXPECT_LE(r.y + r.height, h.engine().canvas().size().y);
+    h.TapOn(exit);
+    h.Frame();
+    EXPECT_EQ(receiver->exited, 1);
+}
+
+}  // namespace
