@@ -57,6 +57,8 @@ void PlayBotMatch(HeadlessSession& session) {
         if (!game) return;  // the report took the player back to the menu
         if (FinishShowing()) {
             if (game->scoreReported()) {
+                // The platform's results screen: leave it as a player would.
+                session.PressNamed("ExitTournament");
                 session.Advance(0.1);
                 continue;
             }

@@ -1,6 +1,7 @@
 // A whole bot match headless at 60 frames per second: how much faster than real time it runs.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "app/Bot.h"
@@ -14,6 +15,14 @@ void BM_BotMatch(benchmark::State& state) {
     std::string folder = std::filesystem::temp_directory_path().string() + "/cardivo-bench";
     double gameSeconds = 0, wallSeconds = 0;
     uint64_t seed = 1;
+    {
+        // The pictures and sounds are made once per process; the figure is the match itself.
+        app::Options warmUp;
+        warmUp.headless = true;
+        std::filesystem::create_directories(folder);
+        app::HeadlessSession session(warmUp, folder);
+        session.StartMatch();
+    }
     for (auto _ : state) {
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
@@ -22,11 +31,12 @@ void BM_BotMatch(benchmark::State& state) {
         options.platformSeed = seed;
         options.engineSeed = seed++;
         app::HeadlessSession session(options, folder);
+        auto start = std::chrono::steady_clock::now();
         session.StartMatch();
         app::PlayBotMatch(session);
-        nlohmann::json summary = session.Summary();
-        gameSeconds += summary["gameSeconds"].get<double>();
-        wallSeconds += summary["wallSeconds"].get<double>();
+        wallSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        gameSeconds += session.Summary()["gameSeconds"].get<double>();
     }
     std::filesystem::remove_all(folder);
     state.counters["timesRealTime"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;

@@ -58,7 +58,7 @@ void BuildLane(int id, GameObject* table, GameObject* hud, Game& game, UI& ui) {
     float x = L::kLaneX[id];
     GameObject* slot = Node("FinalStack" + std::to_string(id), table, {x, L::kLaneTop}, L::kCardSize);
     slot->rectTransform().pivot = {0.5f, 1};
-    AddImage(slot, theme::kLaneSlot);
+    AddImage(slot, Color::White())->sprite = theme::LaneSlot();
     slot->AddComponent<engine::EventTrigger>();
 
     GameObject* container = Node("LaneContainer" + std::to_string(id), table, {x, L::kLaneTop},
@@ -95,9 +95,10 @@ void BuildLane(int id, GameObject* table, GameObject* hud, Game& game, UI& ui) {
     ui.stay[static_cast<size_t>(id)] = stay;
 }
 
-GameObject* Popup(const std::string& name, GameObject* parent, Vector2 size, Color color) {
+GameObject* Popup(const std::string& name, GameObject* parent, Vector2 size,
+                  std::shared_ptr<const engine::Sprite> picture) {
     GameObject* o = Node(name, parent, {0, L::kEffectsY}, size);
-    AddImage(o, color, false);
+    AddImage(o, Color::White(), false)->sprite = std::move(picture);
     o->rectTransform().localScale = {0, 0, 0};
     return o;
 }
@@ -113,37 +114,42 @@ engine::Text* PopupText(const std::string& name, GameObject* image, Vector2 rest
 }
 
 void BuildEffects(GameObject* root, Game& game) {
-    GameObject* twentyOne = Popup("TwentyOneImg", root, {300, 200}, theme::kTwentyOne);
-    AddText(Node("Glow", twentyOne, {}, {300, 200}), "21!", 120, theme::kGold)->bold = true;
-    twentyOne->GetChild(0)->SetActive(false);
+    GameObject* twentyOne = Popup("TwentyOneImg", root, {300, 200}, theme::TwentyOnePopup());
+    GameObject* shine = Node("Shine", twentyOne, {110, 60}, {90, 90});
+    AddImage(shine, Color::White(), false)->sprite = theme::Sparkle();
+    shine->SetActive(false);
     game.TwentyOneImg = twentyOne->GetComponent<engine::Image>();
 
-    GameObject* bonus = Popup("BonusImageSrc", root, {420, 220}, theme::kBonus);
+    GameObject* bonus = Popup("BonusImageSrc", root, {420, 220}, theme::FiveCardPopup());
+    game.FivecardsTwentyOne = theme::FiveCardPopup();
+    game.TrippleSeven = theme::ThreeSevensPopup();
     game.BonusImageSrc = bonus->GetComponent<engine::Image>();
     game.BonusText = PopupText("BonusText", bonus, {0, -180}, "", 1);
 
     for (size_t k = 0; k < 5; ++k) {
         GameObject* streak = Popup("StreakImageSrc" + std::to_string(k), root, {360, 160},
-                                   theme::kStreak);
+                                   theme::StreakPopup());
         streak->rectTransform().anchoredPosition = {0, 240};
         game.StreakImageSrc[k] = streak->GetComponent<engine::Image>();
         game.StreakText[k] = PopupText("StreakText" + std::to_string(k), streak, {0, -150}, "", 0);
     }
     for (size_t k = 0; k < 3; ++k) {
-        GameObject* stay = Popup("StayImg" + std::to_string(k), root, {240, 120}, theme::kStay);
+        GameObject* stay =
+            Popup("StayImg" + std::to_string(k), root, {240, 120}, theme::StayPopup());
         stay->rectTransform().anchoredPosition = {L::kLaneX[k], 0};
         game.StayImg[k] = stay->GetComponent<engine::Image>();
         game.StayText[k] = PopupText("StayText" + std::to_string(k), stay, {0, -100}, "", 1);
 
         GameObject* stayBonus = Popup("StayBonusImageSrc" + std::to_string(k), root, {300, 180},
-                                      theme::kBonus);
+                                      theme::StayBonusPopup());
         game.StayBonusImageSrc[k] = stayBonus->GetComponent<engine::Image>();
         game.StayBonusText[k] =
             PopupText("StayBonusText" + std::to_string(k), stayBonus, {0, -180}, "+800", 1);
     }
-    GameObject* oops = Popup("OopsImg", root, {300, 200}, theme::kOops);
-    AddText(Node("Oops", oops, {}, {300, 200}), "Oops!", 96, theme::kLabel)->bold = true;
-    oops->GetChild(0)->SetActive(false);
+    GameObject* oops = Popup("OopsImg", root, {300, 200}, theme::OopsPopup());
+    GameObject* sting = Node("Sting", oops, {-110, 60}, {90, 90});
+    AddImage(sting, Color::White(), false)->sprite = theme::Sparkle();
+    sting->SetActive(false);
     game.OopsImg = oops->GetComponent<engine::Image>();
 
     GameObject* flying = Node("ScoreAnimTxt", root, {}, {400, 100});
@@ -152,11 +158,10 @@ void BuildEffects(GameObject* root, Game& game) {
     flying->SetActive(false);
 }
 
-GameObject* Banner(const std::string& name, GameObject* root, const std::string& text,
-                   Color color) {
+GameObject* Banner(const std::string& name, GameObject* root,
+                   std::shared_ptr<const engine::Sprite> picture) {
     GameObject* o = Node(name, root, {-1300, 200}, {1000, 260});
-    AddImage(o, color, false);
-    AddText(FullScreen("Title", o), text, 110, theme::kLabel)->bold = true;
+    AddImage(o, Color::White(), false)->sprite = std::move(picture);
     o->SetActive(false);
     return o;
 }
@@ -187,7 +192,9 @@ GameObject* BuildCardTemplate(GameObject* root) {
     AddImage(card, Color::White());
     card->AddComponent<engine::EventTrigger>();
     GameObject* shadow = Node("shadow", card, {8, -10}, L::kCardSize);
-    AddImage(shadow, theme::kShadow, false);
+    // Children draw over their parent, so the shadow stays a clear marker of the lifted card
+    // until shadows can be drawn beneath their card.
+    AddImage(shadow, Color::Clear(), false);
     shadow->SetActive(false);
     shadow->SetAsFirstSibling();
     auto* c = card->AddComponent<Card>();
@@ -212,7 +219,8 @@ void BuildAudio(GameObject* root, Game& game) {
     sound->aSource = effects;
     sound->clickAudioSource = Node("ClickSource", root)->AddComponent<engine::AudioSource>();
     sound->buttonClickSound = theme::ClickClip();
-    sound->scoreSound = sound->bonusSound = sound->highScoreSound = theme::ScoreClip();
+    sound->scoreSound = sound->bonusSound = theme::ScoreClip();
+    sound->highScoreSound = theme::HighScoreClip();
     game.soundManager = sound;
 }
 
@@ -230,7 +238,7 @@ void BuildGameScene(engine::Scene&) {
     services->AddComponent<Dev_GameManager>();
 
     GameObject* background = FullScreen("GameBgSuit", canvas);
-    AddImage(background, theme::kTable, false);
+    AddImage(background, Color::White(), false)->sprite = theme::Backgrounds().front();
 
     GameObject* table = FullScreen("Table", canvas);
     GameObject* hud = FullScreen("Hud", canvas);
@@ -241,14 +249,16 @@ void BuildGameScene(engine::Scene&) {
     game->GameBgSuit = background;
 
     GameObject* stockObject = Node("ClosedStack", table, L::kStock, L::kCardSize);
-    AddImage(stockObject, theme::kLaneSlot, false);
+    AddImage(stockObject, Color::White(), false)->sprite = theme::StockEnabled();
     auto* stock = stockObject->AddComponent<ClosedStack>();
+    stock->enabledStack = theme::StockEnabled();
+    stock->blockedStack = theme::StockBlocked();
     stock->rectPositionPortrait = L::kStock;
     stock->RemainingCardText =
         AddText(Node("RemainingCardText", hud, {L::kStock.x, L::kStock.y - 220}, {240, 70}), "52",
                 48, theme::kLabel);
     GameObject* wasteObject = Node("OpenedStack", table, L::kWaste, L::kCardSize);
-    AddImage(wasteObject, theme::kLaneSlot, false);
+    AddImage(wasteObject, Color::White(), false)->sprite = theme::LaneSlot();
     wasteObject->AddComponent<OpenedStack>()->rectPositionPortrait = L::kWaste;
     for (int id = 0; id < 3; ++id) BuildLane(id, table, hud, *game, *uiComponent);
 
@@ -258,9 +268,9 @@ void BuildGameScene(engine::Scene&) {
     game->cardTemplate = BuildCardTemplate(canvas);
     BuildHud(hud, *game);
     BuildEffects(gameObject, *game);
-    game->TimesUpImg = &Banner("TimesUpImg", gameObject, "TIME'S UP", theme::kOops)->rectTransform();
+    game->TimesUpImg = &Banner("TimesUpImg", gameObject, theme::TimesUpBanner())->rectTransform();
     game->GameCompleteImg =
-        &Banner("GameCompleteImg", gameObject, "COMPLETED", theme::kStay)->rectTransform();
+        &Banner("GameCompleteImg", gameObject, theme::CompletedBanner())->rectTransform();
     game->TouchBlocker = Cover("TouchBlocker", gameObject, Color::Clear());
     game->TutorialScreen = Cover("TutorialScreen", gameObject, theme::kPanel);
     game->InGameTutorialObj = Node("InGameTutorial", gameObject);

@@ -64,7 +64,7 @@ GameObject* Screen(Menu menu, GameObject* uiObject, Color color, UI& ui) {
 GameObject* OverlayScreen(Menu menu, GameObject* uiObject, const std::string& title, UI& ui) {
     GameObject* screen = Screen(menu, uiObject, theme::kShade, ui);
     GameObject* panel = Node("Panel", screen, {0, 0}, {820, 1000});
-    AddImage(panel, theme::kPanel);
+    AddPanel(panel);
     Label("Title", panel, {0, 410}, {760, 120}, title, 80, theme::kGold)->bold = true;
     return panel;
 }
@@ -157,7 +157,7 @@ GameObject* NewLabel(GameObject* panel, const std::string& name, float y) {
 
 void BuildFinishPanel(GameObject* finish, FinishPopUp& fields) {
     GameObject* panel = Node("PopUp", finish, {0, 0}, {900, 1000});
-    AddImage(panel, theme::kPanel);
+    AddPanel(panel);
     Label("Title", panel, {0, 400}, {800, 120}, "MATCH OVER", 80, theme::kGold)->bold = true;
     fields.scoreText = ScoreLine(panel, "TwentyOnesText", 270, "21s cleared");
     fields.usedCardText = ScoreLine(panel, "StepsText", 180, "Steps");
@@ -190,6 +190,7 @@ void BuildCelebration(GameObject* finish, UI& ui) {
         effect->startSizeMin = 12;
         effect->startSizeMax = 26;
         effect->palette = {theme::kGold, theme::kGreen, theme::kStay, theme::kOops, theme::kLabel};
+        effect->sprite = theme::ParticleDot();
         o->SetActive(false);
         ui.ParticleList.push_back(effect);
     }
@@ -230,7 +231,7 @@ GameObject* PopupTemplate(GameObject* shelf) {
     AddImage(root, theme::kShade);
     root->AddComponent<Popup>();
     GameObject* box = Node("PopupBackground", root, {0, 0}, {820, 520});
-    AddImage(box, theme::kPanel);
+    AddPanel(box);
     AddText(Node("Text", box, {0, 90}, {740, 240}), "", 56);
     LabelledButton("LeftButton", box, {-200, -160}, {340, 120}, "", theme::kStay);
     LabelledButton("RightButton", box, {200, -160}, {340, 120}, "", theme::kEnd);
@@ -243,7 +244,7 @@ GameObject* NetworkPopUpTemplate(GameObject* shelf) {
     AddImage(root, theme::kShade);
     auto* popup = root->AddComponent<NetworkPopUp>();
     GameObject* box = Node("Panel", root, {0, 0}, {820, 320});
-    AddImage(box, theme::kPanel);
+    AddPanel(box);
     popup->messageText = AddText(Node("Message", box, {0, 0}, {760, 240}), "", 56);
     root->SetActive(false);
     return root;

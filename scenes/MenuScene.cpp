@@ -24,9 +24,8 @@ using menu::RoundButton;
 std::shared_ptr<const engine::Sprite> Chosen(const theme::SpriteList& list, std::string_view key) {
     if (list.empty()) return nullptr;
     const int index = engine::Preferences::GetInt(key);
-    return index >= 0 && static_cast<size_t>(index) < list.size()
-               ? list[static_cast<size_t>(index)]
-               : list.front();
+    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)]
+                                                                  : list.front();
 }
 
 void AddBackdrop(engine::GameObject* canvas) {
@@ -42,8 +41,8 @@ void AddTitle(engine::GameObject* frame) {
     engine::Text* shadow = AddText(Node("TitleShadow", frame, {6, 574}, {1000, 220}), "CARDIVO",
                                    170, {0, 0, 0, 0.45f});
     shadow->bold = true;
-    engine::Text* title = AddText(Node("Title", frame, {0, 580}, {1000, 220}), "CARDIVO", 170,
-                                  theme::kGold);
+    engine::Text* title =
+        AddText(Node("Title", frame, {0, 580}, {1000, 220}), "CARDIVO", 170, theme::kGold);
     title->bold = true;
     AddText(Node("Subtitle", frame, {0, 440}, {1000, 80}), "BLACKJACK SOLITAIRE", 54,
             {1, 1, 1, 0.9f});
@@ -65,12 +64,12 @@ void AddCardFan(engine::GameObject* frame) {
     };
     engine::GameObject* fan = Node("CardFan", frame, {0, 0}, {1080, 500});
     for (const Placed& card : cards) {
-        AddImage(Node(std::string(card.name) + "Shadow", fan, card.at + engine::Vector2{8, -12},
-                      size),
-                 theme::kShadow, false)
+        AddImage(
+            Node(std::string(card.name) + "Shadow", fan, card.at + engine::Vector2{8, -12}, size),
+            theme::kShadow, false)
             ->sprite = menuart::Rounded(size, 18);
-        engine::Image* image = AddImage(Node(card.name, fan, card.at, size),
-                                        engine::Color::White(), false);
+        engine::Image* image =
+            AddImage(Node(card.name, fan, card.at, size), engine::Color::White(), false);
         image->sprite = card.sprite;
     }
 }
@@ -84,11 +83,11 @@ void AddBestScore(engine::GameObject* frame) {
 }
 
 void AddControls(engine::GameObject* frame, MenuManager* manager) {
-    engine::Button* play = RoundButton("PlayButton", frame, {0, -250}, {620, 200}, "PLAY", 100,
-                                       menu::kPlay);
+    engine::Button* play =
+        RoundButton("PlayButton", frame, {0, -250}, {620, 200}, "PLAY", 100, menu::kPlay);
     menu::Bind(play, manager, &MenuManager::StartGame);
-    AddText(Node("PlayHint", frame, {0, -405}, {1000, 60}), "180 seconds \u00b7 three lanes \u00b7 make 21",
-            38, {1, 1, 1, 0.8f});
+    AddText(Node("PlayHint", frame, {0, -405}, {1000, 60}),
+            "180 seconds \u00b7 three lanes \u00b7 make 21", 38, {1, 1, 1, 0.8f});
 
     struct Control {
         const char* name;
@@ -104,17 +103,16 @@ void AddControls(engine::GameObject* frame, MenuManager* manager) {
     };
     for (size_t i = 0; i < std::size(row); ++i) {
         const float x = -375 + 250 * static_cast<float>(i);
-        engine::Button* button = RoundButton(row[i].name, frame, {x, -600}, {200, 200},
-                                             row[i].word, 36, {0.08f, 0.16f, 0.12f, 0.85f});
+        engine::Button* button = RoundButton(row[i].name, frame, {x, -600}, {200, 200}, row[i].word,
+                                             36, {0.08f, 0.16f, 0.12f, 0.85f});
         engine::GameObject* icon = &button->gameObject();
         icon->FindChild("Label")->rectTransform().anchoredPosition = {0, -52};
         AddText(Node("Glyph", icon, {0, 24}, {200, 110}), row[i].glyph, 84, theme::kGold)->bold =
             true;
         menu::Bind(button, manager, row[i].action);
     }
-    engine::Button* support =
-        RoundButton("SupportButton", frame, {0, -820}, {520, 90}, "\u2709  Contact support", 38,
-                    menu::kChip);
+    engine::Button* support = RoundButton("SupportButton", frame, {0, -820}, {520, 90},
+                                          "\u2709  Contact support", 38, menu::kChip);
     menu::Bind(support, manager, &MenuManager::ContactSupport);
 }
 

@@ -45,8 +45,7 @@ SpritePtr Shape(engine::Vector2 size, float radius, float thickness) {
         for (int px = 0; px < t->width; ++px) {
             const float x = px + 0.5f, y = py + 0.5f;
             float a = Coverage(x, y, w / 2, h / 2, w, h, r);
-            if (rim > 0)
-                a -= Coverage(x, y, w / 2, h / 2, w - 2 * rim, h - 2 * rim, r - rim);
+            if (rim > 0) a -= Coverage(x, y, w / 2, h / 2, w - 2 * rim, h - 2 * rim, r - rim);
             t->pixels[static_cast<size_t>(py * t->width + px)] = Pack({1, 1, 1, a});
         }
     }
@@ -55,7 +54,9 @@ SpritePtr Shape(engine::Vector2 size, float radius, float thickness) {
 
 }  // namespace
 
-SpritePtr Rounded(engine::Vector2 size, float radius) { return Shape(size, radius, 0); }
+SpritePtr Rounded(engine::Vector2 size, float radius) {
+    return Shape(size, radius, 0);
+}
 
 SpritePtr Rim(engine::Vector2 size, float radius, float thickness) {
     return Shape(size, radius, thickness);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kShadeAlpha = 0.72f;
 constexpr float kWindowWidth = 1000;
-constexpr int kTilesPerRow = 4;
+constexpr int kTilesPerRow = 5;
 constexpr engine::Vector2 kCardTile{180, 252};
 constexpr engine::Vector2 kBackgroundTile{169, 300};
 constexpr float kRowGap = 56;
@@ -38,8 +38,8 @@ engine::GameObject* Overlay(const std::string& name, engine::GameObject* canvas,
 
 engine::Text* Label(const std::string& name, engine::GameObject* parent, float y,
                     const std::string& text, int size, engine::Color color, bool bold) {
-    engine::Text* t = AddText(Node(name, parent, {0, y}, {kWindowWidth - 80, size * 1.6f}), text,
-                              size, color);
+    engine::Text* t =
+        AddText(Node(name, parent, {0, y}, {kWindowWidth - 80, size * 1.6f}), text, size, color);
     t->bold = bold;
     return t;
 }
@@ -63,27 +63,43 @@ std::shared_ptr<engine::AnimationClip> Slide(const char* name, bool in, float of
     return clip;
 }
 
+// Rows of up to five tiles, centred, SHOP_SPACING apart; a full row narrows the spacing and
+// the tiles with it so that it fits the window.
+struct TileGrid {
+    int count = 0, perRow = 1, rows = 0;
+    float spacing = 0;
+    engine::Vector2 tile;
+
+    TileGrid(size_t tiles, engine::Vector2 fullSize) : count(static_cast<int>(tiles)) {
+        perRow = std::clamp(count, 1, kTilesPerRow);
+        rows = (count + perRow - 1) / perRow;
+        spacing = std::min(Constants::SHOP_SPACING, (kWindowWidth - 80) / perRow);
+        tile = fullSize * (spacing / Constants::SHOP_SPACING);
+    }
+    float height() const { return static_cast<float>(rows) * (tile.y + kRowGap) - kRowGap; }
+    engine::Vector2 At(int i, float top) const {
+        const int row = i / perRow;
+        const int inRow = std::min(perRow, count - row * perRow);
+        return {(static_cast<float>(i % perRow) - (inRow - 1) / 2.0f) * spacing,
+                top - tile.y / 2 - static_cast<float>(row) * (tile.y + kRowGap)};
+    }
+};
+
 struct TileSet {
     const char* prefix;
     const theme::SpriteList* pictures;
-    engine::Vector2 size;
+    TileGrid grid;
     std::vector<engine::Ref<engine::GameObject>>* list;
     engine::Ref<engine::GameObject>* highlight;
 };
 
-// Rows of at most four tiles, centred, SHOP_SPACING apart; returns the height they took.
-float AddTiles(engine::GameObject* window, float top, const TileSet& set, MenuManager& menu,
-               void (MenuManager::*choose)(int), void (MenuManager::*highlight)(int)) {
-    const int count = static_cast<int>(set.pictures->size());
-    const float spacing = Constants::SHOP_SPACING;
-    const int rows = (count + kTilesPerRow - 1) / kTilesPerRow;
-    for (int i = 0; i < count; ++i) {
-        const int row = i / kTilesPerRow;
-        const int inRow = std::min(kTilesPerRow, count - row * kTilesPerRow);
-        const float x = (static_cast<float>(i % kTilesPerRow) - (inRow - 1) / 2.0f) * spacing;
-        const float y = top - set.size.y / 2 - static_cast<float>(row) * (set.size.y + kRowGap);
+void AddTiles(engine::GameObject* window, float top, const TileSet& set, MenuManager& menu,
+              void (MenuManager::*choose)(int), void (MenuManager::*highlight)(int)) {
+    const engine::Vector2 size = set.grid.tile;
+    const float markSize = 64 * size.x / kCardTile.x;
+    for (int i = 0; i < set.grid.count; ++i) {
         engine::GameObject* tile =
-            Node(set.prefix + std::to_string(i), window, {x, y}, set.size);
+            Node(set.prefix + std::to_string(i), window, set.grid.At(i, top), size);
         AddImage(tile, engine::Color::White())->sprite = (*set.pictures)[static_cast<size_t>(i)];
         auto* button = tile->AddComponent<engine::Button>();
         Bind(button, &menu, choose, i);
@@ -91,17 +107,19 @@ float AddTiles(engine::GameObject* window, float top, const TileSet& set, MenuMa
 
         // The tile's first child: the mark of the chosen one.
         engine::GameObject* mark =
-            Node("Mark", tile, {set.size.x / 2 - 8, set.size.y / 2 - 8}, {64, 64});
-        AddImage(mark, theme::kGold, false)->sprite = menuart::Rounded({64, 64}, 32);
-        AddText(FullScreen("Tick", mark), "\u2713", 44, theme::kPanel)->bold = true;
+            Node("Mark", tile, size / 2 - engine::Vector2{8, 8}, {markSize, markSize});
+        AddImage(mark, theme::kGold, false)->sprite =
+            menuart::Rounded({markSize, markSize}, markSize / 2);
+        AddText(FullScreen("Tick", mark), "\u2713", static_cast<int>(markSize * 0.7f),
+                theme::kPanel)
+            ->bold = true;
         mark->SetActive(false);
         set.list->push_back(tile);
     }
-    const engine::Vector2 frameSize = set.size + engine::Vector2{28, 28};
+    const engine::Vector2 frameSize = size + engine::Vector2{28, 28};
     engine::GameObject* frame = Node(std::string(set.prefix) + "Highlight", window, {}, frameSize);
     AddImage(frame, theme::kGold, false)->sprite = menuart::Rim(frameSize, 24, 9);
     *set.highlight = frame;
-    return static_cast<float>(rows) * (set.size.y + kRowGap) - kRowGap;
 }
 
 // Where the stored choice is a tile, that tile; else the first.
@@ -113,38 +131,38 @@ int StoredTile(std::string_view key, size_t count) {
 }  // namespace
 
 void BuildShopPanel(engine::GameObject* canvas, MenuManager& menu) {
-    const auto rowsOf = [](size_t n) { return static_cast<float>((n + kTilesPerRow - 1) / kTilesPerRow); };
-    const float cardsHeight = rowsOf(theme::CardBacks().size()) * (kCardTile.y + kRowGap) - kRowGap;
-    const float wallsHeight =
-        rowsOf(theme::Backgrounds().size()) * (kBackgroundTile.y + kRowGap) - kRowGap;
-    const float height = 70 + 110 + 50 + 70 + 40 + cardsHeight + 80 + 70 + 40 + wallsHeight +
-                         60 + 60 + 70;
+    TileSet backs{"CardBack", &theme::CardBacks(), TileGrid(theme::CardBacks().size(), kCardTile),
+                  &menu.cardList, &menu.highlightedCardImage};
+    TileSet walls{"Background", &theme::Backgrounds(),
+                  TileGrid(theme::Backgrounds().size(), kBackgroundTile), &menu.backGroundList,
+                  &menu.highlightedBgImage};
+    // Top to bottom: title, two labelled shelves of tiles, the hint.
+    const float height =
+        70 + 160 + 110 + backs.grid.height() + 80 + 110 + walls.grid.height() + 60 + 60 + 70;
     engine::GameObject* window = nullptr;
     engine::GameObject* panel = Overlay("ShopPanel", canvas, {kWindowWidth, height}, &window);
+    // A long catalogue still fits: the whole sheet shrinks rather than running off the screen.
+    const float fit = std::min(1.0f, (kFrameSize.y - 80) / height);
+    window->rectTransform().localScale = {fit, fit, 1};
 
     float y = height / 2 - 70;
     Label("Title", window, y - 55, "SHOP", 84, theme::kGold, true);
-    engine::Button* close = RoundButton("CloseShopButton", window,
-                                        {kWindowWidth / 2 - 90, y - 50}, {110, 110}, "\u2715", 56,
-                                        theme::kEnd);
+    engine::Button* close = RoundButton("CloseShopButton", window, {kWindowWidth / 2 - 90, y - 50},
+                                        {110, 110}, "\u2715", 56, theme::kEnd);
     Bind(close, &menu, &MenuManager::CloseShop);
-    y -= 110 + 50;
+    y -= 160;
 
     Label("CardBacksLabel", window, y - 35, "CARD BACKS", 46, {1, 1, 1, 0.85f}, true);
-    y -= 70 + 40;
-    TileSet backs{"CardBack", &theme::CardBacks(), kCardTile, &menu.cardList,
-                  &menu.highlightedCardImage};
-    y -= AddTiles(window, y, backs, menu, &MenuManager::SelectCardBG,
-                  &MenuManager::setSelectedcCardBG) +
-         80;
+    y -= 110;
+    AddTiles(window, y, backs, menu, &MenuManager::SelectCardBG, &MenuManager::setSelectedcCardBG);
+    y -= backs.grid.height() + 80;
 
     Label("BackgroundsLabel", window, y - 35, "TABLE BACKGROUNDS", 46, {1, 1, 1, 0.85f}, true);
-    y -= 70 + 40;
-    TileSet walls{"Background", &theme::Backgrounds(), kBackgroundTile, &menu.backGroundList,
-                  &menu.highlightedBgImage};
-    y -= AddTiles(window, y, walls, menu, &MenuManager::SelectBG, nullptr) + 60;
-    Label("Hint", window, y - 30, "Your pick is used from the next match on", 36,
-          {1, 1, 1, 0.6f}, false);
+    y -= 110;
+    AddTiles(window, y, walls, menu, &MenuManager::SelectBG, nullptr);
+    y -= walls.grid.height() + 60;
+    Label("Hint", window, y - 30, "Your pick is used from the next match on", 36, {1, 1, 1, 0.6f},
+          false);
 
     auto* animator = panel->AddComponent<engine::Animator>();
     const float offscreen = -(kFrameSize.y + height) / 2;
@@ -167,10 +185,10 @@ void BuildRatePanel(engine::GameObject* canvas, MenuManager& menu) {
     Label("Stars", window, 140, "\u2605\u2605\u2605\u2605\u2605", 110, theme::kGold, false);
     Label("Text", window, 0, "A quick rating helps other players\nfind the tables.", 42,
           {1, 1, 1, 0.8f}, false);
-    Bind(RoundButton("RateNowButton", window, {0, -180}, {600, 140}, "RATE NOW", 60, kPlay),
-         &menu, &MenuManager::RateButton);
-    Bind(RoundButton("RateLaterButton", window, {0, -320}, {600, 100}, "Later", 46, kQuiet),
-         &menu, &MenuManager::CloseRateUsPanel);
+    Bind(RoundButton("RateNowButton", window, {0, -180}, {600, 140}, "RATE NOW", 60, kPlay), &menu,
+         &MenuManager::RateButton);
+    Bind(RoundButton("RateLaterButton", window, {0, -320}, {600, 100}, "Later", 46, kQuiet), &menu,
+         &MenuManager::CloseRateUsPanel);
     menu.RatePanel = panel;
 }
 

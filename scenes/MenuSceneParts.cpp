@@ -21,8 +21,8 @@ engine::Button* RoundButton(const std::string& name, engine::GameObject* parent,
                             engine::Vector2 position, engine::Vector2 size,
                             const std::string& label, int fontSize, engine::Color color) {
     const float radius = std::min(size.x, size.y) * 0.32f;
-    engine::GameObject* shadow = Node(name + "Shadow", parent, position + engine::Vector2{0, -10},
-                                      size);
+    engine::GameObject* shadow =
+        Node(name + "Shadow", parent, position + engine::Vector2{0, -10}, size);
     AddImage(shadow, kButtonShadow, false)->sprite = menuart::Rounded(size, radius);
 
     engine::GameObject* o = Node(name, parent, position, size);
@@ -40,8 +40,7 @@ void Bind(engine::Button* button, MenuManager* menu, void (MenuManager::*control
     };
 }
 
-void Bind(engine::Button* button, MenuManager* menu, void (MenuManager::*control)(int),
-          int value) {
+void Bind(engine::Button* button, MenuManager* menu, void (MenuManager::*control)(int), int value) {
     button->onClick += [m = engine::Ref<MenuManager>(menu), control, value] {
         if (m) (m.get()->*control)(value);
     };

@@ -1,5 +1,7 @@
 #include "scenes/SceneKit.h"
 
+#include "assets/Theme.h"
+
 namespace scenes {
 
 engine::GameObject* Node(const std::string& name, engine::GameObject* parent,
@@ -33,8 +35,15 @@ engine::Text* AddText(engine::GameObject* o, const std::string& text, int fontSi
 }
 
 engine::Button* AddButton(engine::GameObject* o, engine::Color color) {
-    AddImage(o, color);
+    // The rounded button picture is grey; the colour tints it.
+    AddImage(o, color)->sprite = theme::Button(o->rectTransform().sizeDelta);
     return o->AddComponent<engine::Button>();
+}
+
+engine::Image* AddPanel(engine::GameObject* o) {
+    engine::Image* image = AddImage(o, engine::Color::White());
+    image->sprite = theme::Panel(o->rectTransform().sizeDelta);
+    return image;
 }
 
 engine::Button* LabelledButton(const std::string& name, engine::GameObject* parent,
@@ -43,6 +52,7 @@ engine::Button* LabelledButton(const std::string& name, engine::GameObject* pare
     engine::GameObject* o = Node(name, parent, position, size);
     engine::Button* b = AddButton(o, color);
     engine::GameObject* text = FullScreen("Label", o);
+    text->rectTransform().anchoredPosition.y = size.y * 0.03f;  // above the button's lip
     AddText(text, label, static_cast<int>(size.y * 0.45f));
     return b;
 }
