@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 
-#include "assets/CardBlank.h"
 #include "assets/Glyphs.h"
 #include "assets/Patterns.h"
 #include "assets/Shapes.h"
@@ -22,8 +21,10 @@ constexpr Palette kRedPalette{{1, 0.42f, 0.38f, 1}, {0.72f, 0.06f, 0.1f, 1}, {0.
 constexpr Palette kPurplePalette{
     {0.78f, 0.5f, 1, 1}, {0.42f, 0.13f, 0.68f, 1}, {0.18f, 0.03f, 0.32f, 1}};
 constexpr Palette kOrangePalette{{1, 0.72f, 0.3f, 1}, {0.92f, 0.3f, 0.04f, 1}, {0.42f, 0.1f, 0, 1}};
-constexpr Palette kBluePalette{{0.42f, 0.72f, 1, 1}, {0.1f, 0.34f, 0.82f, 1}, {0.02f, 0.12f, 0.4f, 1}};
-constexpr Palette kTealPalette{{0.36f, 0.9f, 0.8f, 1}, {0.04f, 0.5f, 0.52f, 1}, {0, 0.2f, 0.24f, 1}};
+constexpr Palette kBluePalette{
+    {0.42f, 0.72f, 1, 1}, {0.1f, 0.34f, 0.82f, 1}, {0.02f, 0.12f, 0.4f, 1}};
+constexpr Palette kTealPalette{
+    {0.36f, 0.9f, 0.8f, 1}, {0.04f, 0.5f, 0.52f, 1}, {0, 0.2f, 0.24f, 1}};
 constexpr Palette kGreenPalette{
     {0.45f, 0.88f, 0.4f, 1}, {0.1f, 0.52f, 0.16f, 1}, {0.02f, 0.22f, 0.05f, 1}};
 
@@ -41,29 +42,47 @@ struct Box {
     int left, top, width, height;
 };
 
-// A shape with a soft drop shadow, a dark rim, a shaded body and a gloss over its upper half.
+// A shape with a soft drop shadow, a dark rim, a shaded body and a gloss over its upper half,
+// rasterised once and painted in any palette.
+struct Glossy {
+    static constexpr float kRim = 5;
+    Box box;
+    float top, bottom;  // the rows the shading runs between
+    Mask shadow, body, inner, gloss;
+
+    void Paint(Canvas& canvas, const Palette& p) const {
+        canvas.Draw(shadow, box.left - kShadowBlur, box.top - kShadowBlur + kShadowDrop,
+                    Solid{kShadow});
+        canvas.Draw(body, box.left, box.top, Solid{p.rim});
+        canvas.Draw(inner, box.left, box.top,
+                    VerticalGradient{p.light, p.deep, top + kRim, bottom - kRim});
+        canvas.Draw(
+            gloss, box.left, box.top,
+            VerticalGradient{{1, 1, 1, 0.42f}, {1, 1, 1, 0.06f}, top, (top + bottom) * 0.5f});
+    }
+};
+
 // `distance(x, y)` is a signed distance in canvas pixels, measured once per pixel of `box`.
 template <class Distance>
-void DrawGlossy(Canvas& canvas, Box box, Distance distance, const Palette& p, float top,
-                float bottom) {
-    constexpr float kRim = 5;
-    const float glossBottom = top + (bottom - top) * 0.5f;
-    Mask body(box.width, box.height), inner(box.width, box.height), gloss(box.width, box.height);
+Glossy MakeGlossy(Box box, float top, float bottom, Distance distance) {
+    Glossy g{box,
+             top,
+             bottom,
+             {},
+             Mask(box.width, box.height),
+             Mask(box.width, box.height),
+             Mask(box.width, box.height)};
+    const float glossBottom = (top + bottom) * 0.5f;
     for (int y = 0; y < box.height; ++y)
         for (int x = 0; x < box.width; ++x) {
             const float cx = box.left + x + 0.5f, cy = box.top + y + 0.5f;
             const float d = distance(cx, cy);
-            body.at(x, y) = EdgeCoverage(d);
-            inner.at(x, y) = EdgeCoverage(d + kRim);
-            gloss.at(x, y) = EdgeCoverage(std::max(d + kRim + 2, cy - glossBottom));
+            g.body.at(x, y) = EdgeCoverage(d);
+            g.inner.at(x, y) = EdgeCoverage(d + Glossy::kRim);
+            g.gloss.at(x, y) = EdgeCoverage(std::max(d + Glossy::kRim + 2, cy - glossBottom));
         }
-    canvas.Draw(Blur(body, kShadowBlur), box.left - kShadowBlur,
-                box.top - kShadowBlur + kShadowDrop, Solid{kShadow});
-    canvas.Draw(body, box.left, box.top, Solid{p.rim});
-    canvas.Draw(inner, box.left, box.top,
-                VerticalGradient{p.light, p.deep, top + kRim, bottom - kRim});
-    canvas.Draw(gloss, box.left, box.top,
-                VerticalGradient{{1, 1, 1, 0.42f}, {1, 1, 1, 0.06f}, top, glossBottom});
+    g.shadow = Blur(g.body, kShadowBlur);
+    return g;
 }
 
 // Words in white with a dark outline and a drop shadow, lines stacked around `cy`, each no
@@ -76,8 +95,7 @@ void Letter(Canvas& canvas, Fonts& fonts, std::initializer_list<Line> lines, flo
     for (const Line& line : lines) {
         Mask m = fonts.TextOfHeight(line.text, FontFace::SansBold, line.capHeight);
         if (m.empty()) return;
-        if (m.width > maxWidth)
-            m = Resized(m, static_cast<int>(maxWidth), m.height);
+        if (m.width > maxWidth) m = Resized(m, static_cast<int>(maxWidth), m.height);
         total += m.height + kGap;
         masks.push_back(std::move(m));
     }
@@ -87,99 +105,107 @@ void Letter(Canvas& canvas, Fonts& fonts, std::initializer_list<Line> lines, flo
         const int stroke = std::max(3, m.height / 14);
         const float mid = y + m.height * 0.5f;
         const Mask rim = Grow(m, stroke);
-        DrawCentred(canvas, Blur(rim, 4), cx, mid + 4, Solid{kShadow});
+        DrawCentred(canvas, rim, cx, mid + 5, Solid{kShadow});
         DrawCentred(canvas, rim, cx, mid, Solid{outline});
-        DrawCentred(canvas, m, cx, mid, VerticalGradient{{1, 1, 1, 1}, {1, 0.93f, 0.75f, 1}, y,
-                                                         y + m.height});
+        DrawCentred(canvas, m, cx, mid,
+                    VerticalGradient{{1, 1, 1, 1}, {1, 0.93f, 0.75f, 1}, y, y + m.height});
         y += m.height + kGap;
     }
 }
 
-// A rounded badge filling the canvas but for room for its shadow.
-std::shared_ptr<const engine::Sprite> Pill(Fonts& fonts, const char* name, int w, int h,
-                                           float radius, const Palette& p,
-                                           std::initializer_list<Line> lines) {
-    Canvas c(w, h);
+// A rounded badge filling a `w` x `h` canvas but for room for its shadow.
+Glossy PillShape(int w, int h, float radius) {
     constexpr float kMargin = kShadowBlur + 2;
     const float top = kMargin, bottom = h - kMargin - kShadowDrop;
     const float cy = (top + bottom) * 0.5f;
-    DrawGlossy(
-        c, {0, 0, w, h},
-        [&](float x, float y) {
-            return RoundedBoxDistance(x, y, w * 0.5f, cy, w * 0.5f - kMargin,
-                                      (bottom - top) * 0.5f, std::min(radius, (bottom - top) / 2));
-        },
-        p, top, bottom);
-    Letter(c, fonts, lines, cy, w - 2 * kMargin - 36, p.rim);
+    radius = std::min(radius, (bottom - top) / 2);
+    return MakeGlossy({0, 0, w, h}, top, bottom, [=](float x, float y) {
+        return RoundedBoxDistance(x, y, w * 0.5f, cy, w * 0.5f - kMargin, (bottom - top) * 0.5f,
+                                  radius);
+    });
+}
+
+// A many-pointed burst filling a `w` x `h` canvas.
+Glossy BurstShape(int w, int h) {
+    constexpr int kPoints = 16;
+    constexpr float kPi = 3.14159265f;
+    const float cx = w * 0.5f, cy = h * 0.5f - 2;
+    const float rx = w * 0.5f - 10, ry = h * 0.5f - 12;
+    return MakeGlossy({0, 0, w, h}, cy - ry, cy + ry, [=](float x, float y) {
+        // Distance in the burst's own squashed circle, brought back to pixels.
+        const float u = (x - cx) / rx, v = (y - cy) / ry;
+        const float turn = (FastAtan2(v, u) + kPi) / (2 * kPi) * kPoints;
+        const float spike = 1 - 2 * DistanceToGrid(turn, 1);  // 1 at a point, 0 between
+        return (std::sqrt(u * u + v * v) - (0.8f + 0.2f * spike)) * ry;
+    });
+}
+
+// A badge: its shape in a palette, with its words.
+std::shared_ptr<const engine::Sprite> Badge(Fonts& fonts, const char* name, const Glossy& shape,
+                                            const Palette& p, std::initializer_list<Line> lines,
+                                            float textMargin) {
+    const int w = shape.box.left * 2 + shape.box.width;
+    Canvas c(w, shape.box.top * 2 + shape.box.height);
+    shape.Paint(c, p);
+    Letter(c, fonts, lines, (shape.top + shape.bottom) * 0.5f, w - 2 * textMargin, p.rim);
     return std::move(c).Finish(name);
 }
 
-// "21!" on a many-pointed gold burst.
-std::shared_ptr<const engine::Sprite> Burst(Fonts& fonts) {
-    constexpr int w = 300, h = 200;
-    constexpr int kPoints = 16;
-    constexpr float kPi = 3.14159265f;
-    Canvas c(w, h);
-    const float cx = w * 0.5f, cy = h * 0.5f - 2;
-    const float rx = w * 0.5f - 10, ry = h * 0.5f - 12;
-    DrawGlossy(
-        c, {0, 0, w, h},
-        [&](float x, float y) {
-            // Distance in the burst's own squashed circle, brought back to pixels.
-            const float u = (x - cx) / rx, v = (y - cy) / ry;
-            const float turn = (FastAtan2(v, u) + kPi) / (2 * kPi) * kPoints;
-            const float spike = 1 - 2 * DistanceToGrid(turn, 1);  // 1 at a point, 0 between
-            const float edge = 0.8f + 0.2f * spike;
-            return (std::sqrt(u * u + v * v) - edge) * ry;
-        },
-        kGoldPalette, cy - ry, cy + ry);
-    Letter(c, fonts, {{"21!", 80}}, cy, w - 90, kGoldPalette.rim);
-    return std::move(c).Finish("popup: 21");
-}
-
-// A ribbon: a glossy band over two darker notched tails.
-std::shared_ptr<const engine::Sprite> Ribbon(Fonts& fonts, const char* name, const char* words,
-                                             const Palette& p) {
-    constexpr int w = 1000, h = 260;
-    constexpr float bandL = 110, bandR = w - 110, bandT = 26, bandB = 200;
-    constexpr int kTailW = 210, kTailTop = 70;
-    Canvas c(w, h);
+// A ribbon of 1000 x 260: a glossy band over two darker notched tails.
+struct RibbonShape {
+    static constexpr int kWidth = 1000, kHeight = 260;
+    static constexpr float kBandL = 110, kBandR = kWidth - 110, kBandT = 26, kBandB = 200;
+    static constexpr int kTailW = 210, kTailTop = 70;
+    Glossy band;
     // The left tail with the fold where the band turns under into it; the right is its mirror.
-    const Mask tail = Supersample(kTailW, h - kTailTop, [&](float x, float y) {
-        y += kTailTop;
-        const float fromEdge = x - 14;
-        if (fromEdge < 0 || fromEdge > 190 || y < 74 || y > 240) return false;
-        const float notch = 46 * (1 - std::abs(y - 157) / 83);  // the V cut into the end
-        return fromEdge >= notch;
-    });
-    const Mask fold = Supersample(kTailW, h - kTailTop, [&](float x, float y) {
-        y += kTailTop;
-        const float intoBand = x - bandL;
-        return intoBand <= 0 && intoBand >= -70 && y >= bandB - 10 && y <= 240 &&
-               y - (bandB - 10) <= 40 * (1 + intoBand / 70);
-    });
-    const Mask tailShadow = Blur(tail, kShadowBlur), tailRim = Grow(tail, 4);
+    Mask tail, tailShadow, tailRim, fold;
+
+    RibbonShape()
+        : band(MakeGlossy(
+              {static_cast<int>(kBandL) - 2, static_cast<int>(kBandT) - 2,
+               static_cast<int>(kBandR - kBandL) + 4, static_cast<int>(kBandB - kBandT) + 4},
+              kBandT, kBandB,
+              [](float x, float y) {
+                  return RoundedBoxDistance(x, y, kWidth * 0.5f, (kBandT + kBandB) * 0.5f,
+                                            (kBandR - kBandL) / 2, (kBandB - kBandT) / 2, 18);
+              })),
+          tail(Supersample(kTailW, kHeight - kTailTop,
+                           [](float x, float y) {
+                               y += kTailTop;
+                               const float fromEdge = x - 14;
+                               if (fromEdge < 0 || fromEdge > 190 || y < 74 || y > 240)
+                                   return false;
+                               return fromEdge >=
+                                      46 * (1 - std::abs(y - 157) / 83);  // the V cut into the end
+                           })),
+          tailShadow(Blur(tail, kShadowBlur)),
+          tailRim(Grow(tail, 4)),
+          fold(Supersample(kTailW, kHeight - kTailTop, [](float x, float y) {
+              y += kTailTop;
+              const float intoBand = x - kBandL;
+              return intoBand <= 0 && intoBand >= -70 && y >= kBandB - 10 && y <= 240 &&
+                     y - (kBandB - 10) <= 40 * (1 + intoBand / 70);
+          })) {}
+};
+
+std::shared_ptr<const engine::Sprite> Ribbon(Fonts& fonts, const RibbonShape& shape,
+                                             const char* name, const char* words,
+                                             const Palette& p) {
+    using R = RibbonShape;
+    Canvas c(R::kWidth, R::kHeight);
     const Color foldColor = Mix(p.rim, {0, 0, 0, 1}, 0.3f);
     for (bool right : {false, true}) {
         auto side = [right](const Mask& m) { return right ? Mirrored(m) : m; };
-        const int left = right ? w - kTailW : 0;
-        c.Draw(side(tailShadow), left - kShadowBlur, kTailTop - kShadowBlur + kShadowDrop,
+        const int left = right ? R::kWidth - R::kTailW : 0;
+        c.Draw(side(shape.tailShadow), left - kShadowBlur, R::kTailTop - kShadowBlur + kShadowDrop,
                Solid{kShadow});
-        c.Draw(side(tailRim), left - 5, kTailTop - 5, Solid{p.rim});
-        c.Draw(side(tail), left, kTailTop, VerticalGradient{p.deep, p.rim, 74, 300});
-        c.Draw(side(fold), left, kTailTop, Solid{foldColor});
+        c.Draw(side(shape.tailRim), left - 5, R::kTailTop - 5, Solid{p.rim});
+        c.Draw(side(shape.tail), left, R::kTailTop, VerticalGradient{p.deep, p.rim, 74, 300});
+        c.Draw(side(shape.fold), left, R::kTailTop, Solid{foldColor});
     }
-    constexpr int kPad = 2;
-    DrawGlossy(
-        c,
-        {static_cast<int>(bandL) - kPad, static_cast<int>(bandT) - kPad,
-         static_cast<int>(bandR - bandL) + 2 * kPad, static_cast<int>(bandB - bandT) + 2 * kPad},
-        [&](float x, float y) {
-            return RoundedBoxDistance(x, y, w * 0.5f, (bandT + bandB) * 0.5f, (bandR - bandL) / 2,
-                                      (bandB - bandT) / 2, 18);
-        },
-        p, bandT, bandB);
-    Letter(c, fonts, {{words, 104}}, (bandT + bandB) * 0.5f, bandR - bandL - 80, p.rim);
+    shape.band.Paint(c, p);
+    Letter(c, fonts, {{words, 104}}, (R::kBandT + R::kBandB) * 0.5f, R::kBandR - R::kBandL - 80,
+           p.rim);
     return std::move(c).Finish(name);
 }
 
@@ -187,19 +213,22 @@ std::shared_ptr<const engine::Sprite> Ribbon(Fonts& fonts, const char* name, con
 
 Badges MakeBadges(const std::vector<std::string>& fontFolders) {
     Fonts fonts(fontFolders);
+    const Glossy wide = PillShape(420, 220, 44);  // the two special hands share one shape
+    const RibbonShape ribbon;
     Badges b;
-    b.twentyOne = Burst(fonts);
-    b.oops = Pill(fonts, "popup: oops", 300, 200, 44, kRedPalette, {{"OOPS!", 54}});
-    b.fiveCards = Pill(fonts, "popup: five-card 21", 420, 220, 44, kPurplePalette,
-                       {{"FIVE CARDS", 38}, {"21", 84}});
-    b.threeSevens = Pill(fonts, "popup: three sevens", 420, 220, 44, kPurplePalette,
-                         {{"7 7 7", 84}, {"THREE SEVENS", 32}});
-    b.streak = Pill(fonts, "popup: streak", 360, 160, 70, kOrangePalette, {{"STREAK!", 62}});
-    b.stay = Pill(fonts, "popup: stay", 240, 120, 50, kBluePalette, {{"STAY", 50}});
-    b.stayBonus = Pill(fonts, "popup: stay bonus", 300, 180, 40, kTealPalette,
-                       {{"STAY", 52}, {"BONUS", 40}});
-    b.timesUp = Ribbon(fonts, "banner: time's up", "TIME'S UP", kRedPalette);
-    b.completed = Ribbon(fonts, "banner: completed", "COMPLETED", kGreenPalette);
+    b.twentyOne = Badge(fonts, "popup: 21", BurstShape(300, 200), kGoldPalette, {{"21!", 80}}, 45);
+    b.oops = Badge(fonts, "popup: oops", PillShape(300, 200, 44), kRedPalette, {{"OOPS!", 54}}, 28);
+    b.fiveCards = Badge(fonts, "popup: five-card 21", wide, kPurplePalette,
+                        {{"FIVE CARDS", 38}, {"21", 84}}, 28);
+    b.threeSevens = Badge(fonts, "popup: three sevens", wide, kPurplePalette,
+                          {{"7 7 7", 84}, {"THREE SEVENS", 32}}, 28);
+    b.streak = Badge(fonts, "popup: streak", PillShape(360, 160, 70), kOrangePalette,
+                     {{"STREAK!", 62}}, 28);
+    b.stay = Badge(fonts, "popup: stay", PillShape(240, 120, 50), kBluePalette, {{"STAY", 50}}, 28);
+    b.stayBonus = Badge(fonts, "popup: stay bonus", PillShape(300, 180, 40), kTealPalette,
+                        {{"STAY", 52}, {"BONUS", 40}}, 28);
+    b.timesUp = Ribbon(fonts, ribbon, "banner: time's up", "TIME'S UP", kRedPalette);
+    b.completed = Ribbon(fonts, ribbon, "banner: completed", "COMPLETED", kGreenPalette);
     return b;
 }
 

@@ -13,12 +13,4 @@ inline constexpr float kCardRadius = 18;
 // The sheet, shaded from `top` to `bottom`, inside a border of `border`.
 Canvas BlankCard(engine::Color top, engine::Color bottom, engine::Color border);
 
-// Paints `mask` centred on (cx, cy).
-template <class Paint>
-void DrawCentred(Canvas& canvas, const Mask& mask, float cx, float cy, Paint paint,
-                 float opacity = 1) {
-    canvas.Draw(mask, static_cast<int>(std::lround(cx - mask.width * 0.5f)),
-                static_cast<int>(std::lround(cy - mask.height * 0.5f)), paint, opacity);
-}
-
 }  // namespace art

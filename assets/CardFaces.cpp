@@ -53,12 +53,22 @@ std::vector<Pip> PipLayout(int value) {
     };
     std::vector<Pip> pips;
     switch (value) {
-        case 2: return {{C, top}, {C, bottom}};
-        case 3: return {{C, top}, {C, kMid}, {C, bottom}};
-        case 4: return columns({top, bottom});
-        case 5: pips = columns({top, bottom}); pips.push_back({C, kMid}); return pips;
-        case 6: return columns({top, kMid, bottom});
-        case 7: pips = columns({top, kMid, bottom}); pips.push_back({C, quarterUp}); return pips;
+        case 2:
+            return {{C, top}, {C, bottom}};
+        case 3:
+            return {{C, top}, {C, kMid}, {C, bottom}};
+        case 4:
+            return columns({top, bottom});
+        case 5:
+            pips = columns({top, bottom});
+            pips.push_back({C, kMid});
+            return pips;
+        case 6:
+            return columns({top, kMid, bottom});
+        case 7:
+            pips = columns({top, kMid, bottom});
+            pips.push_back({C, quarterUp});
+            return pips;
         case 8:
             pips = columns({top, kMid, bottom});
             pips.insert(pips.end(), {{C, quarterUp}, {C, quarterDown}});
@@ -71,7 +81,8 @@ std::vector<Pip> PipLayout(int value) {
             pips = columns({top, top + third, bottom - third, bottom});
             pips.insert(pips.end(), {{C, top + third / 2}, {C, bottom - third / 2}});
             return pips;
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -104,13 +115,11 @@ struct Type {
         }
         for (size_t c = 0; c < 3; ++c) {
             const Crown crown = static_cast<Crown>(c);
-            crowns[c] = UnitShape(92, 60, [crown](float x, float y) {
-                return InsideCrown(crown, x, y);
-            });
+            crowns[c] =
+                UnitShape(92, 60, [crown](float x, float y) { return InsideCrown(crown, x, y); });
             crownRims[c] = Grow(crowns[c], 2);
-            jewels[c] = UnitShape(92, 60, [crown](float x, float y) {
-                return InsideCrownJewels(crown, x, y);
-            });
+            jewels[c] = UnitShape(
+                92, 60, [crown](float x, float y) { return InsideCrownJewels(crown, x, y); });
         }
         // The ace of spades wears a thin ring, as the ace of spades traditionally does.
         aceRing = Grow(aces[3], 8);
@@ -123,20 +132,21 @@ struct Type {
 };
 
 void DrawIndex(Canvas& card, const Type& type, size_t rank, size_t suit, engine::Color ink) {
-    const Solid paint{ink};
-    DrawCentred(card, type.ranks[rank], kIndexX, kIndexRankY, paint);
-    DrawCentred(card, type.indexSuits[suit], kIndexX, kIndexSuitY, paint);
-    // The same index turned half a turn in the opposite corner.
-    DrawCentred(card, type.ranksDown[rank], kCardWidth - kIndexX, kCardHeight - kIndexRankY,
-                paint);
-    DrawCentred(card, type.indexSuitsDown[suit], kCardWidth - kIndexX, kCardHeight - kIndexSuitY,
-                paint);
+    // The same index turned half a turn in the opposite corner, placed pixel for pixel.
+    auto both = [&](const Mask& upright, const Mask& turned, float cy) {
+        const int left = static_cast<int>(std::lround(kIndexX - upright.width * 0.5f));
+        const int top = static_cast<int>(std::lround(cy - upright.height * 0.5f));
+        card.Draw(upright, left, top, Solid{ink});
+        card.Draw(turned, kCardWidth - left - turned.width, kCardHeight - top - turned.height,
+                  Solid{ink});
+    };
+    both(type.ranks[rank], type.ranksDown[rank], kIndexRankY);
+    both(type.indexSuits[suit], type.indexSuitsDown[suit], kIndexSuitY);
 }
 
 void DrawPips(Canvas& card, const Type& type, int value, size_t suit, engine::Color ink) {
     for (const Pip& p : PipLayout(value))
-        DrawCentred(card, p.y > kMid ? type.pipsDown[suit] : type.pips[suit], p.x, p.y,
-                    Solid{ink});
+        DrawCentred(card, p.y > kMid ? type.pipsDown[suit] : type.pips[suit], p.x, p.y, Solid{ink});
 }
 
 void DrawAce(Canvas& card, const Type& type, size_t suit, engine::Color ink) {
@@ -157,15 +167,15 @@ void DrawCourtPlate(Canvas& card, const Type& type, size_t court, engine::Color 
     DrawCentred(card, type.plateRim, cx, kMid, Solid{ink});
     DrawCentred(card, type.plateLine, cx, kMid, Solid{kGoldLine});
 
-    constexpr float crownY = 102;
+    constexpr float crownY = 97;
     const float crownTop = crownY - type.crowns[court].height * 0.5f;
     DrawCentred(card, type.crownRims[court], cx, crownY, Solid{kGoldDark});
-    DrawCentred(card, type.crowns[court], cx, crownY,
-                VerticalGradient{kGoldLight, kGoldDeep, crownTop,
-                                 crownTop + type.crowns[court].height});
+    DrawCentred(
+        card, type.crowns[court], cx, crownY,
+        VerticalGradient{kGoldLight, kGoldDeep, crownTop, crownTop + type.crowns[court].height});
     DrawCentred(card, type.jewels[court], cx, crownY, Solid{ink});
 
-    DrawCentred(card, type.letters[court], cx, 184, Solid{ink});
+    DrawCentred(card, type.letters[court], cx, 187, Solid{ink});
 }
 
 }  // namespace
@@ -197,8 +207,8 @@ std::vector<std::shared_ptr<const engine::Sprite>> MakeCardFaces(
                 DrawPips(card, type, static_cast<int>(rank) + 1, suit, ink);
             else
                 DrawCentred(card, type.courtPips[suit], kCardWidth * 0.5f, 256, Solid{ink});
-            faces.push_back(std::move(card).Finish(std::string(kRanks[rank]) + " of " +
-                                                   suitNames[suit]));
+            faces.push_back(
+                std::move(card).Finish(std::string(kRanks[rank]) + " of " + suitNames[suit]));
         }
     }
     return faces;

@@ -55,9 +55,8 @@ Mask Fonts::Text(const std::string& text, FontFace face, int pixelSize) {
     if (!argb) return {};
     Mask m(argb->w, argb->h);
     for (int y = 0; y < argb->h; ++y) {
-        const auto* row =
-            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
-                                              static_cast<ptrdiff_t>(y) * argb->pitch);
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + static_cast<ptrdiff_t>(y) * argb->pitch);
         for (int x = 0; x < argb->w; ++x) m.at(x, y) = static_cast<float>(row[x] >> 24) / 255.0f;
     }
     return Trimmed(m);

@@ -14,7 +14,9 @@ inline float Floor(float v) {
     const float t = static_cast<float>(static_cast<int>(v));
     return t > v ? t - 1 : t;
 }
-inline float Round(float v) { return Floor(v + 0.5f); }
+inline float Round(float v) {
+    return Floor(v + 0.5f);
+}
 
 // Coverage of a line `halfWidth` pixels either side of distance 0.
 inline float LineCoverage(float distance, float halfWidth) {
@@ -55,21 +57,6 @@ inline uint32_t Hash(int x, int y, uint32_t seed) {
 // Noise in [-1, 1] from a grid point's hash.
 inline float SignedNoise(int x, int y, uint32_t seed) {
     return static_cast<float>(Hash(x, y, seed) >> 8) * (2.0f / 16777216.0f) - 1.0f;
-}
-
-// Smooth value noise in [-1, 1] with features about `scale` pixels wide.
-inline float ValueNoise(float x, float y, float scale, uint32_t seed) {
-    const float fx = x / scale, fy = y / scale;
-    const float gx = Floor(fx), gy = Floor(fy);
-    const int ix = static_cast<int>(gx), iy = static_cast<int>(gy);
-    float tx = fx - gx, ty = fy - gy;
-    tx = tx * tx * (3 - 2 * tx);
-    ty = ty * ty * (3 - 2 * ty);
-    const float top = engine::LerpUnclamped(SignedNoise(ix, iy, seed),
-                                            SignedNoise(ix + 1, iy, seed), tx);
-    const float bottom = engine::LerpUnclamped(SignedNoise(ix, iy + 1, seed),
-                                               SignedNoise(ix + 1, iy + 1, seed), tx);
-    return engine::LerpUnclamped(top, bottom, ty);
 }
 
 inline engine::Color Mix(engine::Color a, engine::Color b, float t) {

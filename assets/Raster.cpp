@@ -122,9 +122,10 @@ Mask Padded(const Mask& mask, int margin) {
 }
 
 Mask Blur(const Mask& mask, int radius) {
+    // Two box passes each way make a tent: smooth enough for shadows and glows.
     Mask out = Padded(mask, radius);
-    const int k = std::max(1, radius / 3);
-    for (int pass = 0; pass < 3; ++pass) {
+    const int k = std::max(1, radius / 2);
+    for (int pass = 0; pass < 2; ++pass) {
         BoxRows(out, k);
         BoxColumns(out, k);
     }
@@ -159,7 +160,7 @@ namespace {
 // Each target cell along one axis is the average of the source cells it overlaps, weighted by
 // the overlap: exact area resampling, one axis at a time.
 struct Span {
-    int first, last;                      // source cells touched
+    int first, last;                       // source cells touched
     float firstWeight, lastWeight, scale;  // partial cover at the ends; 1 / cells per target
 };
 
@@ -227,14 +228,14 @@ Canvas::Canvas(int width, int height, engine::Color fill) {
     texture_.pixels.assign(static_cast<size_t>(width) * height, Pack(fill));
 }
 
-void Canvas::Place(const Canvas& picture, int left, int top, float opacity) {
+void Canvas::Place(const Canvas& picture, int left, int top) {
     const int x0 = std::max(0, -left), y0 = std::max(0, -top);
     const int x1 = std::min(picture.width(), width() - left);
     const int y1 = std::min(picture.height(), height() - top);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const uint32_t p = picture.at(x, y);
-            const auto sa = static_cast<uint32_t>(static_cast<float>(p & 0xFF) * opacity + 0.5f);
+            const uint32_t sa = p & 0xFF;
             if (sa == 0) continue;
             uint32_t& out = at(left + x, top + y);
             if ((out & 0xFF) != 0xFF) clearTouched_ = true;

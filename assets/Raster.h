@@ -3,6 +3,7 @@
 // distance or by supersampling), masks are painted onto a picture with a colour or a gradient.
 // Pictures are kept packed as the engine wants them, so finished art needs no conversion pass.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -27,7 +28,9 @@ struct Mask {
 };
 
 // Coverage of a signed distance (pixels, negative inside): a one-pixel ramp across the edge.
-inline float EdgeCoverage(float distance) { return engine::Clamp01(0.5f - distance); }
+inline float EdgeCoverage(float distance) {
+    return engine::Clamp01(0.5f - distance);
+}
 
 // Rasterises `distance(x, y)` (pixel centres at +0.5) into a mask.
 template <class Distance>
@@ -68,9 +71,10 @@ Mask Supersample(int width, int height, Inside inside) {
     return m;
 }
 
-// Gaussian-like blur by three box passes each way; grows the mask by `radius` on every side.
+// A soft blur (two box passes each way); grows the mask by `radius` on every side.
 Mask Blur(const Mask& mask, int radius);
-// A mask grown by about `radius` pixels with a soft edge: the base of outlines around text.
+// A mask grown by `radius` pixels all round (a round dilation, anti-aliased at its edge), in a
+// mask `radius + 1` pixels larger on every side: the base of outlines around letters.
 Mask Grow(const Mask& mask, int radius);
 // Turned half a turn, for the upside-down half of a card.
 Mask Rotated180(const Mask& mask);
@@ -144,13 +148,13 @@ public:
 
     // Paints `mask` with its top-left corner at (left, top); `paint(y)` takes canvas rows.
     template <class Paint>
-    void Draw(const Mask& mask, int left, int top, Paint paint, float opacity = 1) {
+    void Draw(const Mask& mask, int left, int top, Paint paint) {
         const int x0 = std::max(0, -left), y0 = std::max(0, -top);
         const int x1 = std::min(mask.width, width() - left);
         const int y1 = std::min(mask.height, height() - top);
         for (int y = y0; y < y1; ++y) {
             const uint32_t color = Pack(paint(top + y));
-            const float alpha = static_cast<float>(color & 0xFF) * opacity;
+            const float alpha = static_cast<float>(color & 0xFF);
             const float* row = &mask.a[static_cast<size_t>(y) * mask.width];
             uint32_t* out = &at(left, top + y);
             for (int x = x0; x < x1; ++x) {
@@ -169,7 +173,7 @@ public:
         clearTouched_ = (alphas & 0xFF) != 0xFF;
     }
     // Lays another picture over this one with its top-left corner at (left, top).
-    void Place(const Canvas& picture, int left, int top, float opacity = 1);
+    void Place(const Canvas& picture, int left, int top);
     // Multiplies every pixel's alpha by the mask (same size), e.g. to cut rounded corners.
     void Clip(const Mask& mask);
 
@@ -184,5 +188,12 @@ private:
     engine::Texture texture_;
     bool clearTouched_ = true;
 };
+
+// Paints `mask` centred on (cx, cy).
+template <class Paint>
+void DrawCentred(Canvas& canvas, const Mask& mask, float cx, float cy, Paint paint) {
+    canvas.Draw(mask, static_cast<int>(std::lround(cx - mask.width * 0.5f)),
+                static_cast<int>(std::lround(cy - mask.height * 0.5f)), paint);
+}
 
 }  // namespace art

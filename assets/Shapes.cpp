@@ -88,18 +88,21 @@ float CapsuleDistance(float x, float y, float ax, float ay, float bx, float by, 
 
 bool InsideSuit(Suit suit, float x, float y) {
     switch (suit) {
-        case Suit::Clubs: return InClub(x, y);
-        case Suit::Diamonds: return InDiamond(x, y);
-        case Suit::Hearts: return InHeart(x, y);
-        case Suit::Spades: return InSpade(x, y);
+        case Suit::Clubs:
+            return InClub(x, y);
+        case Suit::Diamonds:
+            return InDiamond(x, y);
+        case Suit::Hearts:
+            return InHeart(x, y);
+        case Suit::Spades:
+            return InSpade(x, y);
     }
     return false;
 }
 
 Mask SuitMask(Suit suit, int height) {
-    return Trimmed(UnitShape(height, height, [suit](float x, float y) {
-        return InsideSuit(suit, x, y);
-    }));
+    return Trimmed(
+        UnitShape(height, height, [suit](float x, float y) { return InsideSuit(suit, x, y); }));
 }
 
 bool InsideCrown(Crown crown, float x, float y) {
@@ -107,8 +110,11 @@ bool InsideCrown(Crown crown, float x, float y) {
     switch (crown) {
         case Crown::King: {
             if (std::abs(x) <= 0.86f && y <= -0.5f) return true;
-            for (auto [tx, ty] : {std::pair{-0.86f, 0.36f}, {-0.43f, 0.58f}, {0.0f, 0.8f},
-                                  {0.43f, 0.58f}, {0.86f, 0.36f}})
+            for (auto [tx, ty] : {std::pair{-0.86f, 0.36f},
+                                  {-0.43f, 0.58f},
+                                  {0.0f, 0.8f},
+                                  {0.43f, 0.58f},
+                                  {0.86f, 0.36f}})
                 if (InCircle(x, y, tx, ty, 0.12f)) return true;
             return std::abs(x) <= 0.86f && y > -0.5f &&
                    y <= Skyline({{-0.86f, 0.3f},
@@ -124,8 +130,11 @@ bool InsideCrown(Crown crown, float x, float y) {
         }
         case Crown::Queen: {
             if (std::abs(x) <= 0.8f && y <= -0.45f) return true;
-            for (auto [tx, ty] : {std::pair{-0.8f, 0.32f}, {0.0f, 0.66f}, {0.8f, 0.32f},
-                                  {-0.4f, 0.14f}, {0.4f, 0.14f}})
+            for (auto [tx, ty] : {std::pair{-0.8f, 0.32f},
+                                  {0.0f, 0.66f},
+                                  {0.8f, 0.32f},
+                                  {-0.4f, 0.14f},
+                                  {0.4f, 0.14f}})
                 if (InCircle(x, y, tx, ty, 0.13f)) return true;
             return std::abs(x) <= 0.8f && y > -0.45f &&
                    y <= Skyline({{-0.8f, 0.24f},
@@ -190,12 +199,11 @@ Mask RoundedBoxMask(int width, int height, float radius, float inset) {
 
 Mask RoundedBoxOutline(int width, int height, float radius, float thickness, float inset) {
     const float hx = width * 0.5f - inset, hy = height * 0.5f - inset;
-    return FromEdgeDistance(width, height, inset + radius + thickness + 1, 0,
-                            [&](float x, float y) {
-                                const float d = RoundedBoxDistance(x, y, width * 0.5f,
-                                                                   height * 0.5f, hx, hy, radius);
-                                return std::abs(d + thickness * 0.5f) - thickness * 0.5f;
-                            });
+    return FromEdgeDistance(
+        width, height, inset + radius + thickness + 1, 0, [&](float x, float y) {
+            const float d = RoundedBoxDistance(x, y, width * 0.5f, height * 0.5f, hx, hy, radius);
+            return std::abs(d + thickness * 0.5f) - thickness * 0.5f;
+        });
 }
 
 }  // namespace art

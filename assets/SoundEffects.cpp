@@ -12,8 +12,10 @@ ClipPtr CardFlick() {
     Track t(kLength);
     // The snap of the card leaving the deck, then the softer slap of it landing.
     t.Add(0, kLength, NoiseBurst(1, 1800, 7000, 0.018f, kLength));
-    t.Add(0.028f, kLength - 0.028f, [slap = NoiseBurst(2, 500, 3000, 0.03f, kLength - 0.028f)](
-                                        float s) mutable { return 0.6f * slap(s); });
+    t.Add(0.028f, kLength - 0.028f,
+          [slap = NoiseBurst(2, 500, 3000, 0.03f, kLength - 0.028f)](float s) mutable {
+              return 0.6f * slap(s);
+          });
     return std::move(t).Finish("card flick", 0.5f);
 }
 
@@ -40,7 +42,8 @@ ClipPtr BrightChord() {
         t.Add(start, kLength - start, Bell(Hz(note), 0.35f, kLength - start));
         start += 0.022f;
     }
-    t.Add(0, 0.4f, [bell = Bell(Hz(108), 0.08f, 0.4f)](float s) mutable { return 0.15f * bell(s); });
+    t.Add(0, 0.4f,
+          [bell = Bell(Hz(108), 0.08f, 0.4f)](float s) mutable { return 0.15f * bell(s); });
     return std::move(t).Finish("bright chord", 0.6f);
 }
 
@@ -121,18 +124,18 @@ ClipPtr Click() {
 }
 
 ClipPtr ScoreRoll() {
-    constexpr int kTicks = 24;
+    constexpr int kTicks = 20;  // one second of ticks: the finish screen rolls for as long
     constexpr float kStep = 0.05f, kTick = 0.04f;
     Track t(kStep * kTicks);
     for (int i = 0; i < kTicks; ++i) {
         // One octave up over the roll, so the count sounds like it is climbing.
         const float hz = 1100 * std::pow(2.0f, static_cast<float>(i) / kTicks);
-        t.Add(kStep * static_cast<float>(i), kTick, [hz, phase = Phase{}, fall = Decay(0.01f)](
-                                                        float s) mutable {
-            return Gate(s, kTick, 0.001f, 0.01f) * fall.Next() * Sine(phase.Next(hz));
-        });
+        t.Add(kStep * static_cast<float>(i), kTick,
+              [hz, phase = Phase{}, fall = Decay(0.01f)](float s) mutable {
+                  return Gate(s, kTick, 0.001f, 0.01f) * fall.Next() * Sine(phase.Next(hz));
+              });
     }
-    return std::move(t).Finish("score roll", 0.45f);
+    return std::move(t).Finish("score", 0.45f);
 }
 
 ClipPtr HighScoreJingle() {
@@ -144,14 +147,13 @@ ClipPtr HighScoreJingle() {
         start += 0.09f;
     }
     for (float note : {88.0f, 91.0f, 96.0f, 100.0f})
-        t.Add(kChord, kLength - kChord, [bell = Bell(Hz(note), 0.5f, kLength - kChord)](
-                                            float s) mutable {
-            return (0.8f + 0.2f * Sine(6 * s)) * bell(s);  // a shimmering hold
-        });
+        t.Add(kChord, kLength - kChord,
+              [bell = Bell(Hz(note), 0.5f, kLength - kChord)](float s) mutable {
+                  return (0.8f + 0.2f * Sine(6 * s)) * bell(s);  // a shimmering hold
+              });
     for (auto [at, note] : {std::pair{0.5f, 103.0f}, {0.65f, 108.0f}, {0.8f, 105.0f}})
-        t.Add(at, 0.3f, [bell = Bell(Hz(note), 0.06f, 0.3f)](float s) mutable {
-            return 0.2f * bell(s);
-        });
+        t.Add(at, 0.3f,
+              [bell = Bell(Hz(note), 0.06f, 0.3f)](float s) mutable { return 0.2f * bell(s); });
     return std::move(t).Finish("high score jingle", 0.6f);
 }
 

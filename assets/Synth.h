@@ -1,7 +1,8 @@
 #pragma once
 // The small synthesiser behind every sound: a track of float samples that notes are added to,
 // table sines, envelopes, seeded noise and one-pole filters. Deterministic: the same clip comes
-// out on every run and every machine.
+// out on every run and every machine. The parts step at 44100 Hz unless given another sample
+// time `dt`, as the music is, which is made at half the rate and then doubled.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -54,16 +55,16 @@ private:
 // A phase that follows a frequency, so a voice can glide or wobble without jumps.
 struct Phase {
     float turns = 0;
-    float Next(float hz) {
+    float Next(float hz, float dt = kDt) {
         const float out = turns;
-        turns = Fraction(turns + hz * kDt);
+        turns = Fraction(turns + hz * dt);
         return out;
     }
 };
 
 // An exponential fall with time constant `tau` seconds, stepped once per sample.
 struct Decay {
-    explicit Decay(float tau) : step(std::exp(-kDt / tau)) {}
+    explicit Decay(float tau, float dt = kDt) : step(std::exp(-dt / tau)) {}
     float Next() {
         const float out = level;
         level *= step;
@@ -93,7 +94,7 @@ private:
 
 // A one-pole filter: `Low` smooths above `hz`, `High` removes what `Low` keeps.
 struct OnePole {
-    explicit OnePole(float hz) : a(1 - std::exp(-kTwoPi * hz * kDt)) {}
+    explicit OnePole(float hz, float dt = kDt) : a(1 - std::exp(-kTwoPi * hz * dt)) {}
     float Low(float x) { return z += a * (x - z); }
     float High(float x) { return x - Low(x); }
     float a, z = 0;
@@ -108,7 +109,7 @@ inline float Hz(float note) {
 // its start, so a loop made on it joins seamlessly.
 class Track {
 public:
-    explicit Track(float seconds, bool loop = false);
+    explicit Track(float seconds, bool loop = false, int rate = kRate);
 
     size_t size() const { return samples_.size(); }
     // Adds `voice(t)` for `length` seconds from `start`; `t` counts seconds from the note's
@@ -116,17 +117,21 @@ public:
     template <class Voice>
     void Add(float start, float length, Voice voice) {
         const long n = static_cast<long>(samples_.size());
-        const long count = std::lround(length * kRate);
-        long at = std::lround(start * kRate);
+        const long count = std::lround(length * static_cast<float>(rate_));
+        const float dt = 1.0f / static_cast<float>(rate_);
+        long at = std::lround(start * static_cast<float>(rate_));
         if (loop_ && n > 0) at = ((at % n) + n) % n;
         for (long i = 0; i < count; ++i, ++at) {
             if (loop_ && at == n) at = 0;
-            const float v = voice(static_cast<float>(i) * kDt);
+            const float v = voice(static_cast<float>(i) * dt);
             if (at >= 0 && at < n) samples_[static_cast<size_t>(at)] += v;
         }
     }
-    // Mixes a finished track in at `start` seconds, `gain` times as loud.
+    // Mixes a finished track of the same rate in at `start` seconds, `gain` times as loud.
     void Mix(const Track& other, float start, float gain = 1);
+    // The same sound at twice the sample rate, each new sample interpolated (a cubic through
+    // its four neighbours; a looping track interpolates across its seam).
+    Track Doubled() const;
 
     // Scaled so the loudest sample reaches `peak` (of full scale), faded in and out over a few
     // milliseconds unless looping, and converted to 16 bits.
@@ -135,6 +140,7 @@ public:
 private:
     std::vector<float> samples_;
     bool loop_;
+    int rate_;
 };
 
 }  // namespace sound

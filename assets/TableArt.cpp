@@ -84,12 +84,14 @@ std::vector<std::shared_ptr<const engine::Sprite>> MakeBackgrounds(int width, in
     }
     std::vector<std::shared_ptr<const engine::Sprite>> list;
     for (const Cloth& cloth : kCloths) {
+        // Plain arithmetic per pixel: the cloth colours keep every channel inside 0 to 1.
+        const Color m = cloth.middle, e = cloth.edge;
         Canvas felt(width, height);
         felt.Shade([&](int x, int y) {
             const size_t i = static_cast<size_t>(y) * width + x;
             const float t = shade[i], g = grain[i];
-            const Color c = Mix(cloth.middle, cloth.edge, t);
-            return Color{c.r * g, c.g * g, c.b * g, 1};
+            return Color{(m.r + (e.r - m.r) * t) * g, (m.g + (e.g - m.g) * t) * g,
+                         (m.b + (e.b - m.b) * t) * g, 1};
         });
         list.push_back(std::move(felt).Finish(std::string("felt: ") + cloth.name));
     }

@@ -24,8 +24,7 @@ const art::Badges& Badges() {
 
 // Pictures made per size, kept for the next control of the same size.
 template <class Make>
-SpritePtr PerSize(std::map<std::pair<int, int>, SpritePtr>& made, engine::Vector2 size,
-                  Make make) {
+SpritePtr PerSize(std::map<std::pair<int, int>, SpritePtr>& made, engine::Vector2 size, Make make) {
     const int w = std::max(1, static_cast<int>(std::lround(size.x)));
     const int h = std::max(1, static_cast<int>(std::lround(size.y)));
     SpritePtr& sprite = made[{w, h}];
@@ -80,15 +79,33 @@ SpritePtr StockBlocked() {
     return stock;
 }
 
-SpritePtr TwentyOnePopup() { return Badges().twentyOne; }
-SpritePtr OopsPopup() { return Badges().oops; }
-SpritePtr FiveCardPopup() { return Badges().fiveCards; }
-SpritePtr ThreeSevensPopup() { return Badges().threeSevens; }
-SpritePtr StreakPopup() { return Badges().streak; }
-SpritePtr StayPopup() { return Badges().stay; }
-SpritePtr StayBonusPopup() { return Badges().stayBonus; }
-SpritePtr TimesUpBanner() { return Badges().timesUp; }
-SpritePtr CompletedBanner() { return Badges().completed; }
+SpritePtr TwentyOnePopup() {
+    return Badges().twentyOne;
+}
+SpritePtr OopsPopup() {
+    return Badges().oops;
+}
+SpritePtr FiveCardPopup() {
+    return Badges().fiveCards;
+}
+SpritePtr ThreeSevensPopup() {
+    return Badges().threeSevens;
+}
+SpritePtr StreakPopup() {
+    return Badges().streak;
+}
+SpritePtr StayPopup() {
+    return Badges().stay;
+}
+SpritePtr StayBonusPopup() {
+    return Badges().stayBonus;
+}
+SpritePtr TimesUpBanner() {
+    return Badges().timesUp;
+}
+SpritePtr CompletedBanner() {
+    return Badges().completed;
+}
 
 SpritePtr Button(engine::Vector2 size) {
     static std::map<std::pair<int, int>, SpritePtr> made;
@@ -116,8 +133,8 @@ SpritePtr Glow() {
 }
 
 const ClipList& EffectClips() {
-    static const ClipList clips = {sound::CardFlick(), sound::CardThud(),  sound::BrightChord(),
-                                   sound::Oops(),      sound::StayBlip(),  sound::Fanfare(),
+    static const ClipList clips = {sound::CardFlick(), sound::CardThud(),      sound::BrightChord(),
+                                   sound::Oops(),      sound::StayBlip(),      sound::Fanfare(),
                                    sound::Buzzer(),    sound::RisingArpeggio()};
     return clips;
 }

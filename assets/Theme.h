@@ -4,7 +4,7 @@
 // life of the program; nothing is loaded from outside but the DejaVu fonts.
 //
 // Pictures are made at the size the 1080 x 1920 canvas draws them (sizes below in pixels =
-// canvas units), except the felt, which is made for the 540 x 960 window and stretched.
+// canvas units), except the felt: soft cloth loses nothing at a quarter of that, stretched.
 // Art with its own colours is meant to be shown with a white image colour; buttons are grey
 // and take their colour from the image colour.
 #include <memory>
@@ -44,7 +44,7 @@ SpritePtr CardShadow();
 // 288 x 384: a card's rectangle grown by 24 on every side; a gold glow round a drop target.
 SpritePtr HighlightFrame();
 
-// The table: five felts (540 x 960) and their thumbnails (135 x 240) in the same order, and
+// The table: five felts (270 x 480) and their thumbnails (135 x 240) in the same order, and
 // card-sized slots for an empty lane and for the stock that can or cannot be turned.
 const SpriteList& Backgrounds();
 const SpriteList& BackgroundThumbnails();

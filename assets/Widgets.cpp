@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "assets/CardBlank.h"
 #include "assets/Patterns.h"
 #include "assets/Shapes.h"
 
@@ -19,7 +18,8 @@ std::shared_ptr<const engine::Sprite> MakeButton(int width, int height) {
     const Mask face = FromDistance(width, height, [&](float x, float y) {
         return RoundedBoxDistance(x, y, w * 0.5f, faceH * 0.5f, w * 0.5f, faceH * 0.5f, radius);
     });
-    c.Draw(face, 0, 0, VerticalGradient{{0.94f, 0.94f, 0.94f, 1}, {0.74f, 0.74f, 0.74f, 1}, 0, faceH});
+    c.Draw(face, 0, 0,
+           VerticalGradient{{0.94f, 0.94f, 0.94f, 1}, {0.74f, 0.74f, 0.74f, 1}, 0, faceH});
     // A bright line just inside the top edge catches the light.
     const Mask shine = FromDistance(width, height, [&](float x, float y) {
         const float d = RoundedBoxDistance(x, y, w * 0.5f, faceH * 0.5f, w * 0.5f - 2,
@@ -34,11 +34,12 @@ std::shared_ptr<const engine::Sprite> MakePanel(int width, int height) {
     const float radius = std::min(std::min(width, height) * 0.08f, 40.0f);
     Canvas c(width, height);
     c.Draw(RoundedBoxMask(width, height, radius), 0, 0,
-           VerticalGradient{{0.17f, 0.21f, 0.34f, 0.98f}, {0.07f, 0.09f, 0.16f, 0.98f}, 0,
+           VerticalGradient{{0.17f, 0.21f, 0.34f, 0.98f},
+                            {0.07f, 0.09f, 0.16f, 0.98f},
+                            0,
                             static_cast<float>(height)});
     c.Draw(RoundedBoxOutline(width, height, radius, 4), 0, 0, Solid{{0.88f, 0.7f, 0.32f, 1}});
-    c.Draw(RoundedBoxOutline(width, height, radius - 10, 1.5f, 12), 0, 0,
-           Solid{{1, 1, 1, 0.1f}});
+    c.Draw(RoundedBoxOutline(width, height, radius - 10, 1.5f, 12), 0, 0, Solid{{1, 1, 1, 0.1f}});
     return std::move(c).Finish("panel " + std::to_string(width) + "x" + std::to_string(height));
 }
 
