@@ -53,6 +53,10 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
 
     platform::TournamentConfig tournamentConfig;
     tournamentConfig.firstSeed = options.platformSeed;
+    // The platform shows its cover before a match and its results after a report; the player
+    // leaves the results through their control.
+    tournamentConfig.exitAfterReport = false;
+    tournamentConfig.coverSeconds = 0.8f;
     if (options.drawsFile) tournamentConfig.scriptedDraws = ReadDraws(*options.drawsFile);
     tournament_ = std::make_unique<platform::Tournament>(dataFolder, tournamentConfig);
     platform::SetScoreReportSink([this](int32_t score) {

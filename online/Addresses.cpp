@@ -24,7 +24,9 @@ std::string StorePage() {
 std::string SocialPage() {
     return Setting("CARDIVO_SOCIAL_PAGE_URL", "https://www.facebook.com/cardivo.game");
 }
-std::string HomePage() { return Setting("CARDIVO_HOME_PAGE_URL", "https://cardivo.games/"); }
+std::string HomePage() {
+    return Setting("CARDIVO_HOME_PAGE_URL", "https://cardivo.games/");
+}
 std::string SupportMailbox() {
     return Setting("CARDIVO_SUPPORT_MAIL", "support@cardivo.games");
 }

@@ -29,8 +29,7 @@ void InitCurlOnce() {
 HttpResponse HttpGet(const std::string& url, HttpLimits limits) {
     InitCurlOnce();
     HttpResponse response;
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
-                                                              &curl_easy_cleanup);
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) {
         response.error = "cannot create a request";
         return response;

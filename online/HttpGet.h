@@ -15,7 +15,7 @@ struct HttpResponse {
     bool arrived = false;  // a complete response came back (whatever its status)
     long status = 0;       // the HTTP status code when arrived
     std::string body;
-    std::string error;     // why nothing arrived
+    std::string error;  // why nothing arrived
 };
 
 HttpResponse HttpGet(const std::string& url, HttpLimits limits = {});

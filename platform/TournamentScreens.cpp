@@ -39,7 +39,8 @@ engine::Image* Fill(engine::GameObject* o, engine::Color color) {
 
 engine::Text* Write(engine::GameObject* parent, const std::string& name, engine::Vector2 at,
                     float width, const std::string& text, int size, engine::Color color,
-                    bool bold = false, engine::TextAnchor align = engine::TextAnchor::MiddleCenter) {
+                    bool bold = false,
+                    engine::TextAnchor align = engine::TextAnchor::MiddleCenter) {
     auto* t = Box(name, parent, at, {width, size * 1.5f})->AddComponent<engine::Text>();
     t->text = text;
     t->fontSize = size;
@@ -63,7 +64,9 @@ engine::GameObject* Screen(std::string_view name) {
     return column;
 }
 
-std::string MatchName(int64_t id) { return "Match " + std::to_string(id); }
+std::string MatchName(int64_t id) {
+    return "Match " + std::to_string(id);
+}
 
 // The store keeps UTC ("2024-05-01T14:03:22.123Z"); the player reads the local "05-01 16:03".
 // Anything that does not parse is shown as it is.
@@ -83,7 +86,8 @@ void AddLastMatches(engine::GameObject* column, const MatchResults& results, flo
     Write(column, "LastMatchesTitle", {0, top}, 1000, "LAST MATCHES", 44, kMuted, true);
     float y = top - 100;
     for (const MatchRecord& match : results.lastMatches) {
-        engine::GameObject* row = Box("Match" + std::to_string(match.id), column, {0, y}, {860, 84});
+        engine::GameObject* row =
+            Box("Match" + std::to_string(match.id), column, {0, y}, {860, 84});
         Fill(row, kRow)->raycastTarget = false;
         const bool current = match.id == results.matchId;
         const engine::Color color = current ? kHighlight : engine::Color::White();

@@ -16,9 +16,9 @@ namespace platform {
 
 struct MatchResults {
     int64_t matchId = 0;
-    int32_t reported = 0;             // what the game reported this time
-    std::optional<int32_t> recorded;  // the match's score as the store keeps it
-    std::optional<int32_t> best;      // the best score of every match
+    int32_t reported = 0;                  // what the game reported this time
+    std::optional<int32_t> recorded;       // the match's score as the store keeps it
+    std::optional<int32_t> best;           // the best score of every match
     std::vector<MatchRecord> lastMatches;  // newest first
 };
 

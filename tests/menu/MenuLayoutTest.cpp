@@ -17,8 +17,7 @@ void ExpectEveryControlReachable(MenuTestScene& scene, const engine::GameObject&
     for (engine::Button* button : buttons) {
         const engine::GameObject& o = button->gameObject();
         const engine::Rect r = o.rectTransform().WorldRect();
-        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= canvas.x &&
-                    r.y + r.height <= canvas.y)
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= canvas.x && r.y + r.height <= canvas.y)
             << where << ": " << o.name() << " runs off the screen";
         const engine::GameObject* hit = engine.Raycast(scene.h().ScreenPointOf(o));
         EXPECT_TRUE(hit && (hit == &o || hit->IsDescendantOf(&o)))
@@ -32,10 +31,10 @@ TEST(MenuLayout, EveryControlIsOnScreenAndUncoveredOnEveryShape) {
         harness::Options options;
         options.screen = screen;
         MenuTestScene scene(options);
-        if (screen.x > screen.y)
-            scene.h().engine().canvas().SetReferenceResolution({1920, 1080});
+        if (screen.x > screen.y) scene.h().engine().canvas().SetReferenceResolution({1920, 1080});
         scene.Boot();
-        const std::string shape = std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y));
+        const std::string shape =
+            std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y));
         MenuManager& menu = scene.menu();
         ExpectEveryControlReachable(scene, *engine::GameObject::Find("Menu"), shape + " menu");
 

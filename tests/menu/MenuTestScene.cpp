@@ -16,7 +16,9 @@ MenuTestScene::MenuTestScene(harness::Options options, bool withTournament) : h_
     if (withTournament) tournament_ = std::make_unique<platform::Tournament>(h_.dataFolder());
 }
 
-void MenuTestScene::Boot() { h_.Boot("0_MainMenu"); }
+void MenuTestScene::Boot() {
+    h_.Boot("0_MainMenu");
+}
 
 void MenuTestScene::Tap(const std::string& name) {
     engine::GameObject* target = engine::GameObject::Find(name);

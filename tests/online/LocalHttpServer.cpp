@@ -32,11 +32,16 @@ int BoundSocket(int& port) {
 
 const char* Reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 302: return "Found";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 302:
+            return "Found";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 
@@ -61,8 +66,8 @@ LocalHttpServer::LocalHttpServer(std::vector<std::string> replies,
         close(listener_);
         throw std::runtime_error("cannot listen");
     }
-    thread_ = std::thread(&LocalHttpServer::Serve, this, std::move(replies),
-                          Clock::now() + lifetime);
+    thread_ =
+        std::thread(&LocalHttpServer::Serve, this, std::move(replies), Clock::now() + lifetime);
 }
 
 LocalHttpServer::~LocalHttpServer() {

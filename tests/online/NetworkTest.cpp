@@ -40,7 +40,7 @@ struct StatusCase {
 
 TEST(Network, AnySuccessStatusMeansOnlineAndEveryOtherStatusOffline) {
     // 299 is still a success; only the 2xx class counts as reaching the page.
-    const StatusCase cases[] = {{200, true}, {204, true}, {298, true}, {299, true},
+    const StatusCase cases[] = {{200, true},  {204, true},  {298, true},  {299, true},
                                 {300, false}, {404, false}, {500, false}, {503, false}};
     for (const StatusCase& c : cases) {
         LocalHttpServer server({Reply(c.status, "pong")});
@@ -51,8 +51,7 @@ TEST(Network, AnySuccessStatusMeansOnlineAndEveryOtherStatusOffline) {
 }
 
 TEST(Network, ARedirectIsFollowedOverHttpButNeverToAnotherKindOfAddress) {
-    LocalHttpServer followed(
-        {Reply(302, "", "Location: /there\r\n"), Reply(200, "here")});
+    LocalHttpServer followed({Reply(302, "", "Location: /there\r\n"), Reply(200, "here")});
     EXPECT_TRUE(ConnectedThrough(followed.Url("/ping")));
     ASSERT_EQ(followed.requests().size(), 2u);
     EXPECT_EQ(followed.requests()[1], "GET /there HTTP/1.1");
@@ -63,8 +62,8 @@ TEST(Network, ARedirectIsFollowedOverHttpButNeverToAnotherKindOfAddress) {
 
 TEST(Network, NothingListeningMeansOfflineAtOnce) {
     const auto start = steady_clock::now();
-    EXPECT_FALSE(ConnectedThrough("http://127.0.0.1:" + std::to_string(testnet::ClosedPort()) +
-                                  "/ping"));
+    EXPECT_FALSE(
+        ConnectedThrough("http://127.0.0.1:" + std::to_string(testnet::ClosedPort()) + "/ping"));
     EXPECT_LT(steady_clock::now() - start, milliseconds(1500));
 }
 

@@ -23,7 +23,9 @@ struct Receiver : platform::MatchReceiver {
     void OnPlatformWillExit() override { ++exited; }
 };
 
-engine::GameObject* Screen(std::string_view name) { return engine::GameObject::Find(name); }
+engine::GameObject* Screen(std::string_view name) {
+    return engine::GameObject::Find(name);
+}
 
 int RootsNamed(harness::Headless& h, std::string_view name) {
     int count = 0;
@@ -110,8 +112,11 @@ TEST(TournamentResults, ShowTheScoreTheBestAndTheLastMatchesUntilThePlayerLeaves
         const char* match;
         const char* score;
     };
-    const Row rows[] = {{"Match5", "1500"}, {"Match4", "1200"}, {"Match3", "1660"},
-                        {"Match2", "no score"}, {"Match1", "900"}};
+    const Row rows[] = {{"Match5", "1500"},
+                        {"Match4", "1200"},
+                        {"Match3", "1660"},
+                        {"Match2", "no score"},
+                        {"Match1", "900"}};
     for (const Row& row : rows) {
         const engine::GameObject* shown = results.GetChild(0)->FindChild(row.match);
         ASSERT_NE(shown, nullptr) << row.match;
@@ -135,7 +140,8 @@ TEST(TournamentResults, ANewBestIsCalledOutAndAScoreTheStoreLostIsNotShownAsSave
     tournament.Launch(receiver);
     tournament.ReportScore(2100);
     h.Frame();
-    EXPECT_EQ(TextOf(*Screen(TournamentScreens::kResults), "PersonalBest"), "\u2605 Your best score");
+    EXPECT_EQ(TextOf(*Screen(TournamentScreens::kResults), "PersonalBest"),
+              "\u2605 Your best score");
     tournament.Exit();
     h.Frame();
 
