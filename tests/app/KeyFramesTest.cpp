@@ -1,0 +1,114 @@
+// What the player sees at key moments, rendered off-screen and checked by its pixels: the dealt
+// table, a lane at 21 while its effect plays, and the finish popup, in both orientations.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <memory>
+
+#include "app/HeadlessSession.h"
+#include "app/PlayScript.h"
+#include "engine/sdl/Offscreen.h"
+#include "match/Game.h"
+#include "table/ClosedStack.h"
+#include "table/FinalStack.h"
+#include "tests/harness/Harness.h"
+
+namespace {
+
+struct Mean {
+    double r = 0, g = 0, b = 0;
+    double Distance(const Mean& o) const {
+        return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b);
+    }
+};
+
+// The mean colour of a square of screen pixels around a point (origin bottom-left, as the
+// engine counts).
+Mean MeanAround(const SDL_Surface* s, engine::Vector2 centre, int half) {
+    Mean m;
+    int n = 0;
+    int cx = static_cast<int>(centre.x), cy = s->h - static_cast<int>(centre.y);
+    for (int y = std::max(0, cy - half); y < std::min(s->h, cy + half); ++y) {
+        for (int x = std::max(0, cx - half); x < std::min(s->w, cx + half); ++x) {
+            Uint32 pixel = 0;
+            std::memcpy(&pixel, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(pixel, s->format, &r, &g, &b, &a);
+            m.r += r;
+            m.g += g;
+            m.b += b;
+            ++n;
+        }
+    }
+    if (n > 0) m = {m.r / n, m.g / n, m.b / n};
+    return m;
+}
+
+class KeyFrames : public ::testing::TestWithParam<bool> {
+protected:
+    void Play(const std::string& script) {
+        app::Options options;
+        options.headless = true;
+        options.landscape = GetParam();
+        options.frameTime = 1.0 / 64;
+        session = std::make_unique<app::HeadlessSession>(options, folder.path());
+        app::PlayScript parsed = app::ParsePlayScript(script);
+        Game::nextDealOverride = parsed.turns;
+        ASSERT_TRUE(session->StartMatch());
+        app::RunPlayScript(parsed, *session);
+    }
+    const SDL_Surface* Render() {
+        std::string error;
+        const SDL_Surface* s = renderer.Render(session->engine(), &error);
+        EXPECT_NE(s, nullptr) << error;
+        return s;
+    }
+    engine::Vector2 At(const engine::GameObject& o) { return session->ScreenPointOf(o); }
+
+    harness::TempFolder folder;
+    std::unique_ptr<app::HeadlessSession> session;
+    engine::sdl::OffscreenRenderer renderer;
+};
+
+TEST_P(KeyFrames, TheDealtTableShowsTheStockWhereTheLayoutPutsIt) {
+    Play("turns 10H AS\nsettle\n");
+    const SDL_Surface* frame = Render();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->w, GetParam() ? 1920 : 1080);
+    EXPECT_EQ(frame->h, GetParam() ? 1080 : 1920);
+    Mean stock = MeanAround(frame, At(ClosedStack::Instance->gameObject()), 40);
+    Mean emptyLane = MeanAround(frame, At(FinalStack::Instance[1]->gameObject()), 40);
+    Mean felt = MeanAround(frame, {frame->w / 2.0f, frame->h * 0.45f}, 20);
+    EXPECT_GT(stock.Distance(felt), 60) << "the face-down stock stands out from the felt";
+    EXPECT_LT(emptyLane.Distance(felt), 60) << "an empty lane is a faint slot on the felt";
+    EXPECT_GT(felt.g, felt.r) << "green felt";
+}
+
+TEST_P(KeyFrames, ALaneAt21ShowsItsPopupRisingWhileTheEffectPlays) {
+    Play("turns 10H AS\ndraw\ndrop 0\ndraw\ndrop 0\nwait 0.6\n");
+    engine::GameObject& popup = Game::Instance->TwentyOneImg->gameObject();
+    const SDL_Surface* before = Render();
+    ASSERT_NE(before, nullptr);
+    Mean quiet = MeanAround(before, At(popup), 30);
+    session->Advance(0.9);  // the report came; the 21 has grown and rises
+    ASSERT_GT(popup.rectTransform().localScale.x, 0.5f);
+    const SDL_Surface* during = Render();
+    Mean shown = MeanAround(during, At(popup), 30);
+    EXPECT_GT(shown.Distance(quiet), 60);
+    EXPECT_GT(shown.r, shown.b) << "the gold 21 badge";
+}
+
+TEST_P(KeyFrames, TheFinishPopupCoversTheTableWithItsPanel) {
+    Play("turns 10H AS\ndraw\ndrop 0\ndraw\ndrop 0\nsettle\nend\nwait 1\n");
+    const SDL_Surface* frame = Render();
+    ASSERT_NE(frame, nullptr);
+    Mean panel = MeanAround(frame, {frame->w / 2.0f, frame->h / 2.0f + 200}, 20);
+    EXPECT_GT(panel.b, panel.g) << "the navy panel, not the green felt";
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientation, KeyFrames, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Landscape" : "Portrait"; });
+
+}  // namespace
