@@ -32,7 +32,8 @@ void Log::Write(LogLevel level, std::string_view text) {
         std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()),
                      text.data());
     }
-    if (s.file.is_open()) s.file << '[' << LevelName(level) << "] " << text << '\n';
+    // Each line reaches the file at once, so a crash or a reader outside loses nothing.
+    if (s.file.is_open()) s.file << '[' << LevelName(level) << "] " << text << std::endl;
     if (s.capturing) s.captured.push_back({level, std::string(text)});
 }
 
