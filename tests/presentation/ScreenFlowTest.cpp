@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/harness/ScopedEnv.h"
+
 #include <set>
 #include <string>
 #include <thread>
@@ -105,25 +107,8 @@ TEST(ScreenFlow, AnyScreenChangeClosesTheFinishScreen) {
     EXPECT_FALSE(UI::Instance->finishPopUp->activeSelf());
 }
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_.empty()) {
-            unsetenv(name_);
-        } else {
-            setenv(name_, old_.c_str(), 1);
-        }
-    }
 
-private:
-    const char* name_;
-    std::string old_;
-};
+using harness::ScopedEnv;
 
 // Binds a new socket to a free port of 127.0.0.1 and returns that port.
 int BindLoopback(int fd) {

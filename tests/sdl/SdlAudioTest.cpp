@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "tests/harness/ScopedEnv.h"
+
 #include <stdlib.h>
 
 #include <cmath>
@@ -44,25 +46,8 @@ bool LoggedStartingWith(const std::string& start) {
     return false;
 }
 
-// Sets an environment variable for one scope and puts back what was there.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
 
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using harness::ScopedEnv;
 
 struct CapturedLog {
     CapturedLog() {
