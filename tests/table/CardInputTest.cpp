@@ -24,6 +24,17 @@ int LaneOf(const Table& t, const Card& card) {
     return -1;
 }
 
+// Deals the card, turns it and starts dragging it; returns where the press began.
+Vector2 LiftDrawnCard(Table& t, const char* card) {
+    t.Deal(card);
+    Card* drawn = t.Draw();
+    const Vector2 from = t.h.ScreenPointOf(drawn->gameObject());
+    t.h.Press(from);
+    t.h.Move(from + Vector2{0, 50});
+    EXPECT_TRUE(drawn->isDrugging);
+    return from;
+}
+
 struct CardInput : ::testing::Test {
     Table t;
 };
@@ -168,12 +179,8 @@ TEST(CardDrop, ADropGoesToTheNearestLaneInRangeWithTiesToTheLowerSlot) {
 }
 
 TEST_F(CardInput, ASecondFingerDropsTheCardOnceHoweverLongItStays) {
-    t.Deal("9H");
-    Card* card = t.Draw();
-    const Vector2 from = t.h.ScreenPointOf(card->gameObject());
-    t.h.Press(from);
-    t.h.Move(from + Vector2{0, 50});
-    ASSERT_TRUE(card->isDrugging);
+    const Vector2 from = LiftDrawnCard(t, "9H");
+    ASSERT_FALSE(HasFailure());
     t.h.SetTouchCount(2);
     t.h.Frame(10);
     t.h.Release(from + Vector2{0, 50});
@@ -185,12 +192,8 @@ TEST_F(CardInput, ASecondFingerDropsTheCardOnceHoweverLongItStays) {
 }
 
 TEST_F(CardInput, ALaneTapDuringADragPlacesTheCardOnce) {
-    t.Deal("9H");
-    Card* card = t.Draw();
-    const Vector2 from = t.h.ScreenPointOf(card->gameObject());
-    t.h.Press(from);
-    t.h.Move(from + Vector2{0, 50});
-    ASSERT_TRUE(card->isDrugging);
+    const Vector2 from = LiftDrawnCard(t, "9H");
+    ASSERT_FALSE(HasFailure());
     t.lane(2).OnStackClicked();
     t.h.Release(from + Vector2{0, 50});
     t.Settle();
