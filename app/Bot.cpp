@@ -50,6 +50,9 @@ bool FinishShowing() {
 }  // namespace
 
 void PlayBotMatch(HeadlessSession& session) {
+    // A first-time player reads the tutorial and closes it (paging on where it pages).
+    for (int i = 0; i < 10 && session.TutorialShowing(); ++i)
+        if (!session.PressLabelled("GOT IT")) session.PressLabelled("NEXT");
     int placements = 0;
     for (int turn = 0; turn < 4000; ++turn) {
         session.Settle(10);

@@ -1,5 +1,6 @@
 #include "app/HeadlessSession.h"
 
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 
@@ -7,6 +8,9 @@
 #include "engine/GameObject.h"
 #include "engine/Preferences.h"
 #include "engine/RectTransform.h"
+#include "engine/Scene.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Text.h"
 #include "match/Game.h"
 #include "match/RoutinesManager.h"
 #include "persistence/PreferenceKeys.h"
@@ -48,9 +52,15 @@ HeadlessSession::HeadlessSession(const Options& options, const std::string& data
       engine_(&runtime_.engine()),
       frameTime_(options.frameTime),
       wallStart_(std::chrono::steady_clock::now()) {
-    // Bots and scripts play as returning players: the first frame deals at once.
-    engine::Preferences::SetInt(PrefKeys::FirstTime, 1);
-    engine::Preferences::SetInt(PrefKeys::IGT, 1);
+    if (options.firstRun) {
+        // A first-time player meets the tutorial screen and the first-play hand.
+        engine::Preferences::DeleteKey(PrefKeys::FirstTime);
+        engine::Preferences::DeleteKey(PrefKeys::IGT);
+    } else {
+        // Bots and scripts play as returning players: the first frame deals at once.
+        engine::Preferences::SetInt(PrefKeys::FirstTime, 1);
+        engine::Preferences::SetInt(PrefKeys::IGT, 1);
+    }
     runtime_.BootMenu();
 }
 
@@ -73,9 +83,18 @@ bool HeadlessSession::StartMatch() {
             dealTime_ = engine_->time();
             return true;
         }
+        if (TutorialShowing()) {
+            dealTime_ = engine_->time();  // the deal waits for the player to close it
+            return true;
+        }
         Frame();
     }
     return false;
+}
+
+bool HeadlessSession::TutorialShowing() const {
+    Game* game = Game::Instance.get();
+    return game && game->TutorialScreen && game->TutorialScreen->activeInHierarchy();
 }
 
 bool HeadlessSession::Quiet() const {
@@ -181,6 +200,53 @@ void HeadlessSession::PressNamed(const char* objectName) {
         return;
     }
     Tap(ScreenPointOf(*control));
+}
+
+namespace {
+std::string Folded(std::string_view text) {
+    std::string out;
+    for (char ch : text) {
+        if (std::isspace(static_cast<unsigned char>(ch))) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        }
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+bool ShowsLabel(const engine::GameObject& o, const std::string& label) {
+    if (!o.activeSelf()) return false;
+    if (auto* text = o.GetComponent<engine::Text>(); text && text->enabled() &&
+                                                      Folded(text->text) == label)
+        return true;
+    for (const auto& child : o.children())
+        if (ShowsLabel(*child, label)) return true;
+    return false;
+}
+
+// The last (topmost) showing, enabled button whose own texts include `label`.
+void FindLabelled(engine::GameObject& o, const std::string& label, engine::GameObject*& found) {
+    if (!o.activeSelf()) return;
+    if (auto* button = o.GetComponent<engine::Button>();
+        button && button->enabled() && ShowsLabel(o, label))
+        found = &o;
+    for (const auto& child : o.children()) FindLabelled(*child, label, found);
+}
+}  // namespace
+
+bool HeadlessSession::PressLabelled(std::string_view label) {
+    engine::GameObject* found = nullptr;
+    std::string wanted = Folded(label);
+    for (const auto& root : engine_->activeScene().roots()) FindLabelled(*root, wanted, found);
+    if (!found) {
+        Frame();  // a control that is not showing cannot be pressed
+        return false;
+    }
+    if (found->name() == "Submit") Capture();
+    Tap(ScreenPointOf(*found));
+    return true;
 }
 
 void HeadlessSession::Back() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,8 +28,10 @@ public:
     engine::Engine& engine() { return *engine_; }
     double frameTime() const { return frameTime_; }
 
-    // From the menu: press the play control and wait until the match is dealt.
+    // From the menu: press the play control and wait until the match is dealt (or, for a
+    // first-time player, until the tutorial screen shows).
     bool StartMatch();
+    bool TutorialShowing() const;
     void Frame();
     void Advance(double seconds);
     // Runs until no card moves and no lane countdown, collapse or score effect runs.
@@ -47,6 +50,8 @@ public:
     void TapLane(int lane);
     void Stay(int lane);
     void PressNamed(const char* objectName);  // a control by its object's name
+    // The showing control whose text reads `label` (case and spacing aside); false when none.
+    bool PressLabelled(std::string_view label);
     void Back();
 
     // The summary of the match as it stands (or as it last stood, once the scene has gone).

@@ -61,6 +61,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.bot = true;
         } else if (a == "--json") {
             o.json = true;
+        } else if (a == "--first-run") {
+            o.firstRun = true;
         } else if (a == "--deal-only") {
             o.dealOnly = true;
         } else if (a == "--kind") {
@@ -106,6 +108,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
     }
     if (players == 1) o.headless = true;
+    if (o.firstRun && !o.bot && !o.script) {
+        error = "--first-run needs --bot or --script";
+        return std::nullopt;
+    }
     if (o.at && !o.screenshot) {
         error = "--at needs --screenshot";
         return std::nullopt;
@@ -121,6 +127,8 @@ std::string HelpText() {
            "  --deal-only           deal one match and print its deck (headless)\n"
            "  --kind K              with --deal-only: timeattack (default), daily or regular\n"
            "  --json                print a JSON summary at the end\n"
+           "  --first-run           with --bot or --script: play as a first-time player\n"
+           "                        (the tutorial screen and the first-play hand show)\n"
            "  --platform-seed N     seed of the first match's shared random stream\n"
            "  --engine-seed N       seed of the engine's general generator\n"
            "  --draws FILE          integers the shared random source returns, in order\n"

@@ -16,6 +16,7 @@ struct Options {
     bool bot = false;
     bool dealOnly = false;
     bool json = false;
+    bool firstRun = false;  // bot and script runs: play as a first-time player
     DealKind kind = DealKind::TimeAttack;
     std::optional<std::string> script;
     std::optional<std::string> dataDir;

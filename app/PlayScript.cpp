@@ -59,7 +59,7 @@ PlayScript ParsePlayScript(const std::string& text) {
         using K = ScriptCommand::Kind;
         auto plain = [&](K kind) {
             if (w.size() != 1) Fail(line, c + " takes no argument");
-            script.commands.push_back({kind, 0, 0, line});
+            script.commands.push_back({kind, 0, 0, line, {}});
         };
         if (c == "turns") {
             if (script.turns || !script.commands.empty())
@@ -69,7 +69,7 @@ PlayScript ParsePlayScript(const std::string& text) {
             plain(K::Draw);
         } else if (c == "drop" || c == "tap" || c == "stay") {
             K kind = c == "drop" ? K::Drop : c == "tap" ? K::Tap : K::Stay;
-            script.commands.push_back({kind, ParseLane(line, w), 0, line});
+            script.commands.push_back({kind, ParseLane(line, w), 0, line, {}});
         } else if (c == "wait") {
             double s = -1;
             if (w.size() == 2) {
@@ -77,7 +77,7 @@ PlayScript ParsePlayScript(const std::string& text) {
                 if (r.ec != std::errc() || r.ptr != w[1].data() + w[1].size()) s = -1;
             }
             if (s < 0 || s > 3600) Fail(line, "wait needs a number of seconds (0 to 3600)");
-            script.commands.push_back({K::Wait, 0, s, line});
+            script.commands.push_back({K::Wait, 0, s, line, {}});
         } else if (c == "settle") {
             plain(K::Settle);
         } else if (c == "end") {
@@ -88,6 +88,11 @@ PlayScript ParsePlayScript(const std::string& text) {
             plain(K::Back);
         } else if (c == "print") {
             plain(K::Print);
+        } else if (c == "button") {
+            if (w.size() < 2) Fail(line, "button needs the label of a control");
+            std::string label = w[1];
+            for (size_t i = 2; i < w.size(); ++i) label += " " + w[i];
+            script.commands.push_back({K::Button, 0, 0, line, label});
         } else {
             Fail(line, "unknown command: " + c);
         }
@@ -116,6 +121,7 @@ void RunPlayScript(const PlayScript& script, HeadlessSession& session) {
             case K::Submit: session.PressNamed("Submit"); break;
             case K::Back: session.Back(); break;
             case K::Print: std::printf("%s\n", session.Summary().dump().c_str()); break;
+            case K::Button: session.PressLabelled(c.text); break;
         }
     }
 }

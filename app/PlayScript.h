@@ -2,6 +2,7 @@
 // Play scripts: one command a line ("#" starts a comment, blank lines are skipped):
 //   turns C1 C2 ...   the first cards the stock yields (at most once, before anything else)
 //   draw | drop L | tap L | stay L | wait S | settle | end | submit | back | print
+//   button LABEL      press the showing control whose text reads LABEL
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,11 +15,12 @@ namespace app {
 class HeadlessSession;
 
 struct ScriptCommand {
-    enum class Kind { Draw, Drop, Tap, Stay, Wait, Settle, End, Submit, Back, Print };
+    enum class Kind { Draw, Drop, Tap, Stay, Wait, Settle, End, Submit, Back, Print, Button };
     Kind kind;
     int lane = 0;
     double seconds = 0;
     int line = 0;
+    std::string text;  // a button's label
 };
 
 struct PlayScript {

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -55,6 +57,50 @@ TEST(CommandLine, AScriptPlaysThroughTheInputPathAndPrintsItsSummary) {
     EXPECT_EQ(s["state"], "Game");
 }
 
+// Every JSON line the run printed, in order.
+std::vector<nlohmann::json> JsonLines(const std::string& out) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] == '{') lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+TEST(CommandLine, AFirstRunMeetsTheTutorialAndAButtonByItsLabelClosesIt) {
+    harness::TempFolder folder;
+    // The tutorial holds the deal; a label that is not showing is pressed by nobody.
+    std::string script = Write(folder, "first.txt",
+                               "print\nbutton NO SUCH CONTROL\nprint\nbutton got   it\nsettle\n"
+                               "print\ndraw\ndrop 1\nsettle\n");
+    Result r = Cardivo("--script " + script + " --first-run --json");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<nlohmann::json> lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    for (int i : {0, 1}) {
+        EXPECT_EQ(lines[i]["state"], "Empty") << i;
+        EXPECT_EQ(lines[i]["stockCount"], 0) << i;
+    }
+    EXPECT_EQ(lines[2]["state"], "Start");
+    EXPECT_EQ(lines[2]["stockCount"], 52);
+    EXPECT_EQ(lines[3]["steps"], 1);
+    EXPECT_EQ(lines[3]["lanes"][1]["cards"].size(), 1u);
+
+    // A returning player never sees the tutorial; its button is then simply not there.
+    Result returning = Cardivo("--script " + script + " --json");
+    ASSERT_EQ(returning.status, 0) << returning.out;
+    EXPECT_EQ(JsonLines(returning.out)[0]["stockCount"], 52);
+    EXPECT_EQ(LastJson(returning.out)["steps"], 1);
+
+    // The bot closes the tutorial itself and plays the whole match.
+    Result bot = Cardivo("--bot --first-run --json --platform-seed 3 --engine-seed 3");
+    ASSERT_EQ(bot.status, 0) << bot.out;
+    EXPECT_EQ(LastJson(bot.out)["steps"], 52);
+
+    Result alone = Cardivo("--first-run --headless");
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_NE(alone.out.find("--first-run"), std::string::npos) << alone.out;
+}
+
 TEST(CommandLine, ScriptErrorsStopWithStatusTwoAndNameTheLine) {
     harness::TempFolder folder;
     const std::pair<const char*, const char*> cases[] = {
@@ -63,6 +109,7 @@ TEST(CommandLine, ScriptErrorsStopWithStatusTwoAndNameTheLine) {
         {"turns AS AS\n", "line 1"},
         {"draw\nturns AS\n", "line 2"},
         {"drop 3\n", "line 1"},
+        {"draw\nbutton\n", "line 2"},
     };
     for (const auto& [text, where] : cases) {
         Result r = Cardivo("--headless --script " + Write(folder, "bad.txt", text));
