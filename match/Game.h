@@ -135,13 +135,14 @@ public:
     void ShowStreakBonus();
 
     // Score effect steps, chained by tween completions. Each chain carries the amount its own
-    // popup showed, so overlapping chains that share a popup never credit each other's amount.
-    void Image21Complete(int amount);
+    // popup showed and the streak its report saw, so overlapping chains that share a popup
+    // never credit each other's amount or reset each other's streak.
+    void Image21Complete(int amount, int streak);
     void MoveAnimationComplete(int amount);
     void FadeFinished(int amount);
     void HideImage();
-    void BonusPopupComplete(int amount);
-    void BonusScoreComplete(int amount);
+    void BonusPopupComplete(int amount, int streak);
+    void BonusScoreComplete(int amount, int streak);
     void BonusFadeFinished(int amount);
     void StreakPopupComplete(int k, int amount);
     void StreakScoreComplete(int k, int amount);

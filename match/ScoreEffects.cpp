@@ -97,12 +97,14 @@ static void Lift(engine::Text* text, engine::GameObject& controller) {
 
 void Game::StartTwentyOne() {
     int amount = LocalScore;
-    Rise(TwentyOneImg.get(), currentPositionTemp.x, LTAnimTime, STEP(Image21Complete(amount)));
+    int streak = localStreakCounter;
+    Rise(TwentyOneImg.get(), currentPositionTemp.x, LTAnimTime,
+         STEP(Image21Complete(amount, streak)));
     ShowFirstChild(TwentyOneImg.get(), true);
     Play(MusicManager::Sfx::Score21);
 }
 
-void Game::Image21Complete(int amount) {
+void Game::Image21Complete(int amount, int streak) {
     ShowFirstChild(TwentyOneImg.get(), false);
     if (engine::Text* t = ScoreAnimTxt.get()) {
         t->rectTransform().anchoredPosition = currentPositionTemp;
@@ -111,6 +113,8 @@ void Game::Image21Complete(int amount) {
         SetShown(t, true);
     }
     Fly(ScoreAnimTxt.get(), scoreTargetAnchor.get(), LTAnimTime, STEP(MoveAnimationComplete(amount)));
+    // A later 21 reported meanwhile has overwritten (or reset) the shared counter.
+    localStreakCounter = streak;
     ShowStreakBonus();
 }
 
@@ -130,6 +134,7 @@ void Game::HideImage() {
     SetScale(TwentyOneImg.get(), 0);
     if (LocalBonusScore <= 0) return;
     int amount = LocalBonusScore;
+    int streak = localStreakCounter;
     Log::Info("Showing bonus - " + std::to_string(amount));
     if (engine::Image* image = BonusImageSrc.get()) {
         if (amount == 1000) image->sprite = FivecardsTwentyOne;
@@ -139,19 +144,20 @@ void Game::HideImage() {
     SetShown(BonusImageSrc.get(), true);
     SetShown(BonusText.get(), true);
     Play(MusicManager::Sfx::Score21);
-    Rise(BonusImageSrc.get(), currentPositionTemp.x, LTAnimTime, STEP(BonusPopupComplete(amount)));
+    Rise(BonusImageSrc.get(), currentPositionTemp.x, LTAnimTime, STEP(BonusPopupComplete(amount, streak)));
 }
 
-void Game::BonusPopupComplete(int amount) {
+void Game::BonusPopupComplete(int amount, int streak) {
     Lift(BonusText.get(), gameObject());
     SetShown(BonusText.get(), true);
     Paint(BonusText.get(), kGreen);
-    Fly(BonusText.get(), scoreTargetAnchor.get(), LTAnimTime, STEP(BonusScoreComplete(amount)));
+    Fly(BonusText.get(), scoreTargetAnchor.get(), LTAnimTime, STEP(BonusScoreComplete(amount, streak)));
 }
 
-void Game::BonusScoreComplete(int amount) {
+void Game::BonusScoreComplete(int amount, int streak) {
     SetShown(BonusImageSrc.get(), false);
     Fade(BonusText.get(), LTAnimTime, STEP(BonusFadeFinished(amount)));
+    localStreakCounter = streak;
     ShowStreakBonus();
 }
 

@@ -1,6 +1,7 @@
 #include "presentation/FinishPopUp.h"
 
 void FinishPopUp::RemapRefs(const engine::CloneMap& map) {
+    map.Remap(titleText);
     map.Remap(scoreText);
     map.Remap(FinalScoreText);
     map.Remap(NewTextFinalScore);

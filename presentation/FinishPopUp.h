@@ -9,6 +9,7 @@
 
 class FinishPopUp : public engine::ComponentOf<FinishPopUp>, public GuardedSingleton<FinishPopUp> {
 public:
+    engine::Ref<engine::Text> titleText;       // how the match ended
     engine::Ref<engine::Text> scoreText;       // cleared 21s
     engine::Ref<engine::Text> FinalScoreText;  // the roll, then the final score
     engine::Ref<engine::GameObject> NewTextFinalScore;

@@ -51,6 +51,12 @@ void PlayEffect(const engine::Ref<Dev_SoundManager>& sound,
     sound->PlaySound((*sound).*clip);
 }
 
+// What the finish roll shows at `progress` (0 to 1) on its way to `finalScore`.
+int RollValue(int finalScore, float progress) {
+    progress = std::clamp(progress, 0.0f, 1.0f);
+    return static_cast<int>(std::lround(static_cast<double>(finalScore) * progress));
+}
+
 std::string Decimal(float value) {
     std::ostringstream s;
     s << value;
@@ -156,7 +162,7 @@ FinishPopUp* UI::finishFields() const {
     return finishPopUp ? finishPopUp->GetComponent<FinishPopUp>() : nullptr;
 }
 
-void UI::ShowWinPopUp(const std::string&) {
+void UI::ShowWinPopUp(const std::string& strPopupTitle) {
     highscore = Preferences::GetInt(PrefKeys::Highscore, highscore);
     if (finishPopUp) {
         finishPopUp->SetActive(true);
@@ -175,10 +181,10 @@ void UI::ShowWinPopUp(const std::string&) {
     Log::Info(" final score including time bonus " + std::to_string(game->FinalScore));
     Log::Info("Win Popup");
     Log::Info("High Score 1 " + std::to_string(Preferences::GetInt(PrefKeys::HighScorePP)));
-    StartFinalScorePresentation();
+    StartFinalScorePresentation(strPopupTitle);
 }
 
-void UI::ShowLossPopUp(const std::string&) {
+void UI::ShowLossPopUp(const std::string& titleText) {
     if (MusicManager* music = MusicManager::Instance.get())
         if (engine::AudioSource* source = music->musicSource()) source->Stop();
     if (finishPopUp) finishPopUp->SetActive(true);
@@ -187,7 +193,7 @@ void UI::ShowLossPopUp(const std::string&) {
               std::to_string(Preferences::GetInt(PrefKeys::Highscore)));
     if (Game* game = Game::Instance.get()) {
         game->FinalScore = game->Scorev;
-        StartFinalScorePresentation();
+        StartFinalScorePresentation(titleText);
     }
 }
 
@@ -196,15 +202,17 @@ void UI::BlockScreenForWin() {
         fields->TouchBlocker->SetActive(true);
 }
 
-void UI::StartFinalScorePresentation() {
+void UI::StartFinalScorePresentation(const std::string& title) {
+    if (FinishPopUp* fields = finishFields(); fields && fields->titleText)
+        fields->titleText->text = title;
     // The time-out after the end control opens the screen again: one roll and one particle
     // loop at a time.
     StopRoutine(presentation_);
     presentation_ = StartRoutine(FinalScorePresentation());
 }
 
-// The score shown (and kept as the best) counts whole seconds truncated, unlike FinalScore,
-// which rounds them up: the two differ by 10 whenever the clock shows a fraction.
+// Every number shown here is the one reported: the final score, the time bonus inside it, and
+// the best kept from it. The roll climbs towards the final score and never passes it.
 engine::Routine UI::FinalScorePresentation() {
     engine::Ref<FinishPopUp> popup(finishFields());
     engine::Ref<Dev_SoundManager> sound(
@@ -215,16 +223,20 @@ engine::Routine UI::FinalScorePresentation() {
         co_return;
     }
 
-    const int seconds = static_cast<int>(game->TimeAttackTime());
-    int finalScore = game->Scorev + 10 * seconds;
-    const int rollSpeed = game->Scorev + seconds;
+    const int finalScore = game->FinalScore;
+    const int timeBonus = finalScore - game->Scorev;
+    // The roll's pace follows the size of the score, as the roll step did.
+    const int rollSpeed = game->Scorev + timeBonus / 10;
     Log::Info("<b><color=green>FINAL SCORE vs HIGH SCORE : </color></b>" +
               std::to_string(finalScore) + " - " +
               std::to_string(Preferences::GetInt(PrefKeys::HighScorePP)));
-    finalScore = std::max(finalScore, 0);
     ShowNumber(popup->usedCardText, Game::Steps());
-    ShowNumber(popup->timeBonusText, std::max(10 * seconds, 0));
+    ShowNumber(popup->timeBonusText, timeBonus);
     ShowNumber(popup->scoreText, game->twentyOnes);
+    ShowNumber(popup->FinalScoreText, 0);
+    ShowNumber(popup->scoreBestText, Preferences::GetInt(PrefKeys::HighScorePP));
+    if (popup->NewTextFinalScore) popup->NewTextFinalScore->SetActive(false);
+    if (popup->NewTextBestScore) popup->NewTextBestScore->SetActive(false);
     PlayEffect(sound, &Dev_SoundManager::scoreSound);
     co_await engine::WaitSeconds(0.5);
 
@@ -239,16 +251,23 @@ engine::Routine UI::FinalScorePresentation() {
         rollTime = roll->clip ? roll->clip->length : 0;
     }
     Log::Info("clip length - " + Decimal(rollTime));
-    int counter = countR;
+    // The roll lasts as long as its clip. Small scores climb in steps of countR and wait there
+    // for the clip to end; larger ones climb in step with the clip and arrive as it ends.
+    const float rollLength = rollTime;
+    int steps = 1;
     co_await engine::WaitSeconds(0.01);
 
-    // The roll shows multiples of countR until its clip ends, then jumps to the score.
     for (;;) {
         if (!popup) co_return;
-        ShowNumber(popup->FinalScoreText, counter);
+        const float byClip = rollLength > 0 ? 1 - rollTime / rollLength : 1;
+        const float bySteps = finalScore != 0 ? static_cast<float>(countR * steps) /
+                                                    static_cast<float>(std::abs(finalScore))
+                                              : 1;
+        const float progress = std::max(byClip, bySteps);
+        ShowNumber(popup->FinalScoreText, RollValue(finalScore, progress));
         rollTime -= 0.03f;
         if (!(rollTime > 0 && roll && roll->isPlaying())) break;
-        counter += countR;
+        ++steps;
         co_await engine::WaitSeconds(0.01);
     }
     ShowNumber(popup->FinalScoreText, finalScore);
@@ -258,22 +277,21 @@ engine::Routine UI::FinalScorePresentation() {
             if (rect) rect->localScale = {1, 1, 1};
         });
     }
-    if (popup->NewTextFinalScore)
-        popup->NewTextFinalScore->SetActive(finalScore >
-                                            Preferences::GetInt(PrefKeys::HighScorePP));
+    const bool newBest = finalScore > Preferences::GetInt(PrefKeys::HighScorePP);
+    if (popup->NewTextFinalScore) popup->NewTextFinalScore->SetActive(newBest);
     if (sound) sound->StopSound();
     co_await engine::WaitSeconds(0.3);
 
     if (!popup) co_return;
     PlayEffect(sound, &Dev_SoundManager::scoreSound);
-    const bool newBest = finalScore > Preferences::GetInt(PrefKeys::HighScorePP);
     if (newBest) {
         Preferences::SetInt(PrefKeys::HighScorePP, finalScore);
         PlayEffect(sound, &Dev_SoundManager::highScoreSound);
     }
     if (popup->NewTextBestScore) popup->NewTextBestScore->SetActive(newBest);
     ShowNumber(popup->scoreBestText, Preferences::GetInt(PrefKeys::HighScorePP));
-    if (!start) co_return;
+    // Nothing to celebrate without points.
+    if (!start || finalScore <= 0) co_return;
     co_await ParticleLoop();
 }
 

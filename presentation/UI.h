@@ -77,7 +77,7 @@ protected:
 private:
     void SwitchTo(Menu menu);
     FinishPopUp* finishFields() const;
-    void StartFinalScorePresentation();
+    void StartFinalScorePresentation(const std::string& title);
     engine::Routine FinalScorePresentation();
     engine::Routine ParticleLoop();
 

@@ -158,7 +158,8 @@ GameObject* NewLabel(GameObject* panel, const std::string& name, float y) {
 void BuildFinishPanel(GameObject* finish, FinishPopUp& fields) {
     GameObject* panel = Node("PopUp", finish, {0, 0}, {900, 1000});
     AddPanel(panel);
-    Label("Title", panel, {0, 400}, {800, 120}, "MATCH OVER", 80, theme::kGold)->bold = true;
+    fields.titleText = Label("Title", panel, {0, 400}, {800, 120}, "", 80, theme::kGold);
+    fields.titleText->bold = true;
     fields.scoreText = ScoreLine(panel, "TwentyOnesText", 270, "21s cleared");
     fields.usedCardText = ScoreLine(panel, "StepsText", 180, "Steps");
     fields.timeBonusText = ScoreLine(panel, "TimeBonusText", 90, "Time bonus");

@@ -76,6 +76,16 @@ TEST(MatchFlow, StreaksGrowWithEachTwentyOneInARowAndABreakResetsThem) {
     EXPECT_EQ(m.game().streakCounter, 0);
 }
 
+// The second 21 is placed while the first lane still plays its clear: both reports see a run of
+// two, and each keeps what it saw although the second overwrites the shared counter.
+TEST(MatchFlow, TwoTwentyOnesReportedCloseTogetherBothEarnTheStreakBonus) {
+    Match m("10H 10C AS AD");
+    m.Play(Placements({0, 1}));
+    m.Play("draw\ndrop 0\nwait 0.1\ndraw\ndrop 1\nsettle\n");
+    EXPECT_EQ(m.Scorev(), 400 + 250 + 400 + 250);
+    EXPECT_EQ(m.game().twentyOnes, 2);
+}
+
 TEST(MatchFlow, ABustTakesTenSecondsOffTheClockAboutTwoSecondsLaterAndNoPoints) {
     Match m("10H 9S 5C");
     m.Play(Placements({0, 0}));
