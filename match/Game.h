@@ -50,6 +50,8 @@ public:
     void SetIsLeftHandMode(bool value);
     bool spawning = false;
     bool isGameWon = false;
+    // Set once this match's result went into the statistics and trophies.
+    bool resultRecorded = false;
     engine::Ref<Card> currentCard;
     std::optional<GameLogic::DeckSerialized> deck;
     GameLogic::DeckSerialized cardsSerialized;

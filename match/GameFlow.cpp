@@ -196,6 +196,7 @@ void Game::StartGame(int randomSeed, bool, bool isDailyGame, bool isTimeAttackGa
     TotalCards = 52;
     LocalScore = LocalBonusScore = localStayBonus = localStreakCounter = 0;
     isGameWon = false;
+    resultRecorded = false;
     if (ScoreValueTxt) ScoreValueTxt->text = "0";
 
     if (isDailyGame) {

@@ -15,6 +15,9 @@
 #include "match/Game.h"
 #include "online/Network.h"
 #include "persistence/PreferenceKeys.h"
+#include "persistence/Statistic.h"
+#include "persistence/StatisticPanel.h"
+#include "persistence/TrophyPanel.h"
 #include "presentation/Constants.h"
 #include "presentation/Dev_SoundManager.h"
 #include "presentation/FinishPopUp.h"
@@ -129,9 +132,15 @@ void UI::SwitchTo(Menu menu) {
             // The calendar opens today's month here once the daily challenge arrives.
             Log::Info("The daily challenge is not available yet");
             break;
+        case Menu::Trophy:
+            if (TrophyPanel::Instance) TrophyPanel::Instance->SetScore();
+            break;
+        case Menu::Statistic:
+            if (StatisticPanel::Instance) StatisticPanel::Instance->SetStatistic();
+            break;
         default:
-            // The shop, the winning-deal settings, the trophies and the statistics refresh
-            // themselves on opening once those screens arrive.
+            // The shop and the winning-deal settings refresh themselves on opening once those
+            // screens arrive.
             break;
     }
     menuCurrent = menu;
@@ -181,6 +190,7 @@ void UI::ShowWinPopUp(const std::string& strPopupTitle) {
     Log::Info(" final score including time bonus " + std::to_string(game->FinalScore));
     Log::Info("Win Popup");
     Log::Info("High Score 1 " + std::to_string(Preferences::GetInt(PrefKeys::HighScorePP)));
+    RecordMatchResult(true);
     StartFinalScorePresentation(strPopupTitle);
 }
 
@@ -193,6 +203,7 @@ void UI::ShowLossPopUp(const std::string& titleText) {
               std::to_string(Preferences::GetInt(PrefKeys::Highscore)));
     if (Game* game = Game::Instance.get()) {
         game->FinalScore = game->Scorev;
+        RecordMatchResult(false);
         StartFinalScorePresentation(titleText);
     }
 }

@@ -13,6 +13,7 @@
 #include "presentation/Popup.h"
 #include "presentation/Templates.h"
 #include "presentation/UI.h"
+#include "scenes/GameScreensKit.h"
 #include "scenes/SceneKit.h"
 
 namespace scenes {
@@ -22,7 +23,7 @@ using engine::GameObject;
 using engine::Vector2;
 using Menu = UI::Menu;
 
-namespace {
+namespace screens {
 
 // Object names follow the screen identifiers: "SettingsScreen", "ShopButton", ...
 const char* const kMenuNames[UI::kMenuCount] = {
@@ -39,17 +40,22 @@ void Anchor(GameObject* o, Vector2 anchor) {
 }
 
 engine::Text* Label(const std::string& name, GameObject* parent, Vector2 position, Vector2 size,
-                    const std::string& text, int fontSize, Color color = theme::kLabel) {
+                    const std::string& text, int fontSize, Color color) {
     return AddText(Node(name, parent, position, size), text, fontSize, color);
 }
 
-// A button that opens a screen, as the menus' buttons pass the screen's number.
 void ScreenButton(GameObject* parent, const std::string& name, Vector2 position, Vector2 size,
                   const std::string& label, Menu target) {
     LabelledButton(name, parent, position, size, label, theme::kStay)->onClick += [target] {
         if (UI::Instance) UI::Instance->ShowMenu(static_cast<int>(target));
     };
 }
+
+}  // namespace screens
+
+namespace {
+
+using namespace screens;
 
 // Screens start hidden; the table is the one showing when the scene opens.
 GameObject* Screen(Menu menu, GameObject* uiObject, Color color, UI& ui) {
@@ -68,6 +74,23 @@ GameObject* OverlayScreen(Menu menu, GameObject* uiObject, const std::string& ti
     Label("Title", panel, {0, 410}, {760, 120}, title, 80, theme::kGold)->bold = true;
     return panel;
 }
+
+}  // namespace
+
+GameObject* screens::ShellScreen(Menu menu, GameObject* uiObject, UI& ui, const std::string& title) {
+    Color opaque = theme::kPanel;
+    opaque.a = 1;  // the table must not show through a screen of its own
+    GameObject* screen = Screen(menu, uiObject, opaque, ui);
+    GameObject* heading = Node("Title", screen, {0, -150}, {1000, 140});
+    Anchor(heading, {0.5f, 1});
+    AddText(heading, title, 90, theme::kGold)->bold = true;
+    GameObject* back = Node("BackAnchor", screen, {0, 150}, {0, 0});
+    Anchor(back, {0.5f, 0});
+    ScreenButton(back, "BackButton", {0, 0}, {400, 120}, "BACK", Menu::Main);
+    return screen;
+}
+
+namespace {
 
 void BuildMainScreen(GameObject* uiObject, UI& ui) {
     GameObject* panel = OverlayScreen(Menu::Main, uiObject, "MENU", ui);
@@ -100,24 +123,16 @@ struct Link {
     const char* label;
 };
 
-// The screens that are not built yet: a title, the screens they lead to, and the way back.
+// A titled screen with the screens it leads to and the way back.
 void BuildShellScreen(Menu menu, GameObject* uiObject, UI& ui, const std::string& title,
                       std::initializer_list<Link> links = {}) {
-    Color opaque = theme::kPanel;
-    opaque.a = 1;  // the table must not show through a screen of its own
-    GameObject* screen = Screen(menu, uiObject, opaque, ui);
-    GameObject* heading = Node("Title", screen, {0, -150}, {1000, 140});
-    Anchor(heading, {0.5f, 1});
-    AddText(heading, title, 90, theme::kGold)->bold = true;
+    GameObject* screen = ShellScreen(menu, uiObject, ui, title);
     float y = 120;
     for (const Link& link : links) {
         ScreenButton(screen, NameOf(link.target) + "Button", {0, y}, {520, 130}, link.label,
                      link.target);
         y -= 170;
     }
-    GameObject* back = Node("BackAnchor", screen, {0, 150}, {0, 0});
-    Anchor(back, {0.5f, 0});
-    ScreenButton(back, "BackButton", {0, 0}, {400, 120}, "BACK", Menu::Main);
 }
 
 void BuildMenus(GameObject* uiObject, GameObject* hud, UI& ui) {
@@ -132,8 +147,8 @@ void BuildMenus(GameObject* uiObject, GameObject* hud, UI& ui) {
     BuildShellScreen(Menu::CoinsMenu, uiObject, ui, "COINS");
     BuildShellScreen(Menu::Info, uiObject, ui, "HELP", {{Menu::InfoPage, "HOW TO PLAY"}});
     BuildShellScreen(Menu::InfoPage, uiObject, ui, "HOW TO PLAY");
-    BuildShellScreen(Menu::Trophy, uiObject, ui, "TROPHIES");
-    BuildShellScreen(Menu::Statistic, uiObject, ui, "STATISTICS");
+    BuildTrophyScreen(uiObject, ui);
+    BuildStatisticScreen(uiObject, ui);
 }
 
 // One line of the finish popup: a caption on the left, its number on the right.

@@ -1,0 +1,29 @@
+#pragma once
+// What the builders of the game scene's screens share: screen objects named after their
+// identifiers, labels, buttons that open a screen, and the opaque screen with a title and a way
+// back that most screens start from.
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/widgets/Text.h"
+#include "presentation/UI.h"
+
+namespace scenes::screens {
+
+std::string NameOf(UI::Menu menu);
+void Anchor(engine::GameObject* o, engine::Vector2 anchor);
+engine::Text* Label(const std::string& name, engine::GameObject* parent, engine::Vector2 position,
+                    engine::Vector2 size, const std::string& text, int fontSize,
+                    engine::Color color = engine::Color::White());
+// A button that opens a screen, as the menus' buttons pass the screen's number.
+void ScreenButton(engine::GameObject* parent, const std::string& name, engine::Vector2 position,
+                  engine::Vector2 size, const std::string& label, UI::Menu target);
+// A full, opaque screen with its title at the top and BACK (to the menu) at the bottom.
+engine::GameObject* ShellScreen(UI::Menu menu, engine::GameObject* uiObject, UI& ui,
+                                const std::string& title);
+
+// The screens of the player's records.
+void BuildStatisticScreen(engine::GameObject* uiObject, UI& ui);
+void BuildTrophyScreen(engine::GameObject* uiObject, UI& ui);
+
+}  // namespace scenes::screens

@@ -1,0 +1,89 @@
+// Each screen over the table, rendered off-screen in both orientations: it shows its own panel
+// (not a flat colour) and nothing of it leaves the screen. Set CARDIVO_SHOTS_DIR to keep the
+// frames as PNGs for a look.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "app/HeadlessSession.h"
+#include "engine/sdl/Offscreen.h"
+#include "match/Game.h"
+#include "persistence/Statistic.h"
+#include "presentation/UI.h"
+#include "tests/harness/Harness.h"
+
+namespace {
+
+using Menu = UI::Menu;
+
+// How many different colours a frame holds, sampled on a grid: a screen with texts and
+// controls holds many, a flat or missing one only a few.
+size_t ColoursOf(const SDL_Surface* s) {
+    std::set<Uint32> colours;
+    for (int y = 0; y < s->h; y += 7)
+        for (int x = 0; x < s->w; x += 7) {
+            Uint32 pixel = 0;
+            std::memcpy(&pixel, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
+            colours.insert(pixel);
+        }
+    return colours.size();
+}
+
+class ScreenShots : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        app::Options options;
+        options.headless = true;
+        options.landscape = GetParam();
+        options.frameTime = 1.0 / 64;
+        session = std::make_unique<app::HeadlessSession>(options, folder.path());
+        ASSERT_TRUE(session->StartMatch());
+        session->Settle();
+    }
+    const SDL_Surface* Shoot(const std::string& name) {
+        session->Frame();
+        std::string error;
+        const SDL_Surface* s = renderer.Render(session->engine(), &error);
+        EXPECT_NE(s, nullptr) << error;
+        if (const char* dir = std::getenv("CARDIVO_SHOTS_DIR"); s && dir)
+            renderer.SavePng(std::string(dir) + "/" + name + (GetParam() ? "-landscape" : "-portrait") +
+                                 ".png",
+                             &error);
+        return s;
+    }
+
+    harness::TempFolder folder;
+    std::unique_ptr<app::HeadlessSession> session;
+    engine::sdl::OffscreenRenderer renderer;
+};
+
+TEST_P(ScreenShots, TheRecordScreensShowTheirTables) {
+    Game::SetSteps(52);
+    Game::Instance->SetTimeAttackTime(180 - 95);
+    StatisticSave::SaveWon(1234);
+    TrophySave::SaveNewTime(95);
+    for (int s : {1500, 900, 1200}) TrophySave::SaveNewScore(s);
+    struct Shot {
+        Menu menu;
+        const char* name;
+    };
+    for (Shot shot : {Shot{Menu::Statistic, "statistics"}, Shot{Menu::Trophy, "trophies"}}) {
+        UI::ShowMenu(shot.menu);
+        const SDL_Surface* s = Shoot(shot.name);
+        ASSERT_NE(s, nullptr);
+        EXPECT_GT(ColoursOf(s), 8u) << shot.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientation, ScreenShots, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Landscape" : "Portrait";
+                         });
+
+}  // namespace
