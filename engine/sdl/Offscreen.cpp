@@ -18,7 +18,8 @@ bool Fail(std::string* error, const std::string& what) {
 }
 }  // namespace
 
-OffscreenRenderer::OffscreenRenderer(Color background) : background_(background) {}
+OffscreenRenderer::OffscreenRenderer(Color background, SceneRendererOptions options)
+    : background_(background), options_(options) {}
 
 bool OffscreenRenderer::MakeTarget(int width, int height, std::string* error) {
     if (target_ && target_->w == width && target_->h == height) return true;
@@ -31,7 +32,7 @@ bool OffscreenRenderer::MakeTarget(int width, int height, std::string* error) {
         target_.reset();
         return Fail(error, "the software renderer did not start");
     }
-    scene_ = std::make_unique<SceneRenderer>(renderer_.get());
+    scene_ = std::make_unique<SceneRenderer>(renderer_.get(), DefaultFontFolders(), options_);
     return true;
 }
 

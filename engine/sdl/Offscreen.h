@@ -19,13 +19,16 @@ namespace engine::sdl {
 
 class OffscreenRenderer {
 public:
-    explicit OffscreenRenderer(Color background = Color::Black());
+    explicit OffscreenRenderer(Color background = Color::Black(),
+                               SceneRendererOptions options = {});
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
     // Draws one frame at the engine's current screen size; the surface stays valid until the
     // next call. Nullptr (and the reason) when the target cannot be made.
     const SDL_Surface* Render(const Engine& engine, std::string* error);
+    // What the last frame took (nullptr before the first).
+    const SceneRenderer* scene() const { return scene_.get(); }
     // Writes the last rendered frame as a PNG.
     bool SavePng(const std::string& path, std::string* error) const;
 
@@ -33,6 +36,7 @@ private:
     bool MakeTarget(int width, int height, std::string* error);
 
     Color background_;
+    SceneRendererOptions options_;
     // In this order, so the scene's textures go before their renderer and it before its target.
     SurfacePtr target_;
     RendererPtr renderer_;

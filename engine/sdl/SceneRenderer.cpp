@@ -1,5 +1,6 @@
 #include "engine/sdl/SceneRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Engine.h"
@@ -57,10 +58,10 @@ Rect FitAspect(Rect r, float spriteRatio, Vector2 pivot, SDL_RendererFlip flip) 
     return r;
 }
 
-TexturePtr MakeSoftDot(SDL_Renderer* renderer) {
+UploadedTexture MakeSoftDot(SDL_Renderer* renderer) {
     constexpr int kSize = 64;
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, kRenderPixelFormat));
-    if (!s) return nullptr;
+    if (!s) return {};
     for (int y = 0; y < kSize; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < kSize; ++x) {
@@ -69,18 +70,49 @@ TexturePtr MakeSoftDot(SDL_Renderer* renderer) {
             row[x] = SDL_MapRGBA(s->format, 255, 255, 255, Channel(edge * edge * (3 - 2 * edge)));
         }
     }
-    TexturePtr t(SDL_CreateTextureFromSurface(renderer, s.get()));
-    if (t) {
-        SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
+    UploadedTexture t;
+    t.texture.reset(SDL_CreateTextureFromSurface(renderer, s.get()));
+    if (t.texture) {
+        SDL_SetTextureBlendMode(t.texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t.texture.get(), SDL_ScaleModeLinear);
+        t.id = NewTextureId();
     }
     return t;
 }
 
+// A layer pays for itself when this much of the screen more could be in it.
+constexpr long kRecomposeShare = 4;  // a quarter
+
+// Big stretched pictures kept scaled; the felt is one, two cover a change of background.
+constexpr size_t kMaxScaled = 2;
+
+bool IsSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+bool RenderTargetsSupported(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+}
+
+long Area(const SDL_Rect& r) {
+    return static_cast<long>(r.w) * r.h;
+}
+
+bool OverlapsAny(const SDL_Rect& r, const std::vector<SDL_Rect>& others) {
+    return std::any_of(others.begin(), others.end(),
+                       [&](const SDL_Rect& o) { return Overlap(r, o); });
+}
+
 }  // namespace
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::vector<std::string>& fontFolders)
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::vector<std::string>& fontFolders,
+                             SceneRendererOptions options)
     : renderer_(renderer),
+      options_(options),
+      targetsSupported_(RenderTargetsSupported(renderer)),
+      software_(IsSoftware(renderer)),
       textures_(renderer),
       text_(renderer, fontFolders),
       dot_(MakeSoftDot(renderer)) {}
@@ -91,17 +123,219 @@ void SceneRenderer::Draw(const Engine& engine, Color background) {
     frame_.screenHeight = canvas.screenSize().y;
     frame_.screen = {0, 0, static_cast<int>(std::lround(canvas.screenSize().x)),
                      static_cast<int>(std::lround(canvas.screenSize().y))};
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, Channel(background.r), Channel(background.g),
-                           Channel(background.b), Channel(background.a));
-    SDL_RenderClear(renderer_);
-    for (const auto& root : engine.activeScene().roots()) DrawObject(*root, std::nullopt);
+    list_.Clear(frame_.screen);
+    for (const auto& root : engine.activeScene().roots()) Record(*root, std::nullopt);
+    list_.CullHidden(options_.cullHidden);
+
+    const std::vector<DrawCommand>& commands = list_.commands();
+    const std::vector<bool>& hidden = list_.hidden();
+    std::vector<bool> inLayer(commands.size(), false);
+    bool layered = false;
+    stats_.composed = false;
+    if (options_.staticLayer && targetsSupported_) {
+        const bool sameScreen = layer_.texture && layer_.width == frame_.screen.w &&
+                                layer_.height == frame_.screen.h &&
+                                layer_.background == background;
+        layered = sameScreen && MatchLayer(inLayer);
+        std::vector<bool> chosen(commands.size(), false);
+        ChooseLayer(chosen);
+        if (!layered || LayerGain(chosen, inLayer) * kRecomposeShare > Area(frame_.screen)) {
+            layered = std::find(chosen.begin(), chosen.end(), true) != chosen.end() &&
+                      Compose(chosen, background);
+            inLayer = layered ? chosen : std::vector<bool>(commands.size(), false);
+            if (!layered) layer_.commands.clear();
+        }
+    }
+
+    clipApplied_ = false;
+    if (layered) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetTextureBlendMode(layer_.texture.get(), SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer_, layer_.texture.get(), nullptr, &frame_.screen);
+        appliedClip_.reset();
+        clipApplied_ = true;
+    } else if (!list_.clearHidden()) {
+        ClearTo(background);
+    }
+    stats_.recorded = commands.size();
+    stats_.drawn = stats_.layered = 0;
+    previous_.clear();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (hidden[i]) continue;
+        previous_.insert(commands[i].Hash());
+        if (inLayer[i]) {
+            ++stats_.layered;
+            continue;
+        }
+        Execute(commands[i]);
+        ++stats_.drawn;
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     textures_.PurgeExpired();
 }
 
-void SceneRenderer::DrawObject(const GameObject& object, const std::optional<SDL_Rect>& clip) {
+void SceneRenderer::ClearTo(Color background) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    appliedClip_.reset();
+    clipApplied_ = true;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, Channel(background.r), Channel(background.g),
+                           Channel(background.b), Channel(background.a));
+    SDL_RenderClear(renderer_);
+}
+
+bool SceneRenderer::MatchLayer(std::vector<bool>& inLayer) const {
+    const std::vector<DrawCommand>& commands = list_.commands();
+    const std::vector<bool>& hidden = list_.hidden();
+    size_t k = 0;
+    for (size_t i = 0; i < commands.size() && k < layer_.commands.size(); ++i)
+        if (!hidden[i] && commands[i].SameDrawing(layer_.commands[k])) {
+            inLayer[i] = true;
+            ++k;
+        }
+    if (k != layer_.commands.size()) return false;
+    // The layer is drawn first: none of it may lie on something drawn before it that changed.
+    std::vector<SDL_Rect> changed;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (hidden[i]) continue;
+        if (!inLayer[i])
+            changed.push_back(commands[i].bounds);
+        else if (OverlapsAny(commands[i].bounds, changed))
+            return false;
+    }
+    return true;
+}
+
+void SceneRenderer::ChooseLayer(std::vector<bool>& chosen) const {
+    const std::vector<DrawCommand>& commands = list_.commands();
+    const std::vector<bool>& hidden = list_.hidden();
+    std::vector<SDL_Rect> changed;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (hidden[i]) continue;
+        const bool still = previous_.count(commands[i].Hash()) > 0;
+        if (still && !OverlapsAny(commands[i].bounds, changed))
+            chosen[i] = true;
+        else
+            changed.push_back(commands[i].bounds);
+    }
+}
+
+long SceneRenderer::LayerGain(const std::vector<bool>& chosen,
+                              const std::vector<bool>& inLayer) const {
+    long gain = 0;
+    for (size_t i = 0; i < chosen.size(); ++i)
+        if (chosen[i] && !inLayer[i]) gain += Area(list_.commands()[i].bounds);
+    return gain;
+}
+
+bool SceneRenderer::Compose(const std::vector<bool>& chosen, Color background) {
+    if (!layer_.texture || layer_.width != frame_.screen.w || layer_.height != frame_.screen.h) {
+        layer_.texture.reset(SDL_CreateTexture(renderer_, kRenderPixelFormat,
+                                               SDL_TEXTUREACCESS_TARGET, frame_.screen.w,
+                                               frame_.screen.h));
+        layer_.width = frame_.screen.w;
+        layer_.height = frame_.screen.h;
+        if (!layer_.texture) {
+            targetsSupported_ = false;  // drawn in full from now on
+            return false;
+        }
+    }
+    if (SDL_SetRenderTarget(renderer_, layer_.texture.get()) != 0) {
+        targetsSupported_ = false;
+        layer_.texture.reset();
+        return false;
+    }
+    ClearTo(background);
+    layer_.background = background;
+    layer_.commands.clear();
+    const std::vector<DrawCommand>& commands = list_.commands();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (!chosen[i]) continue;
+        Execute(commands[i]);
+        layer_.commands.push_back(commands[i]);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    stats_.composed = true;
+    ++stats_.compositions;
+    return true;
+}
+
+void SceneRenderer::Execute(const DrawCommand& c) {
+    const std::optional<SDL_Rect> clip = c.clipped ? std::optional<SDL_Rect>(c.clip) : std::nullopt;
+    if (!clipApplied_ || clip.has_value() != appliedClip_.has_value() ||
+        (clip && !SDL_RectEquals(&*clip, &*appliedClip_))) {
+        SDL_RenderSetClipRect(renderer_, clip ? &*clip : nullptr);
+        appliedClip_ = clip;
+        clipApplied_ = true;
+    }
+    if (c.kind == DrawCommand::Kind::Fill) {
+        SDL_SetRenderDrawBlendMode(renderer_, c.blend);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &c.target);
+        return;
+    }
+    SDL_SetTextureBlendMode(c.texture, c.blend);
+    SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(c.texture, c.a);
+    const SDL_Rect* source = c.hasSource ? &c.source : nullptr;
+    if (SDL_Texture* scaled = Prescaled(c)) {
+        SDL_Rect at{static_cast<int>(c.target.x), static_cast<int>(c.target.y),
+                    static_cast<int>(c.target.w), static_cast<int>(c.target.h)};
+        SDL_RenderCopy(renderer_, scaled, nullptr, &at);
+        return;
+    }
+    // The plain copy is the software renderer's fast path; the general one goes through a
+    // scratch surface.
+    if (c.flip == SDL_FLIP_NONE) {
+        SDL_RenderCopyF(renderer_, c.texture, source, &c.target);
+    } else {
+        SDL_RenderCopyExF(renderer_, c.texture, source, &c.target, 0, nullptr, c.flip);
+    }
+}
+
+SDL_Texture* SceneRenderer::Prescaled(const DrawCommand& c) {
+    if (!options_.prescale || !software_ || !targetsSupported_ || c.blend != SDL_BLENDMODE_NONE || c.flip != SDL_FLIP_NONE ||
+        c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255 || !c.hasSource)
+        return nullptr;
+    // The software renderer truncates a target to whole pixels, and filters the same way
+    // wherever the target sits as long as nothing of it is cut off.
+    const SDL_Rect at{static_cast<int>(c.target.x), static_cast<int>(c.target.y),
+                      static_cast<int>(c.target.w), static_cast<int>(c.target.h)};
+    if (at.w == c.source.w && at.h == c.source.h) return nullptr;  // not stretched
+    if (Area(at) * 4 < Area(frame_.screen)) return nullptr;       // not worth the memory
+    const SDL_Rect& area = c.clipped ? c.clip : frame_.screen;
+    SDL_Rect inside{};
+    if (!SDL_IntersectRect(&at, &area, &inside) || !SDL_RectEquals(&inside, &at) ||
+        !SDL_IntersectRect(&at, &frame_.screen, &inside) || !SDL_RectEquals(&inside, &at))
+        return nullptr;
+    auto same = [&](const Scaled& s) {
+        return s.textureId == c.textureId && SDL_RectEquals(&s.source, &c.source) &&
+               s.width == at.w && s.height == at.h;
+    };
+    auto it = std::find_if(scaled_.begin(), scaled_.end(), same);
+    if (it != scaled_.end()) {
+        std::rotate(scaled_.begin(), it, it + 1);
+        return scaled_.front().texture.get();
+    }
+    Scaled made{c.textureId, c.source, at.w, at.h,
+                TexturePtr(SDL_CreateTexture(renderer_, kRenderPixelFormat,
+                                             SDL_TEXTUREACCESS_TARGET, at.w, at.h))};
+    if (!made.texture) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, made.texture.get()) != 0) return nullptr;
+    SDL_Rect whole{0, 0, at.w, at.h};
+    SDL_RenderCopy(renderer_, c.texture, &c.source, &whole);
+    SDL_SetRenderTarget(renderer_, previous);
+    // Switching targets resets the clip; put this drawing's back.
+    SDL_RenderSetClipRect(renderer_, c.clipped ? &c.clip : nullptr);
+    SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_NONE);
+    scaled_.insert(scaled_.begin(), std::move(made));
+    if (scaled_.size() > kMaxScaled) scaled_.pop_back();
+    return scaled_.front().texture.get();
+}
+
+void SceneRenderer::Record(const GameObject& object, const std::optional<SDL_Rect>& clip) {
     if (!object.activeSelf()) return;
     std::optional<SDL_Rect> inner = clip;
     if (const auto* mask = object.GetComponent<RectMask>(); mask && mask->enabled()) {
@@ -110,22 +344,20 @@ void SceneRenderer::DrawObject(const GameObject& object, const std::optional<SDL
         if (!SDL_IntersectRect(&own, &outer, &both)) return;  // nothing of it can show
         inner = both;
     }
-    SDL_RenderSetClipRect(renderer_, inner ? &*inner : nullptr);
     for (const auto& c : object.components()) {
         if (!c->enabled()) continue;
         if (const auto* image = dynamic_cast<const Image*>(c.get())) {
-            DrawImage(*image);
+            RecordImage(*image, inner);
         } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
-            DrawText(*text);
+            RecordText(*text, inner);
         } else if (const auto* particles = dynamic_cast<const ParticleSystem*>(c.get())) {
-            DrawParticles(*particles);
+            RecordParticles(*particles, inner);
         }
     }
-    // Every object sets its own clip first, so siblings after this subtree get theirs back.
-    for (const auto& child : object.children()) DrawObject(*child, inner);
+    for (const auto& child : object.children()) Record(*child, inner);
 }
 
-void SceneRenderer::DrawImage(const Image& image) {
+void SceneRenderer::RecordImage(const Image& image, const std::optional<SDL_Rect>& clip) {
     const RectTransform& rt = image.rectTransform();
     const Color color = Tinted(image.color, image.tint);
     Rect world = rt.WorldRect();
@@ -153,17 +385,23 @@ void SceneRenderer::DrawImage(const Image& image) {
     const SDL_FRect target = ToScreen(world);
     if (!OnScreen(target)) return;
     if (texture) {
-        CopyTinted(texture->texture.get(), texture->opaque, &source, target, color, flip);
-    } else {
-        SDL_SetRenderDrawBlendMode(renderer_,
-                                   color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b),
-                               Channel(color.a));
-        SDL_RenderFillRectF(renderer_, &target);
+        RecordCopy(texture->ref(), &source, target, color, flip, clip);
+        return;
     }
+    DrawCommand fillRect;
+    fillRect.kind = DrawCommand::Kind::Fill;
+    fillRect.target = target;
+    fillRect.blend = color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    fillRect.r = Channel(color.r);
+    fillRect.g = Channel(color.g);
+    fillRect.b = Channel(color.b);
+    fillRect.a = Channel(color.a);
+    fillRect.clipped = clip.has_value();
+    if (clip) fillRect.clip = *clip;
+    list_.Add(fillRect);
 }
 
-void SceneRenderer::DrawText(const Text& text) {
+void SceneRenderer::RecordText(const Text& text, const std::optional<SDL_Rect>& clip) {
     const RectTransform& rt = text.rectTransform();
     const Color color = Tinted(text.color, text.tint);
     const Vector2 scale = rt.lossyScale();
@@ -182,25 +420,24 @@ void SceneRenderer::DrawText(const Text& text) {
     const int column = flip & SDL_FLIP_HORIZONTAL ? 2 - anchor % 3 : anchor % 3;
     const int row = flip & SDL_FLIP_VERTICAL ? 2 - anchor / 3 : anchor / 3;
     const SDL_FRect target{box.x + (box.w - w) * column / 2, box.y + (box.h - h) * row / 2, w, h};
-    if (OnScreen(target)) CopyTinted(block.texture, false, nullptr, target, color, flip);
+    if (!OnScreen(target)) return;
+    RecordCopy({block.texture, block.id, 0, false}, nullptr, target, color, flip, clip);
 }
 
-void SceneRenderer::DrawParticles(const ParticleSystem& system) {
+void SceneRenderer::RecordParticles(const ParticleSystem& system,
+                                    const std::optional<SDL_Rect>& clip) {
     if (system.particles().empty()) return;
     const RectTransform& rt = system.rectTransform();
     const Vector3 origin = rt.position();
     const Vector2 scale = rt.lossyScale();
-    SDL_Texture* texture = dot_.get();
-    bool opaque = false;
+    const UploadedTexture* texture = &dot_;
     std::optional<SDL_Rect> source;
     if (system.sprite && system.sprite->texture) {
-        const UploadedTexture* uploaded = textures_.Get(system.sprite->texture);
+        texture = textures_.Get(system.sprite->texture);
         source = SpriteSource(*system.sprite);
-        if (!uploaded || !source) return;
-        texture = uploaded->texture.get();
-        opaque = uploaded->opaque;
+        if (!texture || !source) return;
     }
-    if (!texture) return;
+    if (!texture->texture) return;
     const SDL_RendererFlip flip = FlipOf(scale);
     for (const Particle& p : system.particles()) {
         if (p.color.a <= 0) continue;
@@ -209,23 +446,31 @@ void SceneRenderer::DrawParticles(const ParticleSystem& system) {
                          origin.y + p.position.y * scale.y - h / 2, w, h};
         const SDL_FRect target = ToScreen(world);
         if (OnScreen(target))
-            CopyTinted(texture, opaque, source ? &*source : nullptr, target, p.color, flip);
+            RecordCopy(texture->ref(), source ? &*source : nullptr, target, p.color, flip, clip);
     }
 }
 
-void SceneRenderer::CopyTinted(SDL_Texture* texture, bool opaque, const SDL_Rect* source,
-                               const SDL_FRect& target, Color color, SDL_RendererFlip flip) {
-    SDL_SetTextureBlendMode(texture,
-                            opaque && color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(texture, Channel(color.r), Channel(color.g), Channel(color.b));
-    SDL_SetTextureAlphaMod(texture, Channel(color.a));
-    // The plain copy is the software renderer's fast path; the general one goes through a
-    // scratch surface.
-    if (flip == SDL_FLIP_NONE) {
-        SDL_RenderCopyF(renderer_, texture, source, &target);
-    } else {
-        SDL_RenderCopyExF(renderer_, texture, source, &target, 0, nullptr, flip);
-    }
+void SceneRenderer::RecordCopy(const TextureRef& texture, const SDL_Rect* source,
+                               const SDL_FRect& target, Color color, SDL_RendererFlip flip,
+                               const std::optional<SDL_Rect>& clip) {
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Copy;
+    c.texture = texture.texture;
+    c.textureId = texture.id;
+    c.maskId = texture.maskId;
+    c.opaque = texture.opaque;
+    c.hasSource = source != nullptr;
+    if (source) c.source = *source;
+    c.target = target;
+    c.blend = texture.opaque && color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    c.r = Channel(color.r);
+    c.g = Channel(color.g);
+    c.b = Channel(color.b);
+    c.a = Channel(color.a);
+    c.flip = flip;
+    c.clipped = clip.has_value();
+    if (clip) c.clip = *clip;
+    list_.Add(c);
 }
 
 SDL_FRect SceneRenderer::ToScreen(const Rect& world) const {

@@ -3,13 +3,21 @@
 // (later siblings on top) that skips inactive objects and disabled components. Images, plain
 // rectangles, texts and particles are placed by their world rectangles (scale, pivots and
 // mirroring included); a rectangle mask clips its subtree.
+//
+// A frame is first recorded as a list of copies and fills. What a later opaque drawing hides is
+// left out, and what did not change since the frame before (the felt, the slots, the piles at
+// rest, the labels...) is composed once into a screen-sized layer, copied in one piece each
+// frame and composed again only when it changes. The pixels are those of drawing everything in
+// order: a drawing joins the layer only when nothing that changes lies under it.
 #include <SDL.h>
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/sdl/DrawList.h"
 #include "engine/sdl/SdlHandles.h"
 #include "engine/sdl/TextRenderer.h"
 #include "engine/sdl/TextureCache.h"
@@ -24,13 +32,29 @@ class ParticleSystem;
 
 namespace engine::sdl {
 
+struct SceneRendererOptions {
+    bool cullHidden = true;   // leave out what a later drawing hides
+    bool staticLayer = true;  // compose what did not change into one layer
+    bool prescale = true;     // keep large stretched opaque pictures scaled (software only)
+};
+
 class SceneRenderer {
 public:
     SceneRenderer(SDL_Renderer* renderer,
-                  const std::vector<std::string>& fontFolders = DefaultFontFolders());
+                  const std::vector<std::string>& fontFolders = DefaultFontFolders(),
+                  SceneRendererOptions options = {});
 
     // Clears the target to `background` and draws the scene at the canvas's screen size.
     void Draw(const Engine& engine, Color background);
+
+    struct Stats {
+        size_t recorded = 0;    // drawings of the last frame
+        size_t drawn = 0;       // ...of them drawn by hand this frame
+        size_t layered = 0;     // ...of them in the layer
+        bool composed = false;  // the layer was composed this frame
+        long compositions = 0;  // since the start
+    };
+    const Stats& stats() const { return stats_; }
 
 private:
     struct Frame {
@@ -38,21 +62,58 @@ private:
         float screenHeight = 0;  // pixels, to turn y-up canvas units into y-down pixels
         SDL_Rect screen{};
     };
-    void DrawObject(const GameObject& object, const std::optional<SDL_Rect>& clip);
-    void DrawImage(const Image& image);
-    void DrawText(const Text& text);
-    void DrawParticles(const ParticleSystem& particles);
-    void CopyTinted(SDL_Texture* texture, bool opaque, const SDL_Rect* source,
-                    const SDL_FRect& target, Color color, SDL_RendererFlip flip);
+    struct Layer {
+        TexturePtr texture;
+        int width = 0, height = 0;
+        Color background;
+        std::vector<DrawCommand> commands;  // composed in it, in order
+    };
+    void Record(const GameObject& object, const std::optional<SDL_Rect>& clip);
+    void RecordImage(const Image& image, const std::optional<SDL_Rect>& clip);
+    void RecordText(const Text& text, const std::optional<SDL_Rect>& clip);
+    void RecordParticles(const ParticleSystem& particles, const std::optional<SDL_Rect>& clip);
+    void RecordCopy(const TextureRef& texture, const SDL_Rect* source,
+                    const SDL_FRect& target, Color color, SDL_RendererFlip flip,
+                    const std::optional<SDL_Rect>& clip);
+    void Execute(const DrawCommand& command);
+    // A large opaque picture stretched as it is drawn, scaled once: the software renderer then
+    // copies it instead of filtering every pixel again. Nullptr where that would change pixels.
+    SDL_Texture* Prescaled(const DrawCommand& command);
+    void ClearTo(Color background);
+
+    // Which of this frame's visible drawings the layer holds; false when it cannot serve.
+    bool MatchLayer(std::vector<bool>& inLayer) const;
+    // The drawings that were in the frame before and lie on nothing that changed.
+    void ChooseLayer(std::vector<bool>& inLayer) const;
+    bool Compose(const std::vector<bool>& inLayer, Color background);
+    // The screen area that could join the layer but is drawn by hand.
+    long LayerGain(const std::vector<bool>& chosen, const std::vector<bool>& inLayer) const;
+
     SDL_FRect ToScreen(const Rect& world) const;
     SDL_Rect ToScreenPixels(const Rect& world) const;
     bool OnScreen(const SDL_FRect& r) const;
 
     SDL_Renderer* renderer_;
+    SceneRendererOptions options_;
+    bool targetsSupported_ = false;
+    bool software_ = false;
     TextureCache textures_;
     TextRenderer text_;
-    TexturePtr dot_;  // a soft round dot for particles without a sprite
+    UploadedTexture dot_;  // a soft round dot for particles without a sprite
     Frame frame_;
+    DrawList list_;
+    std::unordered_multiset<size_t> previous_;  // the drawings of the frame before, hashed
+    Layer layer_;
+    struct Scaled {
+        uint64_t textureId = 0;
+        SDL_Rect source{};
+        int width = 0, height = 0;
+        TexturePtr texture;
+    };
+    std::vector<Scaled> scaled_;  // the most recently used first
+    std::optional<SDL_Rect> appliedClip_;
+    bool clipApplied_ = false;
+    Stats stats_;
 };
 
 }  // namespace engine::sdl

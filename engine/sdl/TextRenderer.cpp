@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/Log.h"
+#include "engine/sdl/DrawList.h"
 
 namespace engine::sdl {
 
@@ -171,7 +172,7 @@ TextBlock TextRenderer::Get(const TextBlockKey& key) {
     if (auto it = index_.find(key); it != index_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
         const Entry& e = *it->second;
-        return {e.texture.get(), e.width, e.height, e.drawScale};
+        return {e.texture.get(), e.width, e.height, e.drawScale, e.id};
     }
     TextBlockKey bounded = key;
     bounded.pixelSize = std::min(key.pixelSize, kMaxPixelSize);
@@ -186,10 +187,11 @@ TextBlock TextRenderer::Get(const TextBlockKey& key) {
     const size_t bytes = static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 4;
     EvictToFit(bytes);
     const float drawScale = static_cast<float>(key.pixelSize) / bounded.pixelSize;
-    lru_.push_front({key, std::move(texture), surface->w, surface->h, drawScale});
+    const uint64_t id = NewTextureId();
+    lru_.push_front({key, std::move(texture), surface->w, surface->h, drawScale, id});
     index_[key] = lru_.begin();
     bytes_ += bytes;
-    return {lru_.front().texture.get(), surface->w, surface->h, drawScale};
+    return {lru_.front().texture.get(), surface->w, surface->h, drawScale, id};
 }
 
 }  // namespace engine::sdl

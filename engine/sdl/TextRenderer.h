@@ -30,6 +30,7 @@ struct TextBlock {
     int width = 0;
     int height = 0;
     float drawScale = 1;  // above 1 when the size asked for was past kMaxPixelSize
+    uint64_t id = 0;      // unique per rendering, so an evicted block is never taken for another
 };
 
 // The folders searched for DejaVuSans.ttf and DejaVuSans-Bold.ttf, in order.
@@ -61,6 +62,7 @@ private:
         TexturePtr texture;
         int width, height;
         float drawScale;
+        uint64_t id;
     };
     TTF_Font* FontFor(const TextBlockKey& key);
     std::vector<std::string> Layout(TTF_Font* font, const TextBlockKey& key) const;

@@ -21,6 +21,7 @@ SurfacePtr SurfaceFromTexture(const Texture& texture) {
 }
 
 UploadedTexture TextureCache::Upload(const Texture& texture) const {
+    const std::vector<uint32_t>& pixels = texture.pixels;
     SurfacePtr surface = SurfaceFromTexture(texture);
     UploadedTexture uploaded;
     if (surface) uploaded.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
@@ -31,8 +32,14 @@ UploadedTexture TextureCache::Upload(const Texture& texture) const {
     }
     SDL_SetTextureBlendMode(uploaded.texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(uploaded.texture.get(), SDL_ScaleModeLinear);
-    uploaded.opaque = std::all_of(texture.pixels.begin(), texture.pixels.end(),
+    uploaded.opaque = std::all_of(pixels.begin(), pixels.end(),
                                   [](uint32_t p) { return (p & 0xFF) == 0xFF; });
+    uploaded.id = NewTextureId();
+    uint64_t mask = 14695981039346656037ull;
+    for (uint64_t v : {uint64_t(texture.width), uint64_t(texture.height)})
+        mask = (mask ^ v) * 1099511628211ull;
+    for (uint32_t p : pixels) mask = (mask ^ (p & 0xFF)) * 1099511628211ull;
+    uploaded.maskId = mask | 1;  // never 0, which means unknown
     return uploaded;
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/Assets.h"
+#include "engine/sdl/DrawList.h"
 #include "engine/sdl/SdlHandles.h"
 
 namespace engine::sdl {
@@ -17,6 +18,9 @@ struct UploadedTexture {
     // Every pixel fully opaque: drawn untinted in alpha, it can be copied without blending,
     // which the software renderer does several times faster.
     bool opaque = false;
+    uint64_t id = 0;
+    uint64_t maskId = 0;  // a hash of the alpha channel and the size
+    TextureRef ref() const { return {texture.get(), id, maskId, opaque}; }
 };
 
 class TextureCache {

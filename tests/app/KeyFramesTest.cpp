@@ -13,6 +13,7 @@
 #include "match/Game.h"
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
+#include "tests/app/PlayedTable.h"
 #include "tests/harness/Harness.h"
 
 namespace {
@@ -49,15 +50,7 @@ Mean MeanAround(const SDL_Surface* s, engine::Vector2 centre, int half) {
 class KeyFrames : public ::testing::TestWithParam<bool> {
 protected:
     void Play(const std::string& script) {
-        app::Options options;
-        options.headless = true;
-        options.landscape = GetParam();
-        options.frameTime = 1.0 / 64;
-        session = std::make_unique<app::HeadlessSession>(options, folder.path());
-        app::PlayScript parsed = app::ParsePlayScript(script);
-        Game::nextDealOverride = parsed.turns;
-        ASSERT_TRUE(session->StartMatch());
-        app::RunPlayScript(parsed, *session);
+        session = apptest::PlayTable(folder.path(), GetParam(), script);
     }
     const SDL_Surface* Render() {
         std::string error;
