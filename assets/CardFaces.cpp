@@ -33,6 +33,13 @@ constexpr int kIndexSuitHeight = 23;
 constexpr float kIndexSuitY = 61;
 constexpr int kPipHeight = 42;
 constexpr int kAceHeight = 118;
+// A court card's suit is printed large under its letter, so that a King of clubs never passes
+// for a King of spades at a glance.
+constexpr int kCourtLetterHeight = 74;
+constexpr float kCourtLetterY = 166;
+constexpr int kCourtPipHeight = 62;
+constexpr float kCourtPipY = 242;
+constexpr float kCrownY = 92;
 constexpr float kMid = kCardHeight * 0.5f;
 
 struct Pip {
@@ -103,7 +110,7 @@ struct Type {
             ranks[r] = std::move(m);
         }
         for (size_t c = 0; c < 3; ++c)
-            letters[c] = fonts.TextOfHeight(kRanks[10 + c], FontFace::SerifBold, 92);
+            letters[c] = fonts.TextOfHeight(kRanks[10 + c], FontFace::SerifBold, kCourtLetterHeight);
         for (size_t s = 0; s < 4; ++s) {
             const Suit suit = static_cast<Suit>(s);
             indexSuits[s] = SuitMask(suit, kIndexSuitHeight);
@@ -111,7 +118,7 @@ struct Type {
             pips[s] = SuitMask(suit, kPipHeight);
             pipsDown[s] = Rotated180(pips[s]);
             aces[s] = SuitMask(suit, kAceHeight);
-            courtPips[s] = SuitMask(suit, 30);
+            courtPips[s] = SuitMask(suit, kCourtPipHeight);
         }
         for (size_t c = 0; c < 3; ++c) {
             const Crown crown = static_cast<Crown>(c);
@@ -167,15 +174,14 @@ void DrawCourtPlate(Canvas& card, const Type& type, size_t court, engine::Color 
     DrawCentred(card, type.plateRim, cx, kMid, Solid{ink});
     DrawCentred(card, type.plateLine, cx, kMid, Solid{kGoldLine});
 
-    constexpr float crownY = 97;
-    const float crownTop = crownY - type.crowns[court].height * 0.5f;
-    DrawCentred(card, type.crownRims[court], cx, crownY, Solid{kGoldDark});
+    const float crownTop = kCrownY - type.crowns[court].height * 0.5f;
+    DrawCentred(card, type.crownRims[court], cx, kCrownY, Solid{kGoldDark});
     DrawCentred(
-        card, type.crowns[court], cx, crownY,
+        card, type.crowns[court], cx, kCrownY,
         VerticalGradient{kGoldLight, kGoldDeep, crownTop, crownTop + type.crowns[court].height});
-    DrawCentred(card, type.jewels[court], cx, crownY, Solid{ink});
+    DrawCentred(card, type.jewels[court], cx, kCrownY, Solid{ink});
 
-    DrawCentred(card, type.letters[court], cx, 187, Solid{ink});
+    DrawCentred(card, type.letters[court], cx, kCourtLetterY, Solid{ink});
 }
 
 }  // namespace
@@ -206,7 +212,7 @@ std::vector<std::shared_ptr<const engine::Sprite>> MakeCardFaces(
             else if (rank < 10)
                 DrawPips(card, type, static_cast<int>(rank) + 1, suit, ink);
             else
-                DrawCentred(card, type.courtPips[suit], kCardWidth * 0.5f, 256, Solid{ink});
+                DrawCentred(card, type.courtPips[suit], kCardWidth * 0.5f, kCourtPipY, Solid{ink});
             faces.push_back(
                 std::move(card).Finish(std::string(kRanks[rank]) + " of " + suitNames[suit]));
         }

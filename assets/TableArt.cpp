@@ -25,26 +25,6 @@ constexpr Cloth kCloths[] = {
     {"graphite", {0.3f, 0.31f, 0.35f, 1}, {0.06f, 0.06f, 0.08f, 1}},
 };
 
-bool InTriangle(float x, float y, float ax, float ay, float bx, float by, float cx, float cy) {
-    auto side = [&](float px, float py, float qx, float qy) {
-        return (qx - px) * (y - py) - (qy - py) * (x - px);
-    };
-    const float a = side(ax, ay, bx, by), b = side(bx, by, cx, cy), c = side(cx, cy, ax, ay);
-    return (a >= 0 && b >= 0 && c >= 0) || (a <= 0 && b <= 0 && c <= 0);
-}
-
-// A circular "turn over" arrow, in a unit box: a ring open at the upper right whose lower end
-// carries a head pointing into the opening.
-bool InTurnArrow(float x, float y) {
-    constexpr float kEnd = 0.2f, kOtherEnd = 1.3f, kHead = 0.6f;  // angles in radians
-    const float r = std::sqrt(x * x + y * y);
-    const float angle = FastAtan2(y, x);
-    if (r >= 0.62f && r <= 0.86f && (angle < kEnd || angle > kOtherEnd)) return true;
-    const float c = std::cos(kEnd), s = std::sin(kEnd);
-    return InTriangle(x, y, c * 0.44f, s * 0.44f, c * 1.04f, s * 1.04f,
-                      std::cos(kEnd + kHead) * 0.74f, std::sin(kEnd + kHead) * 0.74f);
-}
-
 Canvas Slot(Color fill, Color rim) {
     Canvas slot(kCardWidth, kCardHeight);
     slot.Draw(RoundedBoxMask(kCardWidth, kCardHeight, kCardRadius), 0, 0, Solid{fill});
@@ -105,10 +85,12 @@ std::shared_ptr<const engine::Sprite> MakeLaneSlot() {
     return std::move(slot).Finish("lane slot");
 }
 
+// Played cards never come back to the stock, so its empty place is a plain slot: no turn-over
+// arrow that would promise a recycle.
 std::shared_ptr<const engine::Sprite> MakeStockEnabled() {
     Canvas slot = Slot({1, 1, 1, 0.09f}, {1, 1, 1, 0.42f});
-    const Mask arrow = UnitShape(96, 96, InTurnArrow);
-    DrawCentred(slot, arrow, kCardWidth * 0.5f, kCardHeight * 0.5f, Solid{{1, 1, 1, 0.5f}});
+    slot.Draw(RoundedBoxOutline(kCardWidth, kCardHeight, kCardRadius - 8, 1.5f, 9), 0, 0,
+              Solid{{1, 1, 1, 0.16f}});
     return std::move(slot).Finish("stock: can turn");
 }
 

@@ -16,6 +16,7 @@
 #include "presentation/Technical.h"
 #include "presentation/UI.h"
 #include "scenes/GameScreens.h"
+#include "scenes/LaneClear.h"
 #include "scenes/SceneKit.h"
 #include "scenes/TableLayout.h"
 #include "assets/Theme.h"
@@ -35,27 +36,6 @@ using engine::Vector2;
 
 namespace {
 
-// "Success" pulses the lane and shrinks it away; "Fail" shakes it first. Both report the lane
-// through their events, then reset the container.
-std::shared_ptr<engine::AnimationClip> LaneClip(const char* name, int laneId, float x,
-                                               bool shake) {
-    auto clip = std::make_shared<engine::AnimationClip>();
-    clip->name = name;
-    clip->length = 0.6f;
-    if (shake) {
-        clip->tracks.push_back({"", engine::AnimatedProperty::AnchoredX,
-                                {{0, x}, {0.08f, x - 28}, {0.16f, x + 28}, {0.24f, x - 18},
-                                 {0.32f, x + 18}, {0.4f, x}}});
-        clip->tracks.push_back({"", engine::AnimatedProperty::Scale, {{0.4f, 1}, {0.6f, 0}}});
-    } else {
-        clip->tracks.push_back(
-            {"", engine::AnimatedProperty::Scale, {{0, 1}, {0.25f, 1.12f}, {0.6f, 0}}});
-    }
-    clip->events.push_back({0.55f, "CalculateScore", engine::EventArg{laneId, 0, ""}});
-    clip->events.push_back({0.6f, "ResetObject", engine::EventArg{}});
-    return clip;
-}
-
 void BuildLane(int id, GameObject* table, GameObject* hud, Game& game, UI& ui) {
     float x = L::kLaneX[id];
     GameObject* slot = Node("FinalStack" + std::to_string(id), table, {x, L::kLaneTop}, L::kCardSize);
@@ -68,8 +48,9 @@ void BuildLane(int id, GameObject* table, GameObject* hud, Game& game, UI& ui) {
     container->rectTransform().pivot = {0.5f, 1};
     auto* animator = container->AddComponent<engine::Animator>();
     animator->AddState("Idle", std::make_shared<engine::AnimationClip>());
-    animator->AddState("Success", LaneClip("Success", id, x, false), "Idle");
-    animator->AddState("Fail", LaneClip("Fail", id, x, true), "Idle");
+    AddClearEffects(container);
+    animator->AddState("Success", LaneClearClip("Success", id, x, L::kLaneTop, false), "Idle");
+    animator->AddState("Fail", LaneClearClip("Fail", id, x, L::kLaneTop, true), "Idle");
     animator->AddTrigger("Success", "Success");
     animator->AddTrigger("Fail", "Fail");
     container->AddComponent<FinalStackParent>()->animator = animator;

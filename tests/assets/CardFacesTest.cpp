@@ -17,6 +17,7 @@ using arttest::Rgba;
 namespace {
 
 const char* const kSuits[4] = {"clubs", "diamonds", "hearts", "spades"};
+const char* const kRanks13[13] = {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
 
 bool IsRedSuit(size_t face) {
     return face / 13 == 1 || face / 13 == 2;
@@ -128,6 +129,34 @@ TEST(CardFaces, IndicesSitInOppositeCornersAndNumberCardsCarryTheirPips) {
                 }
             EXPECT_EQ(blobs, value);
         }
+}
+
+// A court card's suit is printed as large as a number card's pips are together: the lower part
+// of its plate is mostly suit, and a King of clubs and a King of spades differ there plainly.
+TEST(CardFaces, CourtCardsShowTheirSuitLargeOnThePlate) {
+    const theme::SpriteList& faces = theme::CardFaces();
+    ASSERT_EQ(faces.size(), 52u);
+    auto inked = [](const engine::Texture& t, int x, int y) {
+        const Rgba p = At(t, x, y);
+        return IsRedInk(p) || IsBlackInk(p);
+    };
+    constexpr int x0 = 80, x1 = 160, y0 = 205, y1 = 280;  // the plate under the letter
+    for (size_t rank = 10; rank < 13; ++rank) {
+        for (size_t suit = 0; suit < 4; ++suit) {
+            const engine::Texture& t = *faces[suit * 13 + rank]->texture;
+            SCOPED_TRACE(faces[suit * 13 + rank]->name);
+            int ink = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) ink += inked(t, x, y);
+            EXPECT_GT(ink, 1200);
+        }
+        const engine::Texture& clubs = *faces[rank]->texture;
+        const engine::Texture& spades = *faces[3 * 13 + rank]->texture;
+        int differ = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) differ += inked(clubs, x, y) != inked(spades, x, y);
+        EXPECT_GT(differ, 400) << kRanks13[rank];
+    }
 }
 
 TEST(CardFaces, AreAllDifferentAndTheSameOnEveryRun) {

@@ -139,6 +139,10 @@ TEST(Pictures, TheBlockedStockIsDimmerThanTheOneThatCanBeTurned) {
     EXPECT_GT(open.r, 200);
     EXPECT_LT(shut.r, 60);
     EXPECT_GT(At(blocked, 120, 168).r, 120);  // the cross
+    // Played cards never return to the stock: its empty place promises no recycle, so its
+    // middle is as faint as the rest of the slot.
+    EXPECT_LT(At(enabled, 120, 168).a, 40);
+    EXPECT_LT(At(enabled, 150, 140).a, 40);
 }
 
 TEST(Pictures, ControlsAreMadeOncePerSize) {
