@@ -3,6 +3,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "engine/FileIO.h"
+#include "engine/Log.h"
 #include "platform/ScoreReport.h"
 #include "platform/TournamentRandom.h"
 #include "scenes/GameScene.h"
@@ -41,7 +43,15 @@ std::function<int(int, int)> ScriptedEngineDraws(std::vector<int> values) {
 }  // namespace
 
 GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
-                         const std::string& dataFolder) {
+                         const std::string& dataFolder, bool logToFile)
+    : lock_(dataFolder) {
+    if (logToFile) engine::Log::SetFile(dataFolder + "/cardivo.log");
+    if (lock_.held()) {
+        // Only now can no other writer be at work in the folder.
+        if (int left = engine::fileio::RemoveLeftoverTemporaries(dataFolder))
+            engine::Log::Info("Data folder: removed " + std::to_string(left) +
+                              " temporary file(s) an interrupted save left behind");
+    }
     engine::EngineConfig config;
     config.dataFolder = dataFolder;
     // One reference in both orientations: the canvas fits its 1080 x 1920 units to the screen

@@ -1,6 +1,6 @@
 #pragma once
-// What every run of the game sets up on its backend: the engine, the local tournament with the
-// score report wired to it, and the two scenes.
+// What every run of the game sets up on its backend: the lock on the data folder, the log file,
+// the engine, the local tournament with the score report wired to it, and the two scenes.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,13 +9,17 @@
 #include "app/Options.h"
 #include "engine/Backend.h"
 #include "engine/Engine.h"
+#include "platform/DataFolder.h"
 #include "platform/Tournament.h"
 
 namespace app {
 
 class GameRuntime {
 public:
-    GameRuntime(engine::Backend& backend, const Options& options, const std::string& dataFolder);
+    // Throws platform::DataFolderInUse when another game holds the folder. With `logToFile`
+    // the log also goes to "cardivo.log" in the folder.
+    GameRuntime(engine::Backend& backend, const Options& options, const std::string& dataFolder,
+                bool logToFile = false);
     ~GameRuntime();
     GameRuntime(const GameRuntime&) = delete;
     GameRuntime& operator=(const GameRuntime&) = delete;
@@ -27,6 +31,7 @@ public:
     void BootMenu();
 
 private:
+    platform::DataFolderLock lock_;  // first: nothing touches the folder before it is ours
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<platform::Tournament> tournament_;
     std::vector<int32_t> reported_;

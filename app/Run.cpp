@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "app/Bot.h"
 #include "app/DealOnly.h"
+#include "app/FolderInUseNotice.h"
 #include "app/GameRuntime.h"
 #include "app/HeadlessSession.h"
 #include "app/PlayScript.h"
@@ -85,11 +87,10 @@ int RunHeadlessPlayer(const Options& options) {
 // Headless with nobody playing: the menu runs for a while (a smoke run of the program).
 int RunIdle(const Options& options) {
     RunFolder folder(options, false);
-    engine::Log::SetFile(folder.path() + "/cardivo.log");
     engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
     engine::HeadlessBackend backend(options.landscape ? engine::Vector2{1920, 1080}
                                                       : engine::Vector2{1080, 1920});
-    GameRuntime runtime(backend, options, folder.path());
+    GameRuntime runtime(backend, options, folder.path(), true);
     runtime.BootMenu();
     double seconds = options.seconds.value_or(options.at.value_or(3));
     auto frames = static_cast<long>(std::ceil(seconds / options.frameTime - 1e-9));
@@ -109,7 +110,6 @@ int RunIdle(const Options& options) {
 
 int RunWindow(const Options& options) {
     RunFolder folder(options, false);
-    engine::Log::SetFile(folder.path() + "/cardivo.log");
     engine::sdl::SdlBackendOptions backendOptions;
     backendOptions.landscape = options.landscape;
     std::string error;
@@ -120,9 +120,19 @@ int RunWindow(const Options& options) {
                      error.c_str());
         return 1;
     }
-    GameRuntime runtime(*backend, options, folder.path());
-    runtime.BootMenu();
-    engine::sdl::RunWindowLoop(runtime.engine(), *backend);
+    std::unique_ptr<GameRuntime> runtime;
+    try {
+        runtime = std::make_unique<GameRuntime>(*backend, options, folder.path(), true);
+    } catch (const platform::DataFolderInUse& e) {
+        // The player started the game twice: say so where they look, not only on a console.
+        std::fprintf(stderr, "cardivo: %s\n", e.what());
+        std::string message = std::string(e.what()) + ".";
+        message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
+        ShowFolderInUse(*backend, message);
+        return 2;
+    }
+    runtime->BootMenu();
+    engine::sdl::RunWindowLoop(runtime->engine(), *backend);
     engine::Log::Flush();
     return 0;
 }
@@ -135,6 +145,9 @@ int Run(const Options& options) {
         return RunWindow(options);
     } catch (const ScriptError& e) {
         std::fprintf(stderr, "cardivo: script %s\n", e.what());
+        return 2;
+    } catch (const platform::DataFolderInUse& e) {
+        std::fprintf(stderr, "cardivo: %s\n", e.what());
         return 2;
     } catch (const platform::ScriptedDrawError& e) {
         std::fprintf(stderr, "cardivo: %s\n", e.what());

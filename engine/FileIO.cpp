@@ -1,24 +1,39 @@
 #include "engine/FileIO.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace engine::fileio {
 
 namespace {
+// "<file>.tmp-" and six characters from mkstemp's alphabet.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr size_t kTemporaryRandom = 6;
+
 std::function<void()>& BeforeRenameHook() {
     static std::function<void()> hook;
     return hook;
 }
 
-void SetError(std::string* error, const std::string& what) {
-    if (error) *error = what + ": " + std::strerror(errno);
+void SetError(std::string* error, const std::string& what, int code) {
+    if (error) *error = what + ": " + std::strerror(code);
+}
+
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
 }
 
 bool WriteFully(int fd, const std::string& content) {
@@ -37,53 +52,98 @@ bool WriteFully(int fd, const std::string& content) {
 void SyncDirectoryOf(const std::string& path) {
     std::string dir = std::filesystem::path(path).parent_path().string();
     if (dir.empty()) dir = ".";
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now, so that a failing close is seen.
+    bool Close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
 }  // namespace
 
-std::optional<std::string> ReadAll(const std::string& path, std::string* error) {
-    if (IsDirectory(path)) {
-        if (error) *error = path + " is a folder";
+std::optional<std::string> ReadAll(const std::string& path, std::string* error, size_t maxBytes) {
+    // Non-blocking, so that a FIFO in the file's place cannot hold the game at its open.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        SetError(error, "cannot open " + path, errno);
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SetError(error, "cannot open " + path);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        SetError(error, "cannot read " + path, errno);
         return std::nullopt;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        SetError(error, "cannot read " + path);
+    if (!S_ISREG(st.st_mode)) {
+        if (error) *error = path + " is " + KindOf(st.st_mode) + ", not a regular file";
         return std::nullopt;
     }
-    return ss.str();
+    auto tooLarge = [&] {
+        if (error) *error = path + " is larger than " + std::to_string(maxBytes) + " bytes";
+        return std::nullopt;
+    };
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) return tooLarge();
+    // The size may change while we read: read to the end, but never keep more than the cap.
+    std::string content;
+    content.reserve(static_cast<size_t>(st.st_size));
+    char buffer[64 << 10];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            SetError(error, "cannot read " + path, errno);
+            return std::nullopt;
+        }
+        if (n == 0) return content;
+        if (content.size() + static_cast<size_t>(n) > maxBytes) return tooLarge();
+        content.append(buffer, static_cast<size_t>(n));
+    }
 }
 
 bool WriteAtomically(const std::string& path, const std::string& content, std::string* error) {
-    const std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        SetError(error, "cannot create " + temp);
+    std::string temp = path + std::string(kTemporaryMark) + std::string(kTemporaryRandom, 'X');
+    // Created exclusively under a fresh name: no other writer can be handed the same file.
+    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        SetError(error, "cannot create a temporary file next to " + path, errno);
         return false;
     }
-    if (!WriteFully(fd, content) || ::fsync(fd) != 0) {
-        SetError(error, "cannot write " + temp);
-        ::close(fd);
+    auto fail = [&](const std::string& what) {
+        SetError(error, what, errno);
         ::unlink(temp.c_str());
         return false;
+    };
+    // mkostemp makes the file private; the stored files are as readable as any other of ours.
+    if (::fchmod(fd.get(), 0644) != 0 || !WriteFully(fd.get(), content) || ::fsync(fd.get()) != 0)
+        return fail("cannot write " + temp);
+    if (!fd.Close()) return fail("cannot write " + temp);
+    if (BeforeRenameHook()) {
+        try {
+            BeforeRenameHook()();
+        } catch (...) {
+            ::unlink(temp.c_str());
+            throw;
+        }
     }
-    ::close(fd);
-    if (BeforeRenameHook()) BeforeRenameHook()();
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        SetError(error, "cannot replace " + path);
-        ::unlink(temp.c_str());
-        return false;
-    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace " + path);
     SyncDirectoryOf(path);
     return true;
 }
@@ -111,6 +171,36 @@ bool CreateDirectories(const std::string& path, std::string* error) {
 bool Remove(const std::string& path) {
     std::error_code ec;
     return std::filesystem::remove(path, ec);
+}
+
+bool IsTemporaryName(const std::string& name) {
+    size_t mark = name.size() < kTemporaryMark.size() + kTemporaryRandom
+                      ? std::string::npos
+                      : name.size() - kTemporaryRandom - kTemporaryMark.size();
+    if (mark == std::string::npos || mark == 0) return false;
+    if (name.compare(mark, kTemporaryMark.size(), kTemporaryMark) != 0) return false;
+    for (size_t i = name.size() - kTemporaryRandom; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+int RemoveLeftoverTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryName(name)) continue;
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        // Only our own leftovers: plain files, never a folder or a link someone put there.
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 void SetBeforeRenameHookForTests(std::function<void()> hook) {

@@ -1,20 +1,36 @@
 #pragma once
-// Whole-file reads and crash-safe whole-file writes: the new content goes to a temporary file
-// that is flushed to disk and then renamed over the old one, so a crash leaves either the old
-// file or the new one, never half of either.
+// Whole-file reads and crash-safe whole-file writes: the new content goes to a temporary file of
+// its own (a unique name next to the target, created exclusively) that is flushed to disk and
+// then renamed over the old one, so a crash leaves either the old file or the new one, never
+// half of either, and two writers never share a temporary file.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace engine::fileio {
 
-std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr);
+// What one read takes in at most unless its caller knows better; every kind of file the game
+// reads has its own, smaller cap.
+inline constexpr size_t kMaxReadBytes = 64u << 20;
+
+// The whole content of a regular file (a link to one is followed). A FIFO, a device, a folder,
+// or a file larger than `maxBytes` is refused with the reason in `error`, without blocking and
+// without holding more than `maxBytes` in memory.
+std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr,
+                                   size_t maxBytes = kMaxReadBytes);
 bool WriteAtomically(const std::string& path, const std::string& content,
                      std::string* error = nullptr);
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool CreateDirectories(const std::string& path, std::string* error = nullptr);
 bool Remove(const std::string& path);
+
+// Whether `name` (a bare file name) is one of WriteAtomically's temporary files.
+bool IsTemporaryName(const std::string& name);
+// Removes the temporary files a crash left directly in `folder`; returns how many went. Only
+// call it while no other writer can be at work there (the data folder's lock is held).
+int RemoveLeftoverTemporaries(const std::string& folder);
 
 // Tests stand in for a crash here: called after the temporary file is complete and before the
 // rename.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "engine/Engine.h"
@@ -43,18 +44,45 @@ std::string Unescape(std::string_view s) {
 
 Preferences& Preferences::current() { return Engine::Current().preferences(); }
 
+Preferences::~Preferences() {
+    // The last chance for changes a failed write left pending.
+    if (dirty_) Write();
+}
+
 void Preferences::Open(const std::string& path) {
     path_ = path;
     values_.clear();
     dirty_ = false;
+    writable_ = true;
+    failures_ = skip_ = 0;
     if (!fileio::Exists(path)) return;
     std::string error;
-    auto text = fileio::ReadAll(path, &error);
+    auto text = fileio::ReadAll(path, &error, kMaxFileBytes);
     if (!text) {
-        Log::Warning("Stored preferences unreadable, starting empty: " + error);
+        SetAside(error);
         return;
     }
     Parse(*text);
+}
+
+// Kept, not overwritten: what we cannot read may still matter to whoever put it there.
+void Preferences::SetAside(const std::string& why) {
+    constexpr int kMaxAside = 100;
+    for (int n = 1; n <= kMaxAside; ++n) {
+        std::string aside = path_ + ".unreadable" + (n == 1 ? "" : "-" + std::to_string(n));
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;
+        std::filesystem::rename(path_, aside, ec);
+        if (!ec) {
+            Log::Warning("Stored preferences unreadable (" + why + "); kept as " + aside +
+                         ", starting empty");
+            return;
+        }
+        break;
+    }
+    writable_ = false;
+    Log::Error("Stored preferences unreadable (" + why +
+               ") and cannot be set aside; changes are not kept in this run");
 }
 
 void Preferences::Parse(const std::string& text) {
@@ -115,17 +143,46 @@ std::string Preferences::Serialize() const {
 }
 
 void Preferences::Flush() {
-    if (!dirty_ || path_.empty()) return;
-    std::string error;
-    if (fileio::WriteAtomically(path_, Serialize(), &error)) {
-        dirty_ = false;
-    } else {
-        Log::Error("Stored preferences not saved: " + error);
-        dirty_ = false;  // retried with the next change, not every frame
+    if (!dirty_) return;
+    if (skip_ > 0) {
+        --skip_;
+        return;
     }
+    Write();
+}
+
+bool Preferences::Write() {
+    if (path_.empty() || !writable_) return false;
+    std::string error;
+    const std::string text = Serialize();
+    bool written = false;
+    if (text.size() > kMaxFileBytes) {
+        error = "the store would be larger than " + std::to_string(kMaxFileBytes) + " bytes";
+    } else {
+        written = fileio::WriteAtomically(path_, text, &error);
+    }
+    if (written) {
+        if (failures_ > 0)
+            Log::Info("Stored preferences saved after " + std::to_string(failures_) +
+                      " failed attempt(s)");
+        dirty_ = false;
+        failures_ = skip_ = 0;
+        return true;
+    }
+    // Still pending: tried again shortly, and logged once, not every second.
+    if (failures_++ == 0) Log::Error("Stored preferences not saved, will try again: " + error);
+    skip_ = kRetryInterval;
+    return false;
 }
 
 void Preferences::Set(std::string_view key, Value value) {
+    auto refuse = [&](const char* what, size_t size, size_t limit) {
+        Log::Error(std::string("Stored preferences: refused a ") + what + " of " +
+                   std::to_string(size) + " bytes (at most " + std::to_string(limit) + ")");
+    };
+    if (key.size() > kMaxKeyBytes) return refuse("key", key.size(), kMaxKeyBytes);
+    const std::string* text = std::get_if<std::string>(&value);
+    if (text && text->size() > kMaxTextBytes) return refuse("text", text->size(), kMaxTextBytes);
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;
     values_[std::string(key)] = std::move(value);
@@ -180,6 +237,9 @@ void Preferences::DeleteAll() {
     p.dirty_ = true;
 }
 
-void Preferences::Save() { current().Flush(); }
+void Preferences::Save() {
+    Preferences& p = current();
+    if (p.dirty_) p.Write();
+}
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/DataFolder.h"
 #include "tests/harness/Harness.h"
 
 namespace {
@@ -166,6 +167,24 @@ TEST(CommandLine, TheBotPlaysWholeMatchesThatEndAndReportTheirFinalScore) {
         EXPECT_EQ(m["reported"][0], m["finalScore"]);
         EXPECT_EQ(m["steps"], 52) << m.dump();
     }
+}
+
+TEST(CommandLine, ASecondGameOnAFolderInUseStopsWithStatusTwoNamingTheFolder) {
+    harness::TempFolder folder;
+    platform::DataFolderLock holder(folder.path());
+    for (const char* run : {"--headless --bot", "--headless --seconds 1",
+                            "--headless --deal-only"}) {
+        Result r = Cardivo(std::string(run) + " --data-dir " + folder.path());
+        EXPECT_EQ(r.status, 2) << run << ": " << r.out;
+        EXPECT_EQ(r.out, "cardivo: the data folder " + folder.path() +
+                             " is in use by another Cardivo (process " + std::to_string(getpid()) +
+                             "); close that game first, or start this one with --data-dir on "
+                             "another folder\n")
+            << run;
+    }
+    // Nothing was written by the refused games.
+    EXPECT_FALSE(engine::fileio::Exists(folder.path() + "/preferences.txt"));
+    EXPECT_FALSE(engine::fileio::Exists(folder.path() + "/cardivo.log"));
 }
 
 }  // namespace

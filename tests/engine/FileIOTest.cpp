@@ -1,0 +1,151 @@
+// Whole-file reads that refuse what is no plain file, and atomic writes that two processes can
+// run at once on the same file, killed at any moment, without a torn or foreign result.
+#include "engine/FileIO.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "tests/harness/Harness.h"
+#include "tests/harness/SpecialFiles.h"
+
+namespace fileio = engine::fileio;
+
+namespace {
+
+TEST(FileIO, WhatIsNoRegularFileOrTooLargeIsRefusedAtOnceWithItsReason) {
+    harness::TempFolder folder;
+    const std::string path = folder.path() + "/data.txt";
+    constexpr size_t kLimit = 4096;
+    for (const harness::SpecialFileCase& c : harness::SpecialFileCases()) {
+        harness::MakeSpecialFile(c.kind, path, kLimit);
+        std::string error;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(fileio::ReadAll(path, &error, kLimit)) << c.label;
+        // A FIFO with no writer would block a plain open for good.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.label;
+        EXPECT_EQ(error, path + " " + c.reason + (c.kind == harness::SpecialFile::OverSize
+                                                      ? " " + std::to_string(kLimit) + " bytes"
+                                                      : ""))
+            << c.label;
+    }
+    // The limit itself is allowed, and a link to a plain file is followed.
+    std::filesystem::remove_all(path);
+    ASSERT_TRUE(fileio::WriteAtomically(path, std::string(kLimit, 'y')));
+    std::filesystem::create_symlink(path, path + ".link");
+    EXPECT_EQ(fileio::ReadAll(path + ".link", nullptr, kLimit), std::string(kLimit, 'y'));
+    std::string error;
+    EXPECT_FALSE(fileio::ReadAll(folder.path() + "/missing", &error));
+    EXPECT_EQ(error, "cannot open " + folder.path() + "/missing: No such file or directory");
+}
+
+TEST(FileIO, EachWriteHasItsOwnTemporaryFileAndLeftoversAreRecognised) {
+    harness::TempFolder folder;
+    const std::string path = folder.path() + "/prefs.txt";
+    std::vector<std::string> seen;
+    fileio::SetBeforeRenameHookForTests([&] {
+        for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+            if (fileio::IsTemporaryName(e.path().filename().string()))
+                seen.push_back(e.path().filename().string());
+    });
+    ASSERT_TRUE(fileio::WriteAtomically(path, "one"));
+    ASSERT_TRUE(fileio::WriteAtomically(path, "two"));
+    fileio::SetBeforeRenameHookForTests({});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_TRUE(seen[0].starts_with("prefs.txt.tmp-")) << seen[0];
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0644));
+
+    const std::pair<const char*, bool> names[] = {
+        {"prefs.txt.tmp-a1B2c3", true}, {"Solataire.txt.tmp-ZZZZZZ", true},
+        {"prefs.txt.tmp", false},       {"prefs.txt.tmp-abc", false},
+        {".tmp-abcdef", false},         {"prefs.txt.tmp-ab.def", false},
+        {"prefs.txt", false},
+    };
+    for (const auto& [name, temporary] : names)
+        EXPECT_EQ(fileio::IsTemporaryName(name), temporary) << name;
+
+    // Only our plain leftovers go; a folder or a link with such a name stays.
+    for (const char* name : {"a.tmp-111111", "b.tmp-222222"})
+        ASSERT_TRUE(fileio::WriteAtomically(folder.path() + "/" + name, "half"));
+    std::filesystem::create_directory(folder.path() + "/c.tmp-333333");
+    std::filesystem::create_symlink(path, folder.path() + "/d.tmp-444444");
+    EXPECT_EQ(fileio::RemoveLeftoverTemporaries(folder.path()), 2);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() + "/c.tmp-333333"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() + "/d.tmp-444444"));
+    EXPECT_EQ(fileio::ReadAll(path), "two");
+}
+
+TEST(FileIO, AFailedWriteLeavesNoTemporaryFileBehind) {
+    harness::TempFolder folder;
+    const std::string path = folder.path() + "/in-the-way";
+    std::filesystem::create_directory(path);  // a rename cannot replace a folder
+    std::string error;
+    EXPECT_FALSE(fileio::WriteAtomically(path, "text", &error));
+    EXPECT_EQ(error, "cannot replace " + path + ": Is a directory");
+    fileio::SetBeforeRenameHookForTests([] { throw std::runtime_error("power cut"); });
+    EXPECT_THROW(fileio::WriteAtomically(folder.path() + "/other", "text"), std::runtime_error);
+    fileio::SetBeforeRenameHookForTests({});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_FALSE(fileio::WriteAtomically(folder.path() + "/no/such/folder/file", "x", &error));
+    EXPECT_TRUE(error.starts_with("cannot create a temporary file next to ")) << error;
+}
+
+// Two processes write the same file over and over, each its own whole content, and both are
+// killed at random moments: the file is always exactly one writer's content.
+TEST(FileIO, TwoWritersKilledAtRandomLeaveOneWritersWholeContent) {
+    harness::TempFolder folder;
+    const std::string path = folder.path() + "/shared.txt";
+    auto content = [](char writer, int round) {
+        return std::string(1, writer) + std::to_string(round) + ":" +
+               std::string(20000 + round % 1000, writer) + "\n";
+    };
+    auto whole = [&](const std::string& text) {
+        if (text.size() < 3 || text.back() != '\n') return false;
+        size_t colon = text.find(':');
+        if (colon == std::string::npos) return false;
+        return text == content(text[0], std::stoi(text.substr(1, colon - 1)));
+    };
+    std::mt19937 random(12345);
+    constexpr int kRounds = 150;
+    int kills = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        pid_t writers[2];
+        for (int w = 0; w < 2; ++w) {
+            writers[w] = fork();
+            ASSERT_GE(writers[w], 0);
+            if (writers[w] == 0) {
+                for (int n = 0;; ++n) fileio::WriteAtomically(path, content(w ? 'B' : 'A', n));
+            }
+        }
+        for (pid_t writer : writers) {
+            usleep(std::uniform_int_distribution<int>(0, 3000)(random));
+            kill(writer, SIGKILL);
+        }
+        for (pid_t writer : writers) {
+            int status = 0;
+            waitpid(writer, &status, 0);
+            kills += WIFSIGNALED(status) ? 1 : 0;
+        }
+        if (!fileio::Exists(path)) continue;  // killed before the first rename
+        auto text = fileio::ReadAll(path);
+        ASSERT_TRUE(text && whole(*text)) << "round " << round << ": torn file of "
+                                          << (text ? text->size() : 0) << " bytes";
+    }
+    EXPECT_EQ(kills, 2 * kRounds);
+    fileio::RemoveLeftoverTemporaries(folder.path());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+}  // namespace
