@@ -164,6 +164,7 @@ void Engine::Step(float dt) {
         UnloadScene();
         BuildScene(name);
     }
+    if (input_.closeGoesAhead()) Quit();
     preferences_.Flush();
     backend_.Render(*this);
 }
@@ -412,7 +413,9 @@ void Engine::DispatchInput() {
                     for (Component* c : PointerReceivers(*target)) c->OnPointerClick(pe);
                 break;
             }
-            case Input::EventKind::Back: break;
+            case Input::EventKind::Back:
+            case Input::EventKind::FocusLost:
+            case Input::EventKind::Close: break;
         }
     }
 }

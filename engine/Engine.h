@@ -81,6 +81,10 @@ public:
     uint64_t frameCount() const { return clock_.frame; }
     uint64_t fixedStepCount() const { return clock_.fixedStep; }
 
+    // The game asks the frame loop to end after this frame (a window close that went ahead).
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
     // Hands work to the main thread from any thread; it runs at the start of the next frame.
     void Post(std::function<void()> work);
 
@@ -152,6 +156,7 @@ private:
     std::map<std::string, SceneBuilder> builders_;
     std::string pendingScene_;
     bool sceneLoadPending_ = false;
+    bool quitRequested_ = false;
 
     std::vector<Handle> order_;  // every component, in creation order
     size_t deadInOrder_ = 0;

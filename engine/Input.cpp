@@ -6,6 +6,7 @@ namespace engine {
 
 void Input::BeginFrame() {
     downThisFrame_ = upThisFrame_ = backThisFrame_ = false;
+    focusLostThisFrame_ = closeThisFrame_ = closeCancelled_ = false;
 }
 
 void Input::Apply(const Event& e) {
@@ -22,6 +23,8 @@ void Input::Apply(const Event& e) {
             break;
         case EventKind::Move: break;
         case EventKind::Back: backThisFrame_ = true; return;
+        case EventKind::FocusLost: focusLostThisFrame_ = true; return;
+        case EventKind::Close: closeThisFrame_ = true; return;
     }
     position_ = e.position;
     lastPosition = e.position;
@@ -33,5 +36,8 @@ bool Input::GetPointer() { return Engine::Current().input().held_; }
 bool Input::GetPointerDown() { return Engine::Current().input().downThisFrame_; }
 bool Input::GetPointerUp() { return Engine::Current().input().upThisFrame_; }
 bool Input::GetBackKeyDown() { return Engine::Current().input().backThisFrame_; }
+bool Input::GetFocusLost() { return Engine::Current().input().focusLostThisFrame_; }
+bool Input::GetCloseRequested() { return Engine::Current().input().closeThisFrame_; }
+void Input::CancelClose() { Engine::Current().input().closeCancelled_ = true; }
 
 }  // namespace engine

@@ -13,7 +13,9 @@ class GameObject;
 
 class Input {
 public:
-    enum class EventKind { Down, Move, Up, Back };
+    // FocusLost: the window went to the background or was minimised. Close: the player asked
+    // to close the window; it closes after that frame unless a component calls CancelClose.
+    enum class EventKind { Down, Move, Up, Back, FocusLost, Close };
     struct Event {
         EventKind kind;
         Vector2 position;
@@ -23,6 +25,8 @@ public:
     void QueuePointerMove(Vector2 screen) { queue_.push_back({EventKind::Move, screen}); }
     void QueuePointerUp(Vector2 screen) { queue_.push_back({EventKind::Up, screen}); }
     void QueueBack() { queue_.push_back({EventKind::Back, {}}); }
+    void QueueFocusLost() { queue_.push_back({EventKind::FocusLost, {}}); }
+    void QueueClose() { queue_.push_back({EventKind::Close, {}}); }
     // Fingers on the screen; a mouse counts as one while its button is held.
     void SetTouchCount(int count) { touchCount_ = count; }
 
@@ -33,9 +37,15 @@ public:
     static bool GetPointerDown();
     static bool GetPointerUp();
     static bool GetBackKeyDown();
+    static bool GetFocusLost();
+    static bool GetCloseRequested();
+    // Keeps the window open after this frame's close request (the game asks first).
+    static void CancelClose();
 
     // Frame loop side.
     void BeginFrame();
+    // A close request this frame that nothing cancelled.
+    bool closeGoesAhead() const { return closeThisFrame_ && !closeCancelled_; }
     bool HasEvents() const { return !queue_.empty(); }
     Event PopEvent() {
         Event e = queue_.front();
@@ -55,6 +65,9 @@ private:
     bool downThisFrame_ = false;
     bool upThisFrame_ = false;
     bool backThisFrame_ = false;
+    bool focusLostThisFrame_ = false;
+    bool closeThisFrame_ = false;
+    bool closeCancelled_ = false;
 };
 
 }  // namespace engine

@@ -23,6 +23,7 @@
 #include "table/GameLogic.h"
 
 class Card;
+class Popup;
 class Dev_SoundManager;
 class Dev_GameManager;
 
@@ -115,6 +116,16 @@ public:
     void ShowTutorial();
     void HideTutorial();
     void ShowInGameTutorial();
+    // The pause menu: opened when the window loses focus, closed by its RESUME.
+    void PauseForFocusLoss();
+    void ResumeFromPause();
+    // A window close during a match asks first; a confirmed one ends the match and reports it.
+    void AskBeforeClosing();
+    void EndMatchAndClose();
+    // A deal is on the table and the match has not ended.
+    bool InPlay() const;
+    // A screen of the switcher, the finish screen or the close question lies over the table.
+    bool TableCovered() const;
 
     // End of the match and the report.
     void CheckGameStatus();
@@ -190,5 +201,6 @@ private:
     bool _isVegasModeGame = false;
     bool _isLeftHandMode = false;
     bool scoreReported_ = false;
-    int pendingClockStarts_ = 0;  // delayed clock starts scheduled and not yet run
+    int pendingClockStarts_ = 0;
+    engine::Ref<Popup> closeConfirm_;  // delayed clock starts scheduled and not yet run
 };

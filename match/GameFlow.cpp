@@ -17,6 +17,8 @@
 #include "presentation/Constants.h"
 #include "presentation/Dev_SoundManager.h"
 #include "presentation/MusicManager.h"
+#include "presentation/Popup.h"
+#include "presentation/UI.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
@@ -106,6 +108,61 @@ void Game::Start() {
 void Game::Update() {
     // A second finger ends any drag.
     if (engine::Input::touchCount() >= 2 && currentCard) currentCard->EndDrag();
+    if (engine::Input::GetFocusLost()) PauseForFocusLoss();
+    if (engine::Input::GetCloseRequested()) AskBeforeClosing();
+}
+
+namespace {
+// The finish screen shows once a match has ended, whichever way.
+bool FinishShowing() {
+    UI* ui = UI::Instance.get();
+    return ui && ui->finishPopUp && ui->finishPopUp->activeSelf();
+}
+}  // namespace
+
+bool Game::InPlay() const {
+    return deck && !scoreReported_ && !isGameWon && !FinishShowing() &&
+           (state == State::Start || state == State::Game);
+}
+
+void Game::PauseForFocusLoss() {
+    // Away from the window, the clock must not run on: the pause menu holds it until RESUME.
+    if (!InPlay() || Showing(PauseMenu)) return;
+    Log::Info("The window lost focus: the match is paused");
+    Show(PauseMenu, true);
+}
+
+void Game::ResumeFromPause() {
+    Show(PauseMenu, false);
+    if (soundManager) soundManager->ButtonClickSound();
+}
+
+void Game::AskBeforeClosing() {
+    // Nothing dealt or already reported: nothing is lost by closing.
+    if (!deck || scoreReported_) return;
+    engine::Input::CancelClose();
+    if (closeConfirm_) return;
+    Log::Info("Closing the window during a match: asking first");
+    engine::Ref<Game> self(this);
+    closeConfirm_ = Popup::CreatePopup(
+        "Close the game?\nThe match ends now and\nits score is reported.", "KEEP PLAYING", nullptr,
+        "END & CLOSE", [self] {
+            if (self) self->EndMatchAndClose();
+        },
+        0);
+}
+
+void Game::EndMatchAndClose() {
+    Log::Info("Closing the window: the match ends and its score is reported");
+    if (!FinishShowing()) {
+        if (state == State::Loss) {
+            TimeAttackLoss();
+        } else {
+            ExitGame();
+        }
+    }
+    SubmitScore();
+    engine::Engine::Current().Quit();
 }
 
 void Game::ShowFirstTimeTutorialScreen() {
@@ -268,6 +325,16 @@ void Game::IsTimerAfterCard() {
     routines->gameTimer = routines->StartRoutine(GameTimer(true));
 }
 
+bool Game::TableCovered() const {
+    // The finish screen too: an ended match must not time out behind it.
+    if (closeConfirm_ || FinishShowing()) return true;
+    UI* ui = UI::Instance.get();
+    if (!ui) return false;
+    for (size_t i = 0; i < ui->menus.size(); ++i)
+        if (i != static_cast<size_t>(UI::Menu::Game) && Showing(ui->menus[i])) return true;
+    return false;
+}
+
 engine::Routine Game::TimeAttackTimer() {
     engine::Ref<Game> self(this);
     for (;;) {
@@ -275,7 +342,8 @@ engine::Routine Game::TimeAttackTimer() {
         if (self->TimeAttackTime() > 0) {
             bool holding = state == State::Win || Showing(self->PauseMenu) ||
                            Showing(self->TutorialScreen) || Showing(self->InGameTutorialObj) ||
-                           (self->devManager && self->devManager->isPaused);
+                           (self->devManager && self->devManager->isPaused) ||
+                           self->TableCovered();
             if (!holding) self->SetTimeAttackTime(self->TimeAttackTime() - engine::Time::deltaTime());
             co_await engine::NextFrame();
             continue;

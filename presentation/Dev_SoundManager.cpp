@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/NamedOperations.h"
+#include "presentation/Volumes.h"
 
 void Dev_SoundManager::Awake() {
     if (!aSource) aSource = gameObject().GetComponent<engine::AudioSource>();
@@ -11,7 +12,11 @@ void Dev_SoundManager::Awake() {
 void Dev_SoundManager::OnEnable() {
     if (wasEnabled_) return;
     wasEnabled_ = true;
+    // The stored volumes hold from the first sound on, before any settings panel opens.
+    if (aSource) aSource->SetVolume(volumes::Effects());
+    if (clickAudioSource) clickAudioSource->SetVolume(volumes::Effects());
     engine::AudioSource* bg = bgAudioSource.get();
+    if (bg) bg->SetVolume(volumes::Music());
     if (!bg || listOfBackgroundMusic.empty()) return;
     bg->clip = listOfBackgroundMusic.front();
     bg->Play();

@@ -5,12 +5,13 @@
 #include "engine/NamedOperations.h"
 #include "engine/Preferences.h"
 #include "persistence/PreferenceKeys.h"
+#include "presentation/Volumes.h"
 
 using engine::Preferences;
 
 namespace {
 bool SoundSwitchOn() { return Preferences::GetString(PrefKeys::Sound, "True") == "True"; }
-float EffectsVolume() { return Preferences::GetFloat(PrefKeys::SoundEffectVolume, 0); }
+float EffectsVolume() { return volumes::Effects(); }
 }  // namespace
 
 void MusicManager::Awake() {
@@ -65,7 +66,7 @@ void MusicManager::PlaySFXLoop(Sfx sfxLoop) {
 
 void MusicManager::BGMusic() {
     if (engine::AudioSource* music = musicSource_.get())
-        music->SetVolume(Preferences::GetFloat(PrefKeys::MusicVolume, 0));
+        music->SetVolume(volumes::Music());
 }
 
 void MusicManager::SwitchSoundEnabled() {

@@ -25,6 +25,7 @@
 #include "presentation/NetworkPopUp.h"
 #include "presentation/Popup.h"
 #include "presentation/Technical.h"
+#include "presentation/Volumes.h"
 #include "table/FinalStack.h"
 
 using engine::Log;
@@ -79,6 +80,11 @@ void UI::OnEnable() {
 
 void UI::Update() {
     if (!engine::Input::GetBackKeyDown()) return;
+    // Back from the pause menu is its RESUME.
+    if (Game* game = Game::Instance.get(); game && game->PauseMenu && game->PauseMenu->activeSelf()) {
+        game->ResumeFromPause();
+        return;
+    }
     // The finish screen holds the only report control of the match: back must not hide it.
     if (finishPopUp && finishPopUp->activeInHierarchy()) return;
     SwitchTo(menuCurrent == Menu::Main || menuCurrent == Menu::Winning ? Menu::Game : Menu::Main);
@@ -257,7 +263,7 @@ engine::Routine UI::FinalScorePresentation() {
         finishPopUp ? finishPopUp->GetComponent<engine::AudioSource>() : nullptr);
     float rollTime = 0;
     if (roll) {
-        roll->SetVolume(Preferences::GetFloat(PrefKeys::SoundEffectVolume));
+        roll->SetVolume(volumes::Effects());
         roll->Play();
         rollTime = roll->clip ? roll->clip->length : 0;
     }

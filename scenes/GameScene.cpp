@@ -3,8 +3,6 @@
 #include "engine/widgets/Animator.h"
 #include "engine/widgets/AudioSource.h"
 #include "engine/widgets/EventTrigger.h"
-#include "engine/widgets/RectMask.h"
-#include "engine/widgets/ScrollSnap.h"
 #include "match/Dev_GameManager.h"
 #include "match/Game.h"
 #include "match/RoutinesManager.h"
@@ -15,9 +13,11 @@
 #include "presentation/MusicManager.h"
 #include "presentation/Technical.h"
 #include "presentation/UI.h"
+#include "presentation/Volumes.h"
 #include "scenes/GameScreens.h"
 #include "scenes/LaneClear.h"
 #include "scenes/SceneKit.h"
+#include "scenes/TableOverlays.h"
 #include "scenes/TableLayout.h"
 #include "assets/Theme.h"
 #include "table/Card.h"
@@ -156,36 +156,6 @@ GameObject* Cover(const std::string& name, GameObject* root, Color color) {
     return o;
 }
 
-// The first-time tutorial: three pages of the rules in a paged view, closed by its button.
-GameObject* BuildTutorialScreen(GameObject* root, Game& game) {
-    GameObject* screen = Cover("TutorialScreen", root, theme::kShade);
-    GameObject* panel = Node("Panel", screen, {0, 0}, {900, 1200});
-    AddPanel(panel);
-    AddText(Node("Title", panel, {0, 500}, {800, 110}), "HOW TO PLAY", 80, theme::kGold)->bold =
-        true;
-    GameObject* view = Node("Pages", panel, {0, 60}, {820, 700});
-    view->AddComponent<engine::RectMask>();
-    AddImage(view, Color::Clear());
-    GameObject* content = Node("Content", view, {0, 0}, {820, 700});
-    const char* pages[] = {
-        "Tap the stock to turn a card,\nthen drag it onto a lane\nor tap the lane.",
-        "Make exactly 21 on a lane\nfor 400 points. Five cards\nor three Sevens pay more.",
-        "Over 21 costs 10 seconds.\nStay banks a lane's total.\nYou have 180 seconds!",
-    };
-    for (int i = 0; i < 3; ++i)
-        AddText(Node("Page" + std::to_string(i), content, {820.0f * i, 0}, {800, 600}), pages[i],
-                56);
-    auto* snap = view->AddComponent<engine::ScrollSnap>();
-    snap->content = &content->rectTransform();
-    game.scrollSnap = snap;
-    engine::Button* close =
-        LabelledButton("TutorialClose", panel, {0, -460}, {480, 140}, "GOT IT", theme::kStay);
-    close->onClick += [] {
-        if (Game::Instance) Game::Instance->HideFirstTimeTutorialScreen();
-    };
-    return screen;
-}
-
 void BuildHud(GameObject* root, Game& game) {
     game.timeText = AddText(Node("TimeText", root, {-380, L::kHudY}, {260, 90}), "3:00", 64);
     game.stepsText = AddText(Node("StepsText", root, {380, L::kHudY}, {260, 90}), "0", 64);
@@ -222,6 +192,7 @@ void BuildAudio(GameObject* root, Game& game) {
     music->clip = theme::MusicClip();
     music->loop = true;
     music->playOnAwake = true;
+    music->SetVolume(volumes::Music());
     auto* manager = musicObject->AddComponent<MusicManager>();
     manager->ShortAudioSource = Node("LoopSource", root)->AddComponent<engine::AudioSource>();
     manager->sfxArray = theme::EffectClips();
@@ -285,10 +256,9 @@ void BuildGameScene(engine::Scene&) {
     game->GameCompleteImg =
         &Banner("GameCompleteImg", gameObject, theme::CompletedBanner())->rectTransform();
     game->TouchBlocker = Cover("TouchBlocker", gameObject, Color::Clear());
-    game->TutorialScreen = BuildTutorialScreen(gameObject, *game);
-    game->InGameTutorialObj = Node("InGameTutorial", gameObject);
-    game->InGameTutorialObj->SetActive(false);
-    game->PauseMenu = Cover("PauseMenu", gameObject, theme::kShade);
+    BuildTutorialScreen(gameObject, *game);
+    BuildInGameTutorial(gameObject, *game);
+    BuildPauseMenu(gameObject, *game);
     ui->SetAsLastSibling();
     BuildScreens(canvas, ui, hud, *uiComponent);
     // Over the finish popup too, since the report is made from there.

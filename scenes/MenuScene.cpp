@@ -128,6 +128,10 @@ void BuildMenuScene(engine::Scene&) {
     auto* sound = soundObject->AddComponent<Dev_SoundManager>();
     sound->clickAudioSource = soundObject->AddComponent<engine::AudioSource>();
     sound->buttonClickSound = theme::ClickClip();
+    auto* music = Node("MenuMusic", canvas)->AddComponent<engine::AudioSource>();
+    music->loop = true;
+    sound->bgAudioSource = music;
+    sound->listOfBackgroundMusic = {theme::MusicClip()};
 
     AddBackdrop(canvas);
     auto* manager = canvas->AddComponent<MenuManager>();

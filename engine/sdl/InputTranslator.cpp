@@ -55,6 +55,12 @@ void InputTranslator::Queue(Input& input, Input::EventKind kind, Vector2 at) {
         case Input::EventKind::Back:
             input.QueueBack();
             break;
+        case Input::EventKind::FocusLost:
+            input.QueueFocusLost();
+            break;
+        case Input::EventKind::Close:
+            input.QueueClose();
+            break;
         case Input::EventKind::Move:
             input.QueuePointerMove(at);
             break;
@@ -101,6 +107,21 @@ bool InputTranslator::Translate(const SDL_Event& e, Input& input) {
                 (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_AC_BACK))
                 return false;
             Queue(input, Input::EventKind::Back, {});
+            return true;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    Queue(input, Input::EventKind::FocusLost, {});
+                    return true;
+                case SDL_WINDOWEVENT_CLOSE:
+                    Queue(input, Input::EventKind::Close, {});
+                    return true;
+                default:
+                    return false;
+            }
+        case SDL_APP_WILLENTERBACKGROUND:
+            Queue(input, Input::EventKind::FocusLost, {});
             return true;
         default:
             return false;

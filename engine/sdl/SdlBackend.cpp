@@ -52,6 +52,9 @@ bool StartVideo(bool offscreen) {
     if (driver) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     // Mouse presses must not come back as touches too (the default on Android).
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The close button asks the game first (a match may be running); only a quit from outside,
+    // such as a signal, ends the program at once.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (driver) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     return started;
@@ -85,6 +88,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
     b->window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                       SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE));
     if (!b->window_) return fail("The window could not be opened");
+    // Below this the card indices break up: a 4 reads like a 1.
+    SDL_SetWindowMinimumSize(b->window_.get(), options.landscape ? kMinimumLong : kMinimumShort,
+                             options.landscape ? kMinimumShort : kMinimumLong);
     b->renderer_ = CreateRenderer(b->window_.get());
     if (!b->renderer_) return fail("The renderer did not start");
     SDL_RendererInfo info;
@@ -120,6 +126,10 @@ void SdlBackend::PumpEvents(Input& input) {
     input_.Begin();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (IsFullScreenToggle(e)) {
+            ToggleFullScreen();
+            continue;
+        }
         if (input_.Translate(e, input)) continue;
         if (e.type == SDL_QUIT) {
             quit_ = true;
@@ -128,6 +138,26 @@ void SdlBackend::PumpEvents(Input& input) {
         }
     }
     input_.End(input);
+}
+
+bool IsFullScreenToggle(const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
+    const SDL_Keycode key = e.key.keysym.sym;
+    const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+    return key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER));
+}
+
+void SdlBackend::ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        Log::Warning(std::string("Full screen could not be toggled: ") + SDL_GetError());
+        return;
+    }
+    UpdateScreenSize();
+}
+
+bool SdlBackend::fullScreen() const {
+    return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void SdlBackend::Render(const Engine& engine) {

@@ -1,7 +1,8 @@
 #pragma once
 // The real backend: an SDL window with a renderer (or, with no display, an invisible one on the
-// dummy video driver that renders in software), events turned into engine input, the mixer as
-// the sound device, and the desktop's handler for addresses.
+// dummy video driver that renders in software) with a minimum size and a full-screen toggle,
+// events turned into engine input, the mixer as the sound device, and the desktop's handler
+// for addresses.
 #include <SDL.h>
 
 #include <memory>
@@ -26,6 +27,11 @@ struct SdlBackendOptions {
 };
 
 constexpr int kPortraitWidth = 540, kPortraitHeight = 960;
+// The smallest window in which the table stays legible (its short and long sides).
+constexpr int kMinimumShort = 450, kMinimumLong = 800;
+
+// F11, or Alt with Enter.
+bool IsFullScreenToggle(const SDL_Event& event);
 
 // The video driver to ask for: "dummy" off-screen; else an explicit SDL_VIDEODRIVER is left
 // alone (nullptr); else "x11" with an X display, "wayland" with only a Wayland one, "dummy"
@@ -53,6 +59,8 @@ public:
     SDL_Renderer* renderer() const { return renderer_.get(); }
     SdlAudioDevice& sdlAudio() { return *audio_; }
     bool hasVsync() const { return vsync_; }
+    void ToggleFullScreen();
+    bool fullScreen() const;
 
 private:
     SdlBackend() = default;

@@ -17,10 +17,11 @@ long RunWindowLoop(Engine& engine, SdlBackend& backend, const WindowLoopOptions&
     long frames = 0;
     float dt = options.frameTimeWithoutVsync;  // the first frame has no measured time before it
     Uint64 last = SDL_GetPerformanceCounter();
-    while (!backend.quitRequested()) {
+    auto quit = [&] { return backend.quitRequested() || engine.quitRequested(); };
+    while (!quit()) {
         engine.Step(dt);
         ++frames;
-        if (backend.quitRequested() || (options.keepRunning && !options.keepRunning())) break;
+        if (quit() || (options.keepRunning && !options.keepRunning())) break;
         if (!backend.hasVsync()) {
             // Without a waiting present, sleep out the rest of the frame rather than spin.
             const double left =

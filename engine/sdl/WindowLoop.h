@@ -1,6 +1,7 @@
 #pragma once
 // The frame loop of a real window: steps the engine by the time that really passed, until the
-// window is closed or `keepRunning` says no. This is the one place that reads SDL's clock.
+// window is closed (and the game let it close), the program is asked to quit, or `keepRunning`
+// says no. This is the one place that reads SDL's clock.
 #include <functional>
 
 namespace engine {

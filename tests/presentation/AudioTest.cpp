@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/GameObject.h"
 #include "engine/Preferences.h"
 #include "presentation/Dev_SoundManager.h"
 #include "presentation/MusicManager.h"
 #include "presentation/Technical.h"
+#include "presentation/Volumes.h"
 #include "tests/harness/Harness.h"
 
 using engine::AudioClip;
@@ -100,6 +103,38 @@ TEST_F(AudioScene, ASecondManagerStillResetsTheSwitchBeforeItGoes) {
     h.Frame();
     EXPECT_TRUE(h.Logged("Instansing of the second singleton: MusicManager (2)"));
     EXPECT_NE(MusicManager::Instance.get(), nullptr);
+}
+
+// A fresh install sounds: a volume never stored reads as its audible default and is stored
+// then; the player's own volume, 0 included, is kept as it was stored.
+TEST(Volumes, NeverStoredReadsAudibleAndIsStoredOnceWhileAPlayersOwnVolumeStays) {
+    harness::Headless h;
+    struct Case {
+        const char* key;
+        float (*read)();
+        std::optional<float> stored;
+        float expected;
+    };
+    const Case cases[] = {
+        {"MusicVolume", volumes::Music, std::nullopt, volumes::kDefaultMusic},
+        {"SoundEffectVolume", volumes::Effects, std::nullopt, volumes::kDefaultEffects},
+        {"MusicVolume", volumes::Music, 0.0f, 0},
+        {"SoundEffectVolume", volumes::Effects, 0.0f, 0},
+        {"SoundEffectVolume", volumes::Effects, 0.35f, 0.35f},
+        {"MusicVolume", volumes::Music, 7.0f, 1},  // a hand-edited file: a share of full at most
+        {"SoundEffectVolume", volumes::Effects, -2.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + (c.stored ? std::to_string(*c.stored) : "unset"));
+        Preferences::DeleteKey(c.key);
+        if (c.stored) Preferences::SetFloat(c.key, *c.stored);
+        EXPECT_FLOAT_EQ(c.read(), c.expected);
+        ASSERT_TRUE(Preferences::HasKey(c.key));
+        EXPECT_FLOAT_EQ(Preferences::GetFloat(c.key), c.stored.value_or(c.expected));
+        EXPECT_FLOAT_EQ(c.read(), c.expected);
+    }
+    EXPECT_GT(volumes::kDefaultMusic, 0.3f);
+    EXPECT_GT(volumes::kDefaultEffects, 0.3f);
 }
 
 TEST(DevSoundManager, PlaysTheFirstMusicClipAndRestartsTheClick) {

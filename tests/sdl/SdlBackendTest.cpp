@@ -161,17 +161,94 @@ TEST(SdlBackend, FingersDriveThePointerAndTheTouchCount) {
 
 TEST(SdlBackend, ResizeAndQuitReachTheEngine) {
     Running r;
-    SDL_SetWindowSize(r.backend->window(), 960, 540);
+    SDL_SetWindowSize(r.backend->window(), 960, 1000);
     r.engine->Step(1.0f / 64);
-    EXPECT_EQ(r.backend->screenSize(), Vector2(960, 540));
+    EXPECT_EQ(r.backend->screenSize(), Vector2(960, 1000));
     Push(Mouse(SDL_MOUSEBUTTONDOWN, 100, 40));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     Push(quit);
     r.engine->Step(1.0f / 64);
-    EXPECT_EQ(r.engine->canvas().screenSize(), Vector2(960, 540));
-    EXPECT_EQ(Input::pointerPosition(), Vector2(100, 500));
+    EXPECT_EQ(r.engine->canvas().screenSize(), Vector2(960, 1000));
+    EXPECT_EQ(Input::pointerPosition(), Vector2(100, 960));
     EXPECT_TRUE(r.backend->quitRequested());
+}
+
+// A window is never smaller than the table can be read at, in either orientation.
+TEST(SdlBackend, TheWindowKeepsAMinimumSizeInEitherOrientation) {
+    for (bool landscape : {false, true}) {
+        Running r(landscape);
+        SDL_SetWindowSize(r.backend->window(), 200, 200);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(r.backend->window(), &w, &h);
+        EXPECT_EQ(w, landscape ? engine::sdl::kMinimumLong : engine::sdl::kMinimumShort);
+        EXPECT_EQ(h, landscape ? engine::sdl::kMinimumShort : engine::sdl::kMinimumLong);
+    }
+}
+
+TEST(SdlBackend, F11OrAltEnterTogglesFullScreenAndPlainEnterDoesNot) {
+    Running r;
+    struct Case {
+        SDL_Keycode key;
+        Uint16 mod;
+        bool repeat;
+        bool toggles;
+    };
+    const Case cases[] = {{SDLK_F11, KMOD_NONE, false, true},   {SDLK_RETURN, KMOD_LALT, false, true},
+                          {SDLK_KP_ENTER, KMOD_RALT, false, true}, {SDLK_RETURN, KMOD_NONE, false, false},
+                          {SDLK_F11, KMOD_NONE, true, false},   {SDLK_F10, KMOD_NONE, false, false}};
+    bool full = r.backend->fullScreen();
+    ASSERT_FALSE(full);
+    for (const Case& c : cases) {
+        SDL_Event e = Key(c.key, c.repeat);
+        e.key.keysym.mod = c.mod;
+        Push(e);
+        r.engine->Step(1.0f / 64);
+        if (c.toggles) full = !full;
+        EXPECT_EQ(r.backend->fullScreen(), full) << c.key << " " << c.mod;
+        EXPECT_FALSE(Input::GetBackKeyDown());
+    }
+}
+
+SDL_Event WindowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    return e;
+}
+
+// Focus loss and minimising reach the game; the close button closes the window after that frame
+// unless the game keeps it open.
+TEST(SdlBackend, FocusLossReachesTheGameAndItMayKeepTheWindowOpenOnClose) {
+    Running r;
+    for (Uint8 event : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}) {
+        Push(WindowEvent(event));
+        r.engine->Step(1.0f / 64);
+        EXPECT_TRUE(Input::GetFocusLost()) << int(event);
+        r.engine->Step(1.0f / 64);
+        EXPECT_FALSE(Input::GetFocusLost());
+    }
+
+    struct Keeper : engine::ComponentOf<Keeper> {
+        bool keep = true;
+        int asked = 0;
+        void Update() override {
+            if (!Input::GetCloseRequested()) return;
+            ++asked;
+            if (keep) Input::CancelClose();
+        }
+    };
+    auto* keeper = engine::GameObject::Create("keeper")->AddComponent<Keeper>();
+    Push(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+    r.engine->Step(1.0f / 64);
+    EXPECT_EQ(keeper->asked, 1);
+    EXPECT_FALSE(r.engine->quitRequested());
+    EXPECT_FALSE(r.backend->quitRequested());
+    keeper->keep = false;
+    Push(WindowEvent(SDL_WINDOWEVENT_CLOSE));
+    r.engine->Step(1.0f / 64);
+    EXPECT_EQ(keeper->asked, 2);
+    EXPECT_TRUE(r.engine->quitRequested());
 }
 
 // The window's frame is the same picture the off-screen renderer makes of the same scene.
