@@ -71,7 +71,8 @@ TEST(CommandLine, AFirstRunMeetsTheTutorialAndAButtonByItsLabelClosesIt) {
     harness::TempFolder folder;
     // The tutorial holds the deal; a label that is not showing is pressed by nobody.
     std::string script = Write(folder, "first.txt",
-                               "print\nbutton NO SUCH CONTROL\nprint\nbutton got   it\nsettle\n"
+                               "print\nbutton NO SUCH CONTROL\nprint\n"
+                               "button next\nbutton Next\nbutton got   it\nsettle\n"
                                "print\ndraw\ndrop 1\nsettle\n");
     Result r = Cardivo("--script " + script + " --first-run --json");
     ASSERT_EQ(r.status, 0) << r.out;
