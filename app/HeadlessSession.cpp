@@ -22,9 +22,6 @@
 namespace app {
 
 namespace {
-// Lifted from the waste, a card this far below a lane's top card passes the drop test.
-constexpr float kDropDistance = 725;
-
 const char* StateName(Game::State s) {
     switch (s) {
         case Game::State::Empty: return "Empty";
@@ -148,15 +145,14 @@ void HeadlessSession::Drag(engine::Vector2 from, engine::Vector2 to, int steps) 
 
 std::optional<engine::Vector2> HeadlessSession::DropPointFor(int lane) const {
     if (lane < 0 || lane > 2 || !FinalStack::Instance[static_cast<size_t>(lane)]) return std::nullopt;
-    FinalStack& target = *FinalStack::Instance[static_cast<size_t>(lane)];
-    Card* card = OpenedStack::Instance ? OpenedStack::Instance->GetLastCard() : nullptr;
+    const FinalStack& target = *FinalStack::Instance[static_cast<size_t>(lane)];
+    const Card* card = OpenedStack::Instance ? OpenedStack::Instance->GetLastCard() : nullptr;
     if (!card) return std::nullopt;
-    Card* top = target.GetLastCard();
-    float topY = top ? top->rectTransform().position().y : target.Rect().position().y;
-    engine::Vector3 cardAt = card->rectTransform().position();
-    engine::Vector2 wanted{target.Rect().position().x, topY - kDropDistance};
-    engine::Vector2 from = ScreenPointOf(card->gameObject());
-    return from + (wanted - cardAt.xy()) * engine_->canvas().scaleFactor();
+    // Over the lane's top card (its slot when empty), where it lies now: a lane that is still
+    // tightening its cards is aimed at all the same.
+    const Card* top = target.GetLastCard();
+    const engine::Rect over = top ? top->rectTransform().WorldRect() : target.Rect().WorldRect();
+    return engine_->canvas().WorldToScreen({over.x + over.width / 2, over.y + over.height / 2});
 }
 
 void HeadlessSession::WaitWhileMoving(const Card* card) {

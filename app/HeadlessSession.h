@@ -42,7 +42,7 @@ public:
     void Tap(engine::Vector2 screen);
     void Drag(engine::Vector2 from, engine::Vector2 to, int steps);
     engine::Vector2 ScreenPointOf(const engine::GameObject& object) const;
-    // The screen point at which a card lifted from the waste passes the drop test of lane L.
+    // Where a card lifted from the waste is let go to go to lane L: over the lane's top card.
     std::optional<engine::Vector2> DropPointFor(int lane) const;
 
     void Draw();

@@ -19,6 +19,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/TableOverlays.h"
 #include "scenes/TableLayout.h"
+#include "assets/TableArt.h"
 #include "assets/Theme.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"
@@ -62,6 +63,14 @@ void BuildLane(int id, GameObject* table, GameObject* hud, Game& game, UI& ui) {
     lane->GlobalAnchorPosition = {x, L::kEffectsY};
     lane->AnimationCardParent = &container->rectTransform();
     lane->animator = animator;
+    GameObject* tapArea = Node("TapArea" + std::to_string(id), slot, {0, 0}, L::kCardSize);
+    AddImage(tapArea, Color::Clear());
+    lane->tapArea = &tapArea->rectTransform();
+    const float glowMargin = 2.0f * art::kHighlightMargin;
+    lane->dropHighlight = Node("DropHighlight" + std::to_string(id), slot, {0, 0},
+                               L::kCardSize + Vector2{glowMargin, glowMargin});
+    AddImage(lane->dropHighlight.get(), Color::White(), false)->sprite = theme::HighlightFrame();
+    lane->dropHighlight->SetActive(false);
 
     GameObject* label = Node("Stack" + std::to_string(id + 1) + "Txt", hud,
                              {x, L::kLaneTop + 60}, {240, 70});

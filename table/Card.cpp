@@ -1,5 +1,6 @@
 #include "table/Card.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -120,19 +121,23 @@ void Card::SetIsOpened(bool value) {
 void Card::PointerDown() {
     Game* game = Game::Instance.get();
     const ClosedStack* stock = ClosedStack::Instance.get();
+    const OpenedStack* waste = OpenedStack::Instance.get();
     const bool popUpShown =
         UI::Instance && UI::Instance->autoPopUpState != UI::PositionState::Start;
+    // The waste's card may be taken while it still glides in from the stock (or back from a
+    // cancelled drop): a player reaches for it as soon as it shows.
+    const bool movingOutOfReach = isMoving && !(Lies(*this, waste) && IsLastInStack());
     if (isPointerDown || Game::state == Game::State::Win || (game && game->spawning) ||
-        (!IsOpened() && !Lies(*this, stock)) || isMoving || popUpShown)
+        (!IsOpened() && !Lies(*this, stock)) || movingOutOfReach || popUpShown)
         return;
     isPointerDown = true;
     if (Game::state == Game::State::Start) Game::state = Game::State::Game;
     if (game) game->currentCard = this;
     clickedPosition = engine::Input::pointerPosition();
+    pressedAt_ = rect->localPosition();
     // A stock card, or a waste card under the top one, can only be tapped.
-    if ((Lies(*this, OpenedStack::Instance.get()) && !IsLastInStack()) || Lies(*this, stock))
-        return;
-    StartRoutine(CheckingToStartDrag());
+    dragArmed_ = !((Lies(*this, waste) && !IsLastInStack()) || Lies(*this, stock));
+    if (dragArmed_) StartRoutine(CheckingToStartDrag());
 }
 
 engine::Routine Card::CheckingToStartDrag() {
@@ -149,22 +154,34 @@ engine::Routine Card::CheckingToStartDrag() {
 
 void Card::StartDrag() {
     if (IsLane(cardsStack())) return;
+    dragArmed_ = false;
     isDrugging = true;
+    StopGlide();  // the hand takes over from a glide still under way
     if (shadow) shadow->SetActive(true);
     StartRoutine(CardDragging(*this));
     gameObject().SetAsLastSibling();
 }
 
+void Card::StopGlide() {
+    if (!isMoving) return;
+    if (RoutinesManager* owner = RoutinesManager::Instance.get()) owner->StopRoutine(glide_);
+    isMoving = false;
+}
+
+// The whole travel since the press moves the card, so it keeps the offset between finger and
+// card that it had when pressed, the distance that made it a drag included.
+void Card::FollowPointer() {
+    const Vector2 travel =
+        (engine::Input::pointerPosition() - clickedPosition) / Constants::SCREEN_SCALE_FACTOR;
+    rect->SetLocalPosition({pressedAt_.x + travel.x, pressedAt_.y + travel.y, pressedAt_.z});
+    FinalStack::HighlightDropTarget(DropTarget());
+}
+
 engine::Routine Card::CardDragging(Card& card) {
     engine::Ref<Card> dragged(&card);
-    Vector2 previous = engine::Input::pointerPosition();
     for (;;) {
         if (!dragged) co_return;
-        const Vector2 pointer = engine::Input::pointerPosition();
-        const Vector2 delta = (pointer - previous) / Constants::SCREEN_SCALE_FACTOR;
-        const engine::Vector3 local = dragged->rect->localPosition();
-        dragged->rect->SetLocalPosition({local.x + delta.x, local.y + delta.y, local.z});
-        previous = pointer;
+        dragged->FollowPointer();
         co_await engine::NextFrame();
     }
 }
@@ -173,7 +190,13 @@ void Card::PointerUp() {
     if (!isPointerDown) return;
     isPointerDown = false;
     if (Game* game = Game::Instance.get()) game->currentCard = nullptr;
+    // A flick can press, travel and let go before the drag check has seen it move.
+    if (!isDrugging && dragArmed_ &&
+        Vector2::Distance(clickedPosition, engine::Input::pointerPosition()) > kDragStartDistance)
+        StartDrag();
+    dragArmed_ = false;
     if (isDrugging) {
+        FollowPointer();  // where the finger let go, not where the last frame left the card
         EndDrag();
     } else {
         CardClicked();
@@ -185,22 +208,8 @@ void Card::EndDrag() {
     // which two fingers touch; a card already dropped must not be dropped again.
     if (!isDrugging) return;
     Log::Info("End Drag");
-    FinalStack* target = nullptr;
-    float nearest = 0;
-    for (const engine::Ref<FinalStack>& laneRef : FinalStack::Instance) {
-        FinalStack* lane = laneRef.get();
-        if (!lane) continue;
-        const Card* top = lane->GetLastCard();
-        const bool inRange = top ? top != this && CheckMagnetCard(*top)
-                                 : CheckMagnetCard(static_cast<const CardsStack&>(*lane));
-        if (!inRange) continue;
-        // Ties go to the lower slot: only a strictly nearer lane takes over.
-        const float distance = engine::Vector3::Distance(lane->Rect().position(), rect->position());
-        if (!target || distance < nearest) {
-            target = lane;
-            nearest = distance;
-        }
-    }
+    FinalStack::HighlightDropTarget(nullptr);
+    FinalStack* target = DropTarget();
     if (!target) {
         Log::Info("back");
         StopAllRoutines();
@@ -215,6 +224,49 @@ void Card::EndDrag() {
         MoveToLane(*target);
     }
     isDrugging = false;
+}
+
+// A lane takes the card when the card is over its column: over its cards or its slot, or below
+// them within the drop window. A card still over the waste has not been moved anywhere.
+FinalStack* Card::DropTarget() const {
+    const engine::Rect card = rect->WorldRect();
+    const Vector2 centre{card.x + card.width / 2, card.y + card.height / 2};
+    if (const OpenedStack* waste = OpenedStack::Instance.get();
+        waste && waste->Rect().WorldRect().Contains(centre))
+        return nullptr;
+    FinalStack* target = nullptr;
+    float nearest = 0;
+    for (const engine::Ref<FinalStack>& laneRef : FinalStack::Instance) {
+        FinalStack* lane = laneRef.get();
+        if (!lane) continue;
+        const Card* top = lane->GetLastCard();
+        if (top == this) continue;
+        const engine::Rect column = lane->ColumnRect();
+        const float columnX = column.x + column.width / 2;
+        // A column reaches halfway to the next lane (and as far on the outer side).
+        float reach = column.width / 2;
+        float gap = 0;
+        for (const engine::Ref<FinalStack>& other : FinalStack::Instance) {
+            if (!other || other.get() == lane) continue;
+            const engine::Rect o = other->Rect().WorldRect();
+            const float apart = std::abs(o.x + o.width / 2 - columnX);
+            if (apart > 0 && (gap == 0 || apart < gap)) gap = apart;
+        }
+        if (gap / 2 > reach) reach = gap / 2;
+        if (std::abs(centre.x - columnX) > reach) continue;
+        const bool overColumn = centre.y <= column.y + column.height + card.height / 2 &&
+                                centre.y >= column.y - card.height / 2;
+        const bool inWindow = top ? CheckMagnetCard(*top)
+                                  : CheckMagnetCard(static_cast<const CardsStack&>(*lane));
+        if (!overColumn && !inWindow) continue;
+        // Ties go to the lower slot: only a strictly nearer lane takes over.
+        const float distance = engine::Vector3::Distance(lane->Rect().position(), rect->position());
+        if (!target || distance < nearest) {
+            target = lane;
+            nearest = distance;
+        }
+    }
+    return target;
 }
 
 void Card::CardClicked() {
@@ -232,6 +284,7 @@ void Card::CardClicked() {
 
 void Card::FinalStackClicked(FinalStack& finalStack) {
     StopAllRoutines();
+    if (isDrugging) FinalStack::HighlightDropTarget(nullptr);
     // A card taken from the hand this way is placed; it is no longer dragged.
     isDrugging = false;
     MoveToLane(finalStack);
@@ -283,7 +336,7 @@ void Card::SetPosition(CardsStack& stack, bool isOpened, bool isSmoothMovement) 
         rect->anchoredPosition = target;
         return;
     }
-    PlayAnimation(SmoothMoveRect(target, kGlideTime));
+    glide_ = PlayAnimation(SmoothMoveRect(target, kGlideTime));
     if (lane) {
         if (Game::state == Game::State::Game) PlaySfx(MusicManager::Sfx::CardToColumn);
         RestartLaneCountdown(*lane);
@@ -297,17 +350,16 @@ void Card::SetPosition(CardsStack& stack, bool isOpened, bool isSmoothMovement) 
 
 void Card::ReturnPosition() {
     if (const CardsStack* pile = cardsStack())
-        PlayAnimation(SmoothMoveRect(TargetIn(*pile), kGlideTime));
+        glide_ = PlayAnimation(SmoothMoveRect(TargetIn(*pile), kGlideTime));
 }
 
 // Motion.
 
-void Card::PlayAnimation(engine::Routine routine) {
-    if (RoutinesManager* owner = RoutinesManager::Instance.get()) {
-        owner->StartRoutine(std::move(routine));
-    } else {
-        Log::Error("Card: no RoutinesManager in the scene to run card motion");
-    }
+engine::RoutineHandle Card::PlayAnimation(engine::Routine routine) {
+    if (RoutinesManager* owner = RoutinesManager::Instance.get())
+        return owner->StartRoutine(std::move(routine));
+    Log::Error("Card: no RoutinesManager in the scene to run card motion");
+    return {};
 }
 
 engine::Routine Card::SmoothMoveRect(Vector2 target, float time) {

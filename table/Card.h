@@ -52,11 +52,13 @@ public:
     bool CheckMagnetCard(const Card& card) const;
     bool CheckMagnetCard(const CardsStack& cardBase) const;
     bool CheckMagnetCard(const engine::RectTransform& rectTarget, const char* who) const;
+    // The lane this card would go to if let go where it is now, or none (it goes back).
+    FinalStack* DropTarget() const;
     void SetPosition(CardsStack& stack, bool isOpened, bool isSmoothMovement);
     void ReturnPosition();
 
     // Motion.
-    void PlayAnimation(engine::Routine routine);
+    engine::RoutineHandle PlayAnimation(engine::Routine routine);
     engine::Routine SmoothMoveRect(engine::Vector2 target, float time);
     engine::Routine FlipAnimation(bool isShouldBeOpened);
     static engine::Routine TimerToRefreshFinalStackSeriesCounter(FinalStack& cardsStack);
@@ -79,7 +81,14 @@ private:
     // The one way onto a lane for the player: reparented, moved, and counted as a placement.
     void MoveToLane(FinalStack& lane);
 
+    // The drag follows the finger from where the card lay when it was pressed.
+    void FollowPointer();
+    void StopGlide();
+
     engine::Ref<CardsStack> cardsStack_;
+    engine::Vector3 pressedAt_;       // the card's local position when it was pressed
+    bool dragArmed_ = false;          // this press may still become a drag
+    engine::RoutineHandle glide_;     // the latest glide of this card
     // The lane the running countdown will align and score.
     static inline engine::Ref<FinalStack> countdownLane_;
 };

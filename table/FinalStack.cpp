@@ -41,7 +41,49 @@ void FinalStack::Awake() {
 void FinalStack::RemapRefs(const engine::CloneMap& map) {
     map.Remap(AnimationCardParent);
     map.Remap(animator);
+    map.Remap(tapArea);
+    map.Remap(dropHighlight);
 }
+
+engine::Rect FinalStack::ColumnRect() const {
+    engine::Rect column = Rect().WorldRect();
+    const Card* top = GetLastCard();
+    if (top && top->rect) {
+        const float bottom = std::min(column.y, top->rect->WorldRect().y);
+        column.height += column.y - bottom;
+        column.y = bottom;
+    }
+    return column;
+}
+
+// The tap area follows the column as cards land, tighten and clear.
+void FinalStack::Update() {
+    if (!tapArea) return;
+    const engine::Rect column = ColumnRect();
+    const Vector2 scale = Rect().lossyScale();
+    if (scale.x <= 0 || scale.y <= 0) return;
+    tapArea->pivot = {0.5f, 1};
+    tapArea->sizeDelta = {column.width / scale.x, column.height / scale.y};
+    tapArea->SetPosition({column.x + column.width / 2, column.y + column.height, 0});
+}
+
+void FinalStack::HighlightDropTarget(const FinalStack* lane) {
+    for (const engine::Ref<FinalStack>& each : Instance) {
+        if (!each || !each->dropHighlight) continue;
+        const bool on = each.get() == lane;
+        engine::GameObject& glow = *each->dropHighlight;
+        if (on) {
+            const Card* top = each->GetLastCard();
+            const engine::Rect around =
+                top && top->rect ? top->rect->WorldRect() : each->Rect().WorldRect();
+            glow.rectTransform().SetPosition(
+                {around.x + around.width / 2, around.y + around.height / 2, 0});
+        }
+        if (glow.activeSelf() != on) glow.SetActive(on);
+    }
+}
+
+bool FinalStack::isHighlighted() const { return dropHighlight && dropHighlight->activeSelf(); }
 
 // A card placed on a collapsing lane is held back: it glides onto the lane as usual and its
 // placement counts as usual, but it stays out of the list that is being gathered or animated and
@@ -80,26 +122,26 @@ engine::Routine FinalStack::SlideCard(engine::Ref<Card> card, Vector2 target, fl
     } while (t <= 1);
 }
 
+// The lane tightens once it holds 4 cards and again at 6. A player who plays fast can place the
+// next card before the countdown of the 4th (or 6th) runs out, or while the cards still glide
+// up; the spacing then follows the count, and every card slides to its place under the new
+// spacing, so the lane never keeps a gap the others have lost.
 engine::Routine FinalStack::AlignRoutine(float time) {
-    const int stackCounter = CardCount();
     const int round = clears_;
     // A collapse that begins meanwhile takes the cards over: the alignment leaves them alone.
     auto undisturbed = [this, round] { return !collapsing_ && clears_ == round; };
-    if ((stackCounter == 4 || stackCounter == 6) && undisturbed()) {
-        for (int i = 1; i < stackCounter && i < CardCount() && undisturbed(); ++i) {
+    const int count = CardCount();
+    const float closed = Constants::CARDS_STACK_POSITION_DELTA_VERTICAL_CLOSED;
+    const float spacing = kEmptyLaneSpacing - closed * ((count >= 4 ? 1.0f : 0) + (count >= 6 ? 1.0f : 0));
+    if (spacing < CARDS_FINAL_STACK_POSITION_DELTA_VERTICAL && undisturbed()) {
+        // Set first, so that a card placed while the others slide is placed in the new layout.
+        CARDS_FINAL_STACK_POSITION_DELTA_VERTICAL = spacing;
+        for (int i = 1; i < CardCount() && undisturbed(); ++i) {
             engine::Ref<Card> card = cards[static_cast<size_t>(i)];
             if (!card) continue;
-            const Vector2 start = card->rect->anchoredPosition;
-            const Vector2 target{
-                Rect().anchoredPosition.x,
-                start.y + kAlignRise * static_cast<float>(i + stackCounter - CardCount())};
-            co_await SlideCard(card, target, time, undisturbed);
+            co_await SlideCard(card, GetCardPositionAtIndex(i), time, undisturbed);
         }
-        if (undisturbed()) {
-            CARDS_FINAL_STACK_POSITION_DELTA_VERTICAL -=
-                Constants::CARDS_STACK_POSITION_DELTA_VERTICAL_CLOSED;
-            Log::Info("Alligning done");
-        }
+        if (undisturbed()) Log::Info("Alligning done");
     }
     SettlePlacedCards();
 }
@@ -317,6 +359,7 @@ void FinalStack::OnStackClicked() {
 
 void FinalStack::EmptyForNewDeal() {
     StopAllRoutines();
+    if (dropHighlight) dropHighlight->SetActive(false);
     cards.clear();
     held_.clear();
     stackScore = 0;

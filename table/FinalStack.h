@@ -26,6 +26,11 @@ public:
     bool fromAnimator = false;
     engine::Ref<engine::RectTransform> AnimationCardParent;
     engine::Ref<engine::Animator> animator;
+    // Given in the scene: an invisible press target under the slot that is kept over the whole
+    // column, so a tap anywhere on the lane's cards is a tap on the lane; and the glow shown
+    // round the top card (or the slot) while a dragged card would go to this lane.
+    engine::Ref<engine::RectTransform> tapArea;
+    engine::Ref<engine::GameObject> dropHighlight;
 
     void AlignStackCards();
     void StackScoreCal(Card& card);
@@ -35,6 +40,12 @@ public:
     void EnableStayButton();
     void ClearReset();
     void OnStackClicked();
+    // Where the lane's cards lie, in world units: the slot's width, from the top of the slot to
+    // the bottom of its top card.
+    engine::Rect ColumnRect() const;
+    // Shows the drop glow on `lane` alone (none: on no lane).
+    static void HighlightDropTarget(const FinalStack* lane);
+    bool isHighlighted() const;
     // A collapse is under way: cards are gathering or the clear animation has not reported.
     bool isCollapsing() const { return collapsing_; }
     // A new deal: no cards, no total, nothing under way.
@@ -48,6 +59,7 @@ public:
 
 protected:
     void Awake() override;
+    void Update() override;
     float OpenedSpacing() const override { return CARDS_FINAL_STACK_POSITION_DELTA_VERTICAL; }
 
 private:

@@ -84,6 +84,12 @@ void BuildLane(int id, Game& game, UI& ui) {
     lane->GlobalAnchorPosition = {kLaneX[id], kEffectsY};
     lane->AnimationCardParent = &container->rectTransform();
     lane->animator = animator;
+    GameObject* tapArea = Node("TapArea" + n, {0, 0}, kCardSize, slot);
+    AddImage(tapArea, true)->color = engine::Color::Clear();
+    lane->tapArea = &tapArea->rectTransform();
+    lane->dropHighlight = Node("DropHighlight" + n, {0, 0}, kCardSize + Vector2{48, 48}, slot);
+    AddImage(lane->dropHighlight.get(), false);
+    lane->dropHighlight->SetActive(false);
 
     (id == 0   ? game.Stack1Txt
      : id == 1 ? game.Stack2Txt
@@ -203,12 +209,11 @@ void Table::TapLane(int id) {
 void Table::DragWasteCard(Vector2 delta) {
     const Vector2 from = h.ScreenPointOf(WasteCard()->gameObject());
     const float scale = h.engine().canvas().scaleFactor();
-    // The first move lifts the card; it follows the pointer from there on.
-    const Vector2 lifted = from + Vector2{0, 50};
+    // The first move lifts the card; from then on it keeps its offset to the pointer.
     h.Press(from);
-    h.Move(lifted);
-    h.Move(lifted + delta * scale);
-    h.Release(lifted + delta * scale);
+    h.Move(from + Vector2{0, 50});
+    h.Move(from + delta * scale);
+    h.Release(from + delta * scale);
 }
 
 void Table::DropOn(int id) {
