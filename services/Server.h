@@ -1,0 +1,40 @@
+#pragma once
+// The services in one object: the tree database, players and tokens, the file store, the time
+// endpoint and the reachability page, over HTTP on their own threads. The game embeds it; the
+// cardivo-services program runs it alone.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace services {
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 0;  // 0 picks a free port
+    std::filesystem::path dataDir;
+    std::string database;             // empty: the SQLite file in dataDir; or postgresql://...
+    std::optional<std::string> date;  // YYYY-MM-DD: pins the services' day
+};
+
+class Server {
+public:
+    explicit Server(ServerOptions options);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Opens the storage, binds and starts serving on its own threads; returns the port. Throws
+    // std::runtime_error on failure.
+    int Start();
+    // Stops accepting, finishes what is running, closes the storage. Safe to call twice.
+    void Stop();
+    // "http://127.0.0.1:PORT"
+    std::string BaseUrl() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace services

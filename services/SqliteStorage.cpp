@@ -1,0 +1,192 @@
+#include "services/SqliteStorage.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+#include "services/TreePath.h"
+
+namespace services {
+namespace {
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) !=
+            SQLITE_OK)
+            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, const std::string& text) {
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int index, int64_t value) {
+        sqlite3_bind_int64(stmt_, index, value);
+        return *this;
+    }
+    // Steps once: true while a row is there.
+    bool Step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        const std::string message = sqlite3_errmsg(db_);
+        Reset();
+        throw std::runtime_error("sqlite: " + message);
+    }
+    std::string Text(int column) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+                 : std::string();
+    }
+    int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+    void Reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    // Runs a statement that returns no rows.
+    void Run() {
+        Step();
+        Reset();
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string SubtreeEnd(const std::string& path) {
+    return path + kAfterSeparator;
+}
+
+class SqliteSession : public StorageSession {
+public:
+    explicit SqliteSession(const std::filesystem::path& file) {
+        if (sqlite3_open_v2(file.c_str(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw std::runtime_error("cannot open " + file.string() + ": " + message);
+        }
+        sqlite3_busy_timeout(db_, 10000);
+        Exec("PRAGMA journal_mode=WAL");
+        // FULL syncs the log on every commit: an acknowledged write survives a power cut.
+        Exec("PRAGMA synchronous=FULL");
+        Exec(
+            "CREATE TABLE IF NOT EXISTS tree(path TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT "
+            "ROWID;"
+            "CREATE TABLE IF NOT EXISTS players(id INTEGER PRIMARY KEY, token_hash TEXT NOT NULL "
+            "UNIQUE);"
+            "CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+            "INSERT OR IGNORE INTO counters VALUES('players', 0);");
+        subtree_.emplace(
+            db_, "SELECT path, value FROM tree WHERE path >= ?1 AND path < ?2 ORDER BY path");
+        all_.emplace(db_, "SELECT path, value FROM tree ORDER BY path");
+        first_.emplace(
+            db_, "SELECT path FROM tree WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT 1");
+        firstOpen_.emplace(db_, "SELECT path FROM tree WHERE path >= ?1 ORDER BY path LIMIT 1");
+        byToken_.emplace(db_, "SELECT id FROM players WHERE token_hash = ?1");
+        removeRange_.emplace(db_, "DELETE FROM tree WHERE path >= ?1 AND path < ?2");
+        removeAll_.emplace(db_, "DELETE FROM tree");
+        removeLeaf_.emplace(db_, "DELETE FROM tree WHERE path = ?1");
+        insert_.emplace(db_, "INSERT OR REPLACE INTO tree(path, value) VALUES(?1, ?2)");
+        takeId_.emplace(
+            db_,
+            "UPDATE counters SET value = value + 1 WHERE name = 'players' RETURNING value - 1");
+        addPlayer_.emplace(db_, "INSERT INTO players(id, token_hash) VALUES(?1, ?2)");
+    }
+    ~SqliteSession() override {
+        subtree_.reset(), all_.reset(), first_.reset(), firstOpen_.reset(), byToken_.reset();
+        removeRange_.reset(), removeAll_.reset(), removeLeaf_.reset(), insert_.reset();
+        takeId_.reset(), addPlayer_.reset();
+        sqlite3_close(db_);
+    }
+
+    std::vector<Leaf> Subtree(const std::string& path) override {
+        Statement& s = path.empty() ? *all_ : subtree_->Bind(1, path).Bind(2, SubtreeEnd(path));
+        std::vector<Leaf> leaves;
+        while (s.Step()) leaves.push_back({s.Text(0), s.Text(1)});
+        s.Reset();
+        return leaves;
+    }
+    std::optional<std::string> FirstPath(const std::string& from,
+                                         const std::string& before) override {
+        Statement& s =
+            before.empty() ? firstOpen_->Bind(1, from) : first_->Bind(1, from).Bind(2, before);
+        std::optional<std::string> found;
+        if (s.Step()) found = s.Text(0);
+        s.Reset();
+        return found;
+    }
+    void BeginRead() override { Exec("BEGIN"); }
+    void EndRead() override { Exec("COMMIT"); }
+    std::optional<int64_t> PlayerByToken(const std::string& tokenHash) override {
+        std::optional<int64_t> id;
+        if (byToken_->Bind(1, tokenHash).Step()) id = byToken_->Int(0);
+        byToken_->Reset();
+        return id;
+    }
+
+    void Begin() override { Exec("BEGIN IMMEDIATE"); }
+    void Commit() override { Exec("COMMIT"); }
+    void Rollback() override {
+        if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+    }
+    void Savepoint() override { Exec("SAVEPOINT op"); }
+    void ReleaseSavepoint() override { Exec("RELEASE op"); }
+    void RollbackToSavepoint() override { Exec("ROLLBACK TO op; RELEASE op"); }
+    void LockForWrite(const std::vector<std::string>&) override {}  // BEGIN IMMEDIATE locks
+
+    void RemoveSubtree(const std::string& path) override {
+        if (path.empty())
+            removeAll_->Run();
+        else
+            removeRange_->Bind(1, path).Bind(2, SubtreeEnd(path)).Run();
+    }
+    void RemoveLeaf(const std::string& path) override { removeLeaf_->Bind(1, path).Run(); }
+    void InsertLeaf(const std::string& path, const std::string& value) override {
+        insert_->Bind(1, path).Bind(2, value).Run();
+    }
+    int64_t TakePlayerId() override {
+        if (!takeId_->Step()) throw std::runtime_error("sqlite: no player counter");
+        const int64_t id = takeId_->Int(0);
+        while (takeId_->Step()) {
+        }
+        takeId_->Reset();
+        return id;
+    }
+    void AddPlayer(int64_t id, const std::string& tokenHash) override {
+        addPlayer_->Bind(1, id).Bind(2, tokenHash).Run();
+    }
+
+private:
+    void Exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string message = error ? error : "unknown error";
+            sqlite3_free(error);
+            throw std::runtime_error("sqlite: " + message);
+        }
+    }
+
+    sqlite3* db_ = nullptr;
+    std::optional<Statement> subtree_, all_, first_, firstOpen_, byToken_, removeRange_, removeAll_,
+        removeLeaf_, insert_, takeId_, addPlayer_;
+};
+
+}  // namespace
+
+SqliteStorage::SqliteStorage(std::filesystem::path file) : file_(std::move(file)) {
+    Open();  // creates the file and the tables, and fails early on a bad folder
+}
+
+std::unique_ptr<StorageSession> SqliteStorage::Open() {
+    return std::make_unique<SqliteSession>(file_);
+}
+
+}  // namespace services

@@ -1,0 +1,338 @@
+#include "services/Tree.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "services/BadRequest.h"
+#include "services/Tokens.h"
+
+namespace services {
+namespace {
+
+constexpr size_t kMaxBatch = 512;
+
+using Json = nlohmann::json;
+
+void FlattenInto(const Json& value, std::string& stored, size_t depth, std::vector<Leaf>& out) {
+    auto descend = [&](const std::string& key, const Json& child) {
+        if (const auto problem = KeyProblem(key); !problem.empty())
+            throw BadRequest("bad key in value: " + problem);
+        if (depth + 1 > kMaxDepth)
+            throw BadRequest("value deeper than " + std::to_string(kMaxDepth) + " keys");
+        const size_t mark = stored.size();
+        if (depth > 0) stored += kSeparator;
+        stored += key;
+        if (stored.size() > kMaxPathBytes)
+            throw BadRequest("path in value longer than " + std::to_string(kMaxPathBytes) +
+                             " bytes");
+        FlattenInto(child, stored, depth + 1, out);
+        stored.resize(mark);
+    };
+    if (value.is_null()) return;
+    if (value.is_object()) {
+        for (const auto& [key, child] : value.items()) descend(key, child);
+    } else if (value.is_array()) {
+        // Stored as children "0", "1", ... and read back as an array.
+        for (size_t i = 0; i < value.size(); ++i) descend(std::to_string(i), value[i]);
+    } else {
+        out.push_back({stored, value.dump()});
+    }
+}
+
+bool IsIndex(const std::string& key, size_t& index) {
+    if (key.empty() || key.size() > 9 || (key.size() > 1 && key[0] == '0')) return false;
+    index = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9') return false;
+        index = index * 10 + static_cast<size_t>(c - '0');
+    }
+    return true;
+}
+
+// Objects whose keys are list indices, more than half of them present, read as arrays, the way
+// arrays were written (missing entries become null).
+Json WithArrays(Json value) {
+    if (!value.is_object()) return value;
+    size_t highest = 0, index = 0;
+    bool indices = !value.empty();
+    for (auto& [key, child] : value.items()) {
+        child = WithArrays(std::move(child));
+        if (!IsIndex(key, index))
+            indices = false;
+        else
+            highest = std::max(highest, index);
+    }
+    if (!indices || value.size() * 2 <= highest + 1) return value;
+    Json array = Json::array();
+    for (size_t i = 0; i <= highest; ++i) {
+        const auto it = value.find(std::to_string(i));
+        array.push_back(it == value.end() ? Json() : std::move(*it));
+    }
+    return array;
+}
+
+Json Assemble(const std::string& stored, size_t depth, const std::vector<Leaf>& leaves) {
+    if (leaves.empty()) return nullptr;
+    if (leaves.front().path == stored) return Json::parse(leaves.front().value);
+    Json root = Json::object();
+    for (const auto& leaf : leaves) {
+        const auto keys = SplitStored(leaf.path);
+        Json* node = &root;
+        for (size_t i = depth; i < keys.size(); ++i) {
+            if (!node->is_object()) *node = Json::object();
+            node = &(*node)[keys[i]];
+        }
+        *node = Json::parse(leaf.value);
+    }
+    return WithArrays(std::move(root));
+}
+
+std::string FirstKeyAfter(const std::string& stored, size_t prefixLength) {
+    const size_t end = stored.find(kSeparator, prefixLength);
+    return stored.substr(prefixLength,
+                         end == std::string::npos ? std::string::npos : end - prefixLength);
+}
+
+bool IsAncestorOrSame(const TreePath& a, const TreePath& b) {
+    return a.keys.size() <= b.keys.size() &&
+           std::equal(a.keys.begin(), a.keys.end(), b.keys.begin());
+}
+
+}  // namespace
+
+Tree::Tree(std::unique_ptr<Storage> storage) : storage_(std::move(storage)) {
+    writer_ = storage_->Open();
+    writerThread_ = std::thread([this] { WriterLoop(); });
+}
+
+Tree::~Tree() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    writerThread_.join();
+}
+
+std::unique_ptr<StorageSession> Tree::TakeReader() {
+    {
+        std::lock_guard lock(readersMutex_);
+        if (!readers_.empty()) {
+            auto session = std::move(readers_.back());
+            readers_.pop_back();
+            return session;
+        }
+    }
+    return storage_->Open();
+}
+
+void Tree::ReturnReader(std::unique_ptr<StorageSession> session) {
+    std::lock_guard lock(readersMutex_);
+    readers_.push_back(std::move(session));
+}
+
+// Runs `work` on a pooled session; a session that failed is dropped, not pooled, so a broken
+// connection is replaced by a fresh one on the next read.
+template <class Work>
+auto Tree::Read(Work work) {
+    auto session = TakeReader();
+    auto result = work(*session);
+    ReturnReader(std::move(session));
+    return result;
+}
+
+Json Tree::Get(const TreePath& path) {
+    const std::string stored = path.Stored();
+    return Read(
+        [&](StorageSession& s) { return Assemble(stored, path.keys.size(), s.Subtree(stored)); });
+}
+
+Json Tree::Shallow(const TreePath& path) {
+    const std::string stored = path.Stored();
+    return Read([&](StorageSession& s) {
+        s.BeginRead();
+        struct EndRead {
+            StorageSession& s;
+            ~EndRead() {
+                try {
+                    s.EndRead();
+                } catch (...) {
+                }
+            }
+        } end{s};
+        if (!path.IsRoot()) {
+            // Only the leaf itself lies in [path, path + separator).
+            if (s.FirstPath(stored, stored + kSeparator))
+                return Json::parse(s.Subtree(stored).front().value);
+        }
+        const std::string prefix = path.IsRoot() ? "" : stored + kSeparator;
+        const std::string before = path.IsRoot() ? "" : stored + kAfterSeparator;
+        Json keys = Json::object();
+        std::string from = prefix;
+        // One probe per child: skips over each child's subtree instead of reading it.
+        while (const auto found = s.FirstPath(from, before)) {
+            const std::string key = FirstKeyAfter(*found, prefix.size());
+            keys[key] = true;
+            from = prefix + key + kAfterSeparator;
+        }
+        return keys.empty() ? Json() : keys;
+    });
+}
+
+Tree::Replacement Tree::Flatten(const TreePath& path, const Json& value) {
+    Replacement r{path.Stored(), {}};
+    std::string stored = r.path;
+    FlattenInto(value, stored, path.keys.size(), r.leaves);
+    return r;
+}
+
+void Tree::Put(const TreePath& path, const Json& value) {
+    Operation op;
+    op.replacements.push_back(Flatten(path, value));
+    Submit(op);
+}
+
+std::vector<TreePath> Tree::PatchTargets(const TreePath& path, const Json& children) {
+    if (!children.is_object()) throw BadRequest("an update must be a JSON object");
+    std::vector<TreePath> targets;
+    for (const auto& [key, child] : children.items()) {
+        const TreePath target = path.Joined(ParsePath(key));
+        if (target.keys.size() > kMaxDepth || target.Text().size() > kMaxPathBytes)
+            throw BadRequest("update path too long: " + key);
+        if (target.IsRoot()) throw BadRequest("empty path in update");
+        targets.push_back(target);
+    }
+    for (size_t i = 0; i < targets.size(); ++i)
+        for (size_t j = 0; j < targets.size(); ++j)
+            if (i != j && IsAncestorOrSame(targets[i], targets[j]))
+                throw BadRequest("overlapping paths in update: " + targets[i].Text());
+    return targets;
+}
+
+void Tree::Patch(const TreePath& path, const Json& children) {
+    const auto targets = PatchTargets(path, children);
+    Operation op;
+    size_t i = 0;
+    for (const auto& [key, child] : children.items())
+        op.replacements.push_back(Flatten(targets[i++], child));
+    Submit(op);
+}
+
+void Tree::Remove(const TreePath& path) {
+    Operation op;
+    op.replacements.push_back({path.Stored(), {}});
+    Submit(op);
+}
+
+Tree::Registration Tree::Register(const std::optional<std::string>& name, const std::string& day) {
+    Registration r;
+    r.token = NewToken();
+    Operation op;
+    op.registers = true;
+    op.tokenHash = TokenHash(r.token);
+    op.day = day;
+    op.name = name.value_or("");
+    Submit(op);
+    r.id = op.id;
+    std::unique_lock lock(tokensMutex_);
+    tokens_[op.tokenHash] = r.id;
+    return r;
+}
+
+std::optional<int64_t> Tree::PlayerByToken(const std::string& token) {
+    const std::string hash = TokenHash(token);
+    {
+        std::shared_lock lock(tokensMutex_);
+        if (const auto it = tokens_.find(hash); it != tokens_.end()) return it->second;
+    }
+    const auto id = Read([&](StorageSession& s) { return s.PlayerByToken(hash); });
+    if (id) {
+        std::unique_lock lock(tokensMutex_);
+        tokens_[hash] = *id;
+    }
+    return id;
+}
+
+void Tree::Submit(Operation& op) {
+    std::unique_lock lock(queueMutex_);
+    if (stopping_) throw std::runtime_error("the tree is shutting down");
+    queue_.push_back(&op);
+    queued_.notify_one();
+    committed_.wait(lock, [&] { return op.done; });
+    if (!op.error.empty()) throw std::runtime_error(op.error);
+}
+
+void Tree::WriterLoop() {
+    std::vector<Operation*> batch;
+    while (true) {
+        {
+            std::unique_lock lock(queueMutex_);
+            queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // stopping, and everything queued is committed
+            while (!queue_.empty() && batch.size() < kMaxBatch) {
+                batch.push_back(queue_.front());
+                queue_.pop_front();
+            }
+        }
+        CommitBatch(batch);
+        {
+            std::lock_guard lock(queueMutex_);
+            for (Operation* op : batch) op->done = true;
+        }
+        committed_.notify_all();
+        batch.clear();
+    }
+}
+
+void Tree::Apply(StorageSession& s, Operation& op) {
+    if (op.registers) {
+        op.id = s.TakePlayerId();
+        s.AddPlayer(op.id, op.tokenHash);
+        const TreePath user = TreePath{{"users", std::to_string(op.id)}};
+        const Json name = op.name.empty() ? Json(std::to_string(op.id)) : Json(op.name);
+        op.replacements = {Flatten(user.Child("name"), name),
+                           Flatten(user.Child("registration"), op.day)};
+    }
+    for (const auto& r : op.replacements) {
+        s.RemoveSubtree(r.path);
+        // A plain value above the path gives way to the new subtree.
+        for (size_t sep = r.path.find(kSeparator); sep != std::string::npos;
+             sep = r.path.find(kSeparator, sep + 1))
+            s.RemoveLeaf(r.path.substr(0, sep));
+        for (const auto& leaf : r.leaves) s.InsertLeaf(leaf.path, leaf.value);
+    }
+}
+
+void Tree::CommitBatch(std::vector<Operation*>& batch) {
+    std::vector<std::string> paths;
+    for (const Operation* op : batch)
+        for (const auto& r : op->replacements) paths.push_back(r.path);
+    try {
+        if (!writer_) writer_ = storage_->Open();
+        writer_->Begin();
+        writer_->LockForWrite(paths);
+        for (Operation* op : batch) {
+            writer_->Savepoint();
+            try {
+                Apply(*writer_, *op);
+                writer_->ReleaseSavepoint();
+            } catch (const std::exception& e) {
+                op->error = e.what();
+                writer_->RollbackToSavepoint();
+            }
+        }
+        writer_->Commit();
+    } catch (const std::exception& e) {
+        for (Operation* op : batch)
+            if (op->error.empty()) op->error = e.what();
+        try {
+            if (writer_) writer_->Rollback();
+        } catch (...) {
+            // A broken connection: the next batch opens a new one.
+            writer_.reset();
+        }
+        if (!writer_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+}  // namespace services

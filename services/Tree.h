@@ -1,0 +1,94 @@
+#pragma once
+// The tree database: JSON subtrees at slash paths over a Storage. Reads go to a pool of sessions;
+// writes go to one writer thread that commits whatever has queued up in one transaction (group
+// commit), so many clients share each disk sync. A write call returns once its commit is durable.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "services/Storage.h"
+#include "services/TreePath.h"
+
+namespace services {
+
+class Tree {
+public:
+    explicit Tree(std::unique_ptr<Storage> storage);
+    ~Tree();
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    // The subtree at `path`, null when absent.
+    nlohmann::json Get(const TreePath& path);
+    // The child keys at `path` as {"key": true}; a plain value as itself; null when absent.
+    nlohmann::json Shallow(const TreePath& path);
+
+    // Replaces the subtree (null removes it). Throws BadRequest for a value that cannot be stored.
+    void Put(const TreePath& path, const nlohmann::json& value);
+    // Replaces each named child of `path`; a name may itself be a relative path ("a/b").
+    void Patch(const TreePath& path, const nlohmann::json& children);
+    void Remove(const TreePath& path);
+
+    struct Registration {
+        int64_t id = 0;
+        std::string token;  // shown once; only its hash is stored
+    };
+    // Takes the next identifier and writes users/<id>/name and users/<id>/registration with it.
+    Registration Register(const std::optional<std::string>& name, const std::string& day);
+    std::optional<int64_t> PlayerByToken(const std::string& token);
+
+    // The paths that a Patch of `children` at `path` writes, checked; for authorisation.
+    static std::vector<TreePath> PatchTargets(const TreePath& path, const nlohmann::json& children);
+    std::string Kind() const { return storage_->Kind(); }
+
+private:
+    struct Replacement {
+        std::string path;  // stored
+        std::vector<Leaf> leaves;
+    };
+    struct Operation {
+        std::vector<Replacement> replacements;
+        bool registers = false;
+        std::string name, day, tokenHash;
+        int64_t id = -1;
+        std::string error;
+        bool done = false;
+    };
+
+    static Replacement Flatten(const TreePath& path, const nlohmann::json& value);
+    void Submit(Operation& op);
+    void WriterLoop();
+    void CommitBatch(std::vector<Operation*>& batch);
+    void Apply(StorageSession& session, Operation& op);
+
+    std::unique_ptr<StorageSession> TakeReader();
+    void ReturnReader(std::unique_ptr<StorageSession> session);
+    template <class Work>
+    auto Read(Work work);
+
+    std::unique_ptr<Storage> storage_;
+
+    std::mutex readersMutex_;
+    std::vector<std::unique_ptr<StorageSession>> readers_;
+
+    std::mutex queueMutex_;
+    std::condition_variable queued_, committed_;
+    std::deque<Operation*> queue_;
+    bool stopping_ = false;
+    std::unique_ptr<StorageSession> writer_;
+    std::thread writerThread_;
+
+    std::shared_mutex tokensMutex_;
+    std::unordered_map<std::string, int64_t> tokens_;  // token hash -> player, never changes
+};
+
+}  // namespace services

@@ -1,0 +1,101 @@
+// cardivo-services: the game's online back end as a program of its own.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "services/Server.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: cardivo-services [options]\n"
+    "The tree database, players, file store, time endpoint and reachability page of Cardivo.\n"
+    "\n"
+    "  --listen HOST:PORT  address to serve on (default 127.0.0.1:0; port 0 picks a free one)\n"
+    "  --data-dir DIR      folder of the SQLite file and the file store\n"
+    "                      (default $XDG_DATA_HOME/cardivo-services)\n"
+    "  --database URL      empty for the SQLite file in the data folder (default), or\n"
+    "                      postgresql://user@host:port/db to share one database between servers\n"
+    "  --date YYYY-MM-DD   pin the services' day (for tests of the daily features)\n"
+    "  --help              show this text\n";
+
+std::filesystem::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "cardivo-services";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local/share/cardivo-services";
+    return "cardivo-services-data";
+}
+
+bool ParseListen(const std::string& text, services::ServerOptions& options) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    const std::string port = text.substr(colon + 1);
+    if (port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    options.host = text.substr(0, colon);
+    options.port = std::stoi(port);
+    return options.port <= 65535;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    services::ServerOptions options;
+    options.dataDir = DefaultDataDir();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << arg << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kHelp;
+            return 0;
+        } else if (arg == "--listen") {
+            if (!ParseListen(value(), options)) {
+                std::cerr << "--listen takes HOST:PORT\n";
+                return 2;
+            }
+        } else if (arg == "--data-dir") {
+            options.dataDir = value();
+        } else if (arg == "--database") {
+            options.database = value();
+        } else if (arg == "--date") {
+            options.date = value();
+        } else {
+            std::cerr << "unknown option " << arg << "\n" << kHelp;
+            return 2;
+        }
+    }
+
+    // Blocked before any thread starts, so only the wait below ever sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    services::Server server(options);
+    try {
+        server.Start();
+    } catch (const std::exception& e) {
+        std::cerr << "cardivo-services: " << e.what() << "\n";
+        return 1;
+    }
+    std::cout << "listening on " << server.BaseUrl() << std::endl;
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.Stop();
+    std::cout << "stopped" << std::endl;
+    return 0;
+}

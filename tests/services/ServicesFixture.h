@@ -1,0 +1,107 @@
+#pragma once
+// Running services for tests: a fresh store on SQLite or on a throw-away PostgreSQL cluster that
+// this test process starts itself, and small HTTP helpers that talk to it over loopback.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "services/Server.h"
+
+namespace servicestest {
+
+enum class Backend { Sqlite, Postgres };
+std::string BackendName(const testing::TestParamInfo<Backend>& info);
+
+// A temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// One PostgreSQL cluster for the whole test process, stopped when the process ends. Returns
+// none, with the reason in `whyNot`, where PostgreSQL cannot start on this machine.
+class PostgresCluster {
+public:
+    static PostgresCluster* Shared(std::string& whyNot);
+    // The address of a new, empty database.
+    std::string NewDatabase();
+    ~PostgresCluster();
+
+private:
+    PostgresCluster() = default;
+    bool Start(std::string& whyNot);
+    std::filesystem::path dir_;
+    int port_ = 0;
+    int databases_ = 0;
+    bool running_ = false;
+};
+
+struct Reply {
+    int status = 0;  // 0: no answer
+    std::string body;
+    std::string contentType;
+    nlohmann::json Json() const;
+};
+
+// Services on a fresh store; `database` empty picks one for the backend.
+class Services {
+public:
+    Services(Backend backend, std::optional<std::string> date = std::nullopt);
+    // Another server on an existing store (same data folder or PostgreSQL address).
+    Services(const std::filesystem::path& dataDir, const std::string& database);
+    // Empty when the backend cannot run here (then `whyNot` says why).
+    bool Ok() const { return server_ != nullptr; }
+    const std::string& WhyNot() const { return whyNot_; }
+
+    std::filesystem::path DataDir() const { return dataDir_; }
+    const std::string& Database() const { return database_; }
+    int Port() const { return port_; }
+    services::Server& Server() { return *server_; }
+
+    Reply Call(const std::string& method, const std::string& target, const std::string& body = {},
+               const std::string& token = {});
+    // {"id", "token"} of a new player.
+    std::pair<int64_t, std::string> Register();
+
+private:
+    void StartOn(services::ServerOptions options);
+    std::unique_ptr<TempFolder> folder_;
+    std::filesystem::path dataDir_;
+    std::string database_;
+    std::string whyNot_;
+    std::unique_ptr<services::Server> server_;
+    int port_ = 0;
+};
+
+// Fresh services for each test, on the backend of the test's parameter, with the day pinned to
+// 7 March 2024. Skips, saying why, where the backend cannot run.
+class ServicesTest : public testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        services_ = std::make_unique<Services>(GetParam(), "2024-03-07");
+        if (!services_->Ok()) GTEST_SKIP() << "PostgreSQL cannot run here: " << services_->WhyNot();
+    }
+    Services& S() { return *services_; }
+    std::unique_ptr<Services> services_;
+};
+
+#define SERVICES_ON_BOTH_STORES(Suite)                                                          \
+    INSTANTIATE_TEST_SUITE_P(Store, Suite, testing::Values(Backend::Sqlite, Backend::Postgres), \
+                             BackendName)
+
+// Sends `request` as it stands (no client normalises it) and returns the answer.
+Reply RawRequest(int port, const std::string& request);
+
+}  // namespace servicestest
