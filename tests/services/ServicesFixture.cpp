@@ -96,6 +96,12 @@ bool PostgresCluster::Start(std::string& whyNot) {
         return false;
     }
     running_ = true;
+    // Should this process die before its destructor runs, a watcher stops the cluster anyway.
+    const std::string watcher = "( while kill -0 " + std::to_string(getpid()) +
+                                " 2>/dev/null; do sleep 1; done; " + as + bin + "/pg_ctl -D " + d +
+                                "/data -m immediate stop; rm -rf " + d + " ) > /dev/null 2>&1 &";
+    if (std::system(watcher.c_str()) != 0) {
+    }
     return true;
 }
 
