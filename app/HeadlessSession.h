@@ -26,6 +26,7 @@ public:
     ~HeadlessSession();
 
     engine::Engine& engine() { return *engine_; }
+    engine::HeadlessBackend& backend() { return backend_; }
     double frameTime() const { return frameTime_; }
 
     // From the menu: press the play control and wait until the match is dealt (or, for a

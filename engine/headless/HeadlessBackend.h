@@ -38,7 +38,9 @@ public:
     void SetScreenSize(Vector2 screen) { screen_ = screen; }
     void PumpEvents(Input&) override {}
     void Render(const Engine&) override { ++framesRendered_; }
-    AudioDevice& audio() override { return audio_; }
+    AudioDevice& audio() override { return sound_ ? *sound_ : audio_; }
+    // Sends sound to another device (a real one, to hear or record it); nullptr: back to ours.
+    void SetAudioDevice(AudioDevice* device) { sound_ = device; }
     HeadlessAudioDevice& headlessAudio() { return audio_; }
     bool OpenURL(const std::string& url) override {
         openedUrls_.push_back(url);
@@ -51,6 +53,7 @@ public:
 private:
     Vector2 screen_;
     HeadlessAudioDevice audio_;
+    AudioDevice* sound_ = nullptr;
     std::vector<std::string> openedUrls_;
     uint64_t framesRendered_ = 0;
 };
