@@ -122,6 +122,10 @@ public:
     // A window close during a match asks first; a confirmed one ends the match and reports it.
     void AskBeforeClosing();
     void EndMatchAndClose();
+    // The back key over the table: RESUME on the pause menu, KEEP PLAYING on the close question,
+    // the previous tutorial page (or, outside a first run, closing the tutorial). False when
+    // none of them shows.
+    bool TakeBackKey();
     // A deal is on the table and the match has not ended.
     bool InPlay() const;
     // A screen of the switcher, the finish screen or the close question lies over the table.

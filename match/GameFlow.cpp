@@ -137,6 +137,24 @@ void Game::ResumeFromPause() {
     if (soundManager) soundManager->ButtonClickSound();
 }
 
+bool Game::TakeBackKey() {
+    if (closeConfirm_) {
+        if (closeConfirm_->buttonLeft) closeConfirm_->buttonLeft->Click();
+        return true;
+    }
+    if (Showing(PauseMenu)) {
+        ResumeFromPause();
+        return true;
+    }
+    if (!Showing(TutorialScreen)) return false;
+    if (scrollSnap && scrollSnap->currentPage() > 0) {
+        scrollSnap->PreviousScreen();
+    } else if (Preferences::GetInt(PrefKeys::FirstTime, 0) != 0) {
+        HideTutorial();  // a first run has nothing behind its first page to go back to
+    }
+    return true;
+}
+
 void Game::AskBeforeClosing() {
     // Nothing dealt or already reported: nothing is lost by closing.
     if (!deck || scoreReported_) return;

@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/RectTransform.h"
+#include "engine/widgets/BackKeyButton.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
@@ -134,6 +135,7 @@ engine::GameObject* TournamentScreens::ShowResults(const MatchResults& results,
     engine::GameObject* exit = Box(std::string(kExitControl), column, {0, -740}, {620, 160});
     Fill(exit, kAccent);
     auto* button = exit->AddComponent<engine::Button>();
+    exit->AddComponent<engine::BackKeyButton>();  // back leaves the results too
     Write(exit, "Label", {0, 0}, 620, "CONTINUE", 70, engine::Color::White(), true);
     // One press leaves; the control then stays down until the screen goes.
     button->onClick += [self = engine::Ref<engine::Button>(button), onExit] {

@@ -80,11 +80,8 @@ void UI::OnEnable() {
 
 void UI::Update() {
     if (!engine::Input::GetBackKeyDown()) return;
-    // Back from the pause menu is its RESUME.
-    if (Game* game = Game::Instance.get(); game && game->PauseMenu && game->PauseMenu->activeSelf()) {
-        game->ResumeFromPause();
-        return;
-    }
+    // What the match puts over the table answers first (pause menu, tutorial, close question).
+    if (Game* game = Game::Instance.get(); game && game->TakeBackKey()) return;
     // The finish screen holds the only report control of the match: back must not hide it.
     if (finishPopUp && finishPopUp->activeInHierarchy()) return;
     SwitchTo(menuCurrent == Menu::Main || menuCurrent == Menu::Winning ? Menu::Game : Menu::Main);

@@ -5,6 +5,7 @@
 #include "assets/Theme.h"
 #include "engine/Preferences.h"
 #include "engine/widgets/Animator.h"
+#include "engine/widgets/BackKeyButton.h"
 #include "persistence/PreferenceKeys.h"
 #include "presentation/Constants.h"
 #include "scenes/MenuSceneArt.h"
@@ -150,6 +151,7 @@ void BuildShopPanel(engine::GameObject* canvas, MenuManager& menu) {
     engine::Button* close = RoundButton("CloseShopButton", window, {kWindowWidth / 2 - 90, y - 50},
                                         {110, 110}, "\u2715", 56, theme::kEnd);
     Bind(close, &menu, &MenuManager::CloseShop);
+    close->gameObject().AddComponent<engine::BackKeyButton>();
     y -= 160;
 
     Label("CardBacksLabel", window, y - 35, "CARD BACKS", 46, {1, 1, 1, 0.85f}, true);
@@ -187,8 +189,10 @@ void BuildRatePanel(engine::GameObject* canvas, MenuManager& menu) {
           {1, 1, 1, 0.8f}, false);
     Bind(RoundButton("RateNowButton", window, {0, -180}, {600, 140}, "RATE NOW", 60, kPlay), &menu,
          &MenuManager::RateButton);
-    Bind(RoundButton("RateLaterButton", window, {0, -320}, {600, 100}, "Later", 46, kQuiet), &menu,
-         &MenuManager::CloseRateUsPanel);
+    engine::Button* later =
+        RoundButton("RateLaterButton", window, {0, -320}, {600, 100}, "Later", 46, kQuiet);
+    Bind(later, &menu, &MenuManager::CloseRateUsPanel);
+    later->gameObject().AddComponent<engine::BackKeyButton>();
     menu.RatePanel = panel;
 }
 

@@ -74,6 +74,33 @@ TEST(FirstMatch, PagesThenTheHandThenAClockThatRuns) {
     EXPECT_FALSE(Showing(game->InGameTutorialObj));
 }
 
+// Back over the tutorial pages goes to the page before; on the first page of a first run there
+// is nothing before, and the pages stay until the player closes them.
+TEST(FirstMatch, BackTurnsTheTutorialPagesBackButNeverPastTheFirst) {
+    harness::TempFolder folder;
+    app::HeadlessSession session(Match::Defaults(), folder.path());
+    Preferences::DeleteKey(PrefKeys::FirstTime);
+    session.PressNamed("PlayButton");
+    session.Advance(1);
+    Game* game = Game::Instance.get();
+    session.PressNamed("TutorialClose");
+    session.PressNamed("TutorialClose");
+    session.Advance(0.3);
+    ASSERT_EQ(game->scrollSnap->currentPage(), 2);
+    for (int expected : {1, 0, 0}) {
+        session.Back();
+        session.Advance(0.3);
+        EXPECT_EQ(game->scrollSnap->currentPage(), expected);
+        EXPECT_TRUE(Showing(game->TutorialScreen));
+        EXPECT_EQ(screenprobe::ShowingScreens(), std::set<UI::Menu>{UI::Menu::Game});
+    }
+    EXPECT_EQ(LabelOf("TutorialClose"), "NEXT");
+    session.PressNamed("TutorialSkip");
+    EXPECT_FALSE(Showing(game->TutorialScreen));
+    EXPECT_TRUE(game->deck);
+    EXPECT_EQ(Preferences::GetInt(PrefKeys::FirstTime), 1);
+}
+
 // Opens a screen over the running match; returns a way to close it again.
 struct Cover {
     const char* what;
@@ -156,6 +183,11 @@ TEST(CloseDuringMatch, AsksFirstAndAConfirmedCloseEndsTheMatchWithItsReport) {
     press(false);  // KEEP PLAYING
     EXPECT_FALSE(m.session().engine().quitRequested());
     EXPECT_TRUE(m.session().reported().empty());
+
+    close();
+    m.session().Back();  // back is KEEP PLAYING too
+    EXPECT_TRUE(screenprobe::OpenPopups<Popup>().empty());
+    EXPECT_EQ(screenprobe::ShowingScreens(), std::set<UI::Menu>{UI::Menu::Game});
 
     close();
     press(true);  // END & CLOSE

@@ -186,6 +186,33 @@ TEST(MenuRate, RatingOpensTheStorePageAndLaterOpensNothing) {
     EXPECT_EQ(scene.Clicks(), 4);
 }
 
+// Back closes whatever panel shows over the menu, the newest first; on the bare menu it does
+// nothing.
+TEST(MenuBack, TheBackKeyClosesTheRatePanelThenTheShopAndThenNothing) {
+    MenuTestScene scene;
+    scene.Boot();
+    MenuManager& menu = scene.menu();
+    scene.Tap("ShopButton");
+    scene.h().Advance(0.5);
+    ASSERT_TRUE(menu.ShopPanel->activeSelf());
+    menu.OpenRateUsPanel();
+    scene.h().Frame();
+    ASSERT_TRUE(menu.RatePanel->activeSelf());
+    const int clicks = scene.Clicks();
+
+    scene.h().Back();
+    EXPECT_FALSE(menu.RatePanel->activeSelf());
+    EXPECT_TRUE(menu.ShopPanel->activeSelf()) << "one panel per press";
+    scene.h().Back();
+    scene.h().Advance(0.5);
+    EXPECT_FALSE(menu.ShopPanel->activeSelf());
+    EXPECT_EQ(scene.Clicks(), clicks + 2);
+    scene.h().Back();
+    scene.h().Advance(0.5);
+    EXPECT_EQ(scene.Clicks(), clicks + 2);
+    EXPECT_FALSE(menu.ShopPanel->activeSelf());
+}
+
 TEST(MenuLinks, EachLinkOpensItsAddressThroughTheBackend) {
     struct Link {
         const char* control;

@@ -123,9 +123,9 @@ TEST(TournamentResults, ShowTheScoreTheBestAndTheLastMatchesUntilThePlayerLeaves
         EXPECT_EQ(TextOf(*shown, "Score"), row.score) << row.match;
     }
 
-    // One press leaves once; a second press finds the control down.
+    // One press leaves once (the back key counts as one); a second finds the control down.
     engine::GameObject* exit = Screen(TournamentScreens::kExitControl);
-    h.TapOn(*exit);
+    h.Back();
     h.TapOn(*exit);
     h.Frame();
     EXPECT_EQ(receiver->exited, 5);
