@@ -1,5 +1,6 @@
 #include "services/FileStore.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -30,7 +31,7 @@ void CheckRelative(std::string_view relative) {
 
 }  // namespace
 
-FileStore::FileStore(std::filesystem::path root) {
+FileStore::FileStore(std::filesystem::path root, Filler fill) : fill_(std::move(fill)) {
     std::filesystem::create_directories(root);
     root_ = std::filesystem::canonical(root);
 }
@@ -46,6 +47,16 @@ std::string FileStore::ContentType(const std::filesystem::path& file) {
 
 std::optional<FileStore::File> FileStore::Read(std::string_view relative) const {
     CheckRelative(relative);
+    std::call_once(filled_, [this] {
+        if (!fill_) return;
+        try {
+            fill_(root_, cancelled_);
+        } catch (const std::exception& e) {
+            // The store still serves what it has; the catalogue is tried again on the next start.
+            std::fprintf(stderr, "cardivo-services: the file store could not be stocked: %s\n",
+                         e.what());
+        }
+    });
     std::error_code ec;
     const auto full =
         std::filesystem::weakly_canonical(root_ / std::filesystem::path(relative), ec);

@@ -11,6 +11,7 @@
 #include "services/FileStore.h"
 #include "services/OpenStorage.h"
 #include "services/ServerDate.h"
+#include "services/ShopCatalogue.h"
 #include "services/Tree.h"
 
 namespace services {
@@ -248,7 +249,7 @@ int Server::Start() {
     if (m.options.dataDir.empty()) throw std::runtime_error("the services need a data folder");
     std::filesystem::create_directories(m.options.dataDir);
     m.tree = std::make_unique<Tree>(OpenStorage(m.options.database, m.options.dataDir));
-    m.files = std::make_unique<FileStore>(m.options.dataDir / "files");
+    m.files = std::make_unique<FileStore>(m.options.dataDir / "files", WriteShopCatalogue);
 
     m.http = std::make_unique<httplib::Server>();
     m.http->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
@@ -272,6 +273,7 @@ int Server::Start() {
     if (m.port <= 0) {
         m.http.reset();
         m.tree.reset();
+        m.files.reset();
         throw std::runtime_error("cannot listen on " + m.options.host + ":" +
                                  std::to_string(m.options.port));
     }
@@ -286,6 +288,7 @@ int Server::Start() {
 void Server::Stop() {
     Impl& m = *impl_;
     if (!m.http) return;
+    m.files->Cancel();
     m.http->stop();
     if (m.thread.joinable()) m.thread.join();
     m.http.reset();
