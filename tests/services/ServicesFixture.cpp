@@ -164,6 +164,7 @@ Reply Services::Call(const std::string& method, const std::string& target, const
                      const std::string& token) {
     httplib::Client client("127.0.0.1", port_);
     client.set_tcp_nodelay(true);
+    client.set_read_timeout(std::chrono::seconds(60));  // the first file request paints the shop
     httplib::Headers headers;
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
     const char* type = "application/json";
