@@ -1,6 +1,7 @@
 #include "app/HeadlessSession.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -13,6 +14,7 @@
 #include "engine/widgets/Text.h"
 #include "match/Game.h"
 #include "match/RoutinesManager.h"
+#include "presentation/FinishPopUp.h"
 #include "persistence/PreferenceKeys.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"
@@ -33,6 +35,21 @@ const char* StateName(Game::State s) {
         case Game::State::Loss: return "Loss";
     }
     return "?";
+}
+
+// The centre of the pile's top card, or of the pile itself when it is empty (canvas units).
+nlohmann::json TopPosition(const CardsStack& pile) {
+    const Card* top = pile.GetLastCard();
+    const engine::Rect r = top ? top->rectTransform().WorldRect() : pile.Rect().WorldRect();
+    return {{"x", r.x + r.width / 2}, {"y", r.y + r.height / 2}};
+}
+
+// The finish popup's final score as it shows: a number, or the text when it is not one.
+nlohmann::json ShownNumber(const std::string& text) {
+    int value = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size()) return value;
+    return text;
 }
 
 nlohmann::json CardsOf(const CardsStack& pile) {
@@ -250,6 +267,38 @@ void HeadlessSession::Back() {
     Frame();
 }
 
+void HeadlessSession::Finger(engine::Input::EventKind kind, engine::Vector2 canvasPoint) {
+    const engine::Vector2 screen = engine_->canvas().WorldToScreen(canvasPoint);
+    engine::Input& input = engine_->input();
+    switch (kind) {
+        case engine::Input::EventKind::Down: input.QueuePointerDown(screen); break;
+        case engine::Input::EventKind::Up: input.QueuePointerUp(screen); break;
+        default: input.QueuePointerMove(screen); break;
+    }
+    Frame();
+}
+
+namespace {
+std::string Upper(std::string_view text) {
+    std::string out;
+    for (char ch : text) out += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return out;
+}
+}  // namespace
+
+// Escape is the back key of a phone, as the window has it.
+bool HeadlessSession::IsKeyName(std::string_view name) {
+    const std::string key = Upper(name);
+    return key == "ESCAPE" || key == "BACK";
+}
+
+std::string HeadlessSession::KeyNames() { return "Escape or Back"; }
+
+void HeadlessSession::PressKey(std::string_view name) {
+    if (IsKeyName(name)) engine_->input().QueueBack();
+    Frame();
+}
+
 void HeadlessSession::Capture() {
     Game* game = Game::Instance.get();
     if (!game) return;
@@ -266,10 +315,15 @@ void HeadlessSession::Capture() {
     for (const auto& lane : FinalStack::Instance) {
         if (!lane) continue;
         lanes.push_back({{"total", lane->stackScore}, {"hasAce", lane->hasAce},
-                         {"cards", CardsOf(*lane)}});
+                         {"cards", CardsOf(*lane)}, {"top", TopPosition(*lane)}});
     }
     s["lanes"] = lanes;
     s["waste"] = OpenedStack::Instance ? CardsOf(*OpenedStack::Instance) : nlohmann::json::array();
+    s["wastePosition"] =
+        OpenedStack::Instance ? TopPosition(*OpenedStack::Instance) : nlohmann::json();
+    if (FinishPopUp* popup = FinishPopUp::Instance.get();
+        popup && popup->FinalScoreText && popup->gameObject().activeInHierarchy())
+        popupFinalScore_ = ShownNumber(popup->FinalScoreText->text);
     s["stockCount"] = ClosedStack::Instance ? ClosedStack::Instance->CardCount() : 0;
     lastState_ = s;
 }
@@ -278,6 +332,8 @@ nlohmann::json HeadlessSession::Summary() {
     Capture();
     nlohmann::json s = lastState_.is_null() ? nlohmann::json::object() : lastState_;
     s["reported"] = runtime_.reported();
+    s["popupFinalScore"] = popupFinalScore_;
+    s["bestScore"] = engine::Preferences::GetInt(PrefKeys::HighScorePP);
     s["gameSeconds"] = engine_->time() - dealTime_;
     s["frames"] = engine_->frameCount();
     s["wallSeconds"] =

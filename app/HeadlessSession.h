@@ -14,6 +14,7 @@
 #include "app/GameRuntime.h"
 #include "app/Options.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/headless/HeadlessBackend.h"
 
 class Card;
@@ -54,6 +55,13 @@ public:
     // The showing control whose text reads `label` (case and spacing aside); false when none.
     bool PressLabelled(std::string_view label);
     void Back();
+    // A finger pressed, moved or lifted at a point of the canvas (canvas units, origin at the
+    // lower left), delivered through the engine's input; one frame runs.
+    void Finger(engine::Input::EventKind kind, engine::Vector2 canvasPoint);
+    // A keyboard key by name, through the engine's input; one frame runs.
+    static bool IsKeyName(std::string_view name);
+    static std::string KeyNames();
+    void PressKey(std::string_view name);
 
     // The summary of the match as it stands (or as it last stood, once the scene has gone).
     nlohmann::json Summary();
@@ -68,6 +76,7 @@ private:
     engine::Engine* engine_;
     double frameTime_;
     nlohmann::json lastState_;
+    nlohmann::json popupFinalScore_;  // what the finish popup last showed, once it has shown
     double dealTime_ = 0;
     std::chrono::steady_clock::time_point wallStart_;
 };

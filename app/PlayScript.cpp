@@ -1,6 +1,7 @@
 #include "app/PlayScript.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -20,6 +21,19 @@ int ParseLane(int line, const std::vector<std::string>& words) {
     if (words.size() != 2 || (words[1] != "0" && words[1] != "1" && words[1] != "2"))
         Fail(line, words[0] + " needs a lane 0, 1 or 2");
     return words[1][0] - '0';
+}
+
+// A point of the canvas: two finite numbers of canvas units, well within reach of the screen.
+engine::Vector2 ParsePoint(int line, const std::vector<std::string>& words) {
+    auto number = [&](const std::string& text, float& out) {
+        auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+        return r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(out) &&
+               std::abs(out) <= 100000;
+    };
+    engine::Vector2 p;
+    if (words.size() != 3 || !number(words[1], p.x) || !number(words[2], p.y))
+        Fail(line, words[0] + " needs a point X Y in canvas units");
+    return p;
 }
 
 // The listed cards are turned first (the first listed is deck index 51); the rest follow in
@@ -93,6 +107,15 @@ PlayScript ParsePlayScript(const std::string& text) {
             std::string label = w[1];
             for (size_t i = 2; i < w.size(); ++i) label += " " + w[i];
             script.commands.push_back({K::Button, 0, 0, line, label});
+        } else if (c == "press" || c == "move" || c == "release") {
+            ScriptCommand pointer{c == "press" ? K::Press : c == "move" ? K::Move : K::Release, 0,
+                                  0, line, {}};
+            pointer.at = ParsePoint(line, w);
+            script.commands.push_back(pointer);
+        } else if (c == "key") {
+            if (w.size() != 2 || !HeadlessSession::IsKeyName(w[1]))
+                Fail(line, "key needs the name of a key (" + HeadlessSession::KeyNames() + ")");
+            script.commands.push_back({K::Key, 0, 0, line, w[1]});
         } else {
             Fail(line, "unknown command: " + c);
         }
@@ -122,6 +145,10 @@ void RunPlayScript(const PlayScript& script, HeadlessSession& session) {
             case K::Back: session.Back(); break;
             case K::Print: std::printf("%s\n", session.Summary().dump().c_str()); break;
             case K::Button: session.PressLabelled(c.text); break;
+            case K::Press: session.Finger(engine::Input::EventKind::Down, c.at); break;
+            case K::Move: session.Finger(engine::Input::EventKind::Move, c.at); break;
+            case K::Release: session.Finger(engine::Input::EventKind::Up, c.at); break;
+            case K::Key: session.PressKey(c.text); break;
         }
     }
 }

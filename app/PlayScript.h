@@ -3,11 +3,14 @@
 //   turns C1 C2 ...   the first cards the stock yields (at most once, before anything else)
 //   draw | drop L | tap L | stay L | wait S | settle | end | submit | back | print
 //   button LABEL      press the showing control whose text reads LABEL
+//   press X Y | move X Y | release X Y   a finger at a point of the canvas (canvas units)
+//   key NAME          a keyboard key through the engine's input (Escape: the back key)
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/Math.h"
 #include "table/GameLogic.h"
 
 namespace app {
@@ -15,12 +18,16 @@ namespace app {
 class HeadlessSession;
 
 struct ScriptCommand {
-    enum class Kind { Draw, Drop, Tap, Stay, Wait, Settle, End, Submit, Back, Print, Button };
+    enum class Kind {
+        Draw, Drop, Tap, Stay, Wait, Settle, End, Submit, Back, Print, Button,
+        Press, Move, Release, Key
+    };
     Kind kind;
     int lane = 0;
     double seconds = 0;
     int line = 0;
-    std::string text;  // a button's label
+    std::string text;      // a button's label, a key's name
+    engine::Vector2 at{};  // a finger's point on the canvas
 };
 
 struct PlayScript {

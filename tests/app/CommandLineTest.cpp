@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -103,6 +104,52 @@ TEST(CommandLine, AFirstRunMeetsTheTutorialAndAButtonByItsLabelClosesIt) {
     EXPECT_NE(alone.out.find("--first-run"), std::string::npos) << alone.out;
 }
 
+// A finger in canvas units, at the points the summary gives: the waste's card dragged onto the
+// right lane's slot; then the back key opens the in-game menu, which holds the clock.
+TEST(CommandLine, AScriptsFingerAndKeysGoThroughTheInputPathAtTheSummarysPoints) {
+    harness::TempFolder folder;
+    const std::string start = "turns 9H 8S\nwait 2.5\ndraw\nsettle\nprint\n";
+    Result first = Cardivo("--script " + Write(folder, "look.txt", start));
+    ASSERT_EQ(first.status, 0) << first.out;
+    nlohmann::json at = LastJson(first.out);
+    const nlohmann::json waste = at["wastePosition"], lane = at["lanes"][2]["top"];
+    ASSERT_TRUE(waste.is_object() && lane.is_object()) << at.dump();
+    auto point = [](const nlohmann::json& p, double dy = 0) {
+        return std::to_string(p["x"].get<double>()) + " " +
+               std::to_string(p["y"].get<double>() + dy);
+    };
+    std::string script = start + "press " + point(waste) + "\nmove " + point(waste, 80) +
+                         "\nmove " + point(lane) + "\nrelease " + point(lane) +
+                         "\nsettle\nprint\nkey escape\nwait 2\nprint\nbutton RESUME\nwait 1\n";
+    Result r = Cardivo("--script " + Write(folder, "play.txt", script) + " --json");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<nlohmann::json> lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines[1]["lanes"][2]["cards"], nlohmann::json::array({"9H"}));
+    EXPECT_EQ(lines[1]["steps"], 1);
+    EXPECT_EQ(lines[1]["waste"].size(), 0u);
+    // An empty waste reports its slot; the lane now reports its card, where the slot is.
+    EXPECT_EQ(lines[1]["wastePosition"], waste);
+    EXPECT_EQ(lines[1]["lanes"][2]["top"]["x"], lane["x"]);
+    EXPECT_EQ(lines[2]["timeAttackTime"], lines[1]["timeAttackTime"]);  // held under the menu
+    EXPECT_LT(lines[3]["timeAttackTime"], lines[2]["timeAttackTime"]);
+    EXPECT_TRUE(lines[3]["popupFinalScore"].is_null());  // no finish popup yet
+    EXPECT_EQ(lines[3]["bestScore"], 0);
+
+    const std::pair<const char*, const char*> bad[] = {
+        {"press 10\n", "point"},      {"move 1 2 3\n", "point"},
+        {"release x 5\n", "point"},   {"press nan 5\n", "point"},
+        {"press 1e9 5\n", "point"},   {"key\n", "key"},
+        {"key NoSuchKey\n", "key"},
+    };
+    for (const auto& [text, what] : bad) {
+        Result e = Cardivo("--script " + Write(folder, "bad.txt", text));
+        EXPECT_EQ(e.status, 2) << text;
+        EXPECT_NE(e.out.find("line 1"), std::string::npos) << e.out;
+        EXPECT_NE(e.out.find(what), std::string::npos) << e.out;
+    }
+}
+
 TEST(CommandLine, ScriptErrorsStopWithStatusTwoAndNameTheLine) {
     harness::TempFolder folder;
     const std::pair<const char*, const char*> cases[] = {
@@ -167,6 +214,10 @@ TEST(CommandLine, TheBotPlaysWholeMatchesThatEndAndReportTheirFinalScore) {
         ASSERT_EQ(m["reported"].size(), 1u) << m.dump();
         EXPECT_EQ(m["reported"][0], m["finalScore"]);
         EXPECT_EQ(m["steps"], 52) << m.dump();
+        // What the finish popup showed and the best kept, on a fresh data folder.
+        EXPECT_EQ(m["popupFinalScore"], m["finalScore"]) << m.dump();
+        EXPECT_EQ(m["bestScore"], std::max(0, m["finalScore"].get<int>())) << m.dump();
+        for (const auto& lane : m["lanes"]) EXPECT_TRUE(lane["top"].contains("y")) << m.dump();
     }
 }
 
