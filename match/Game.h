@@ -122,7 +122,7 @@ public:
     // A window close during a match asks first; a confirmed one ends the match and reports it.
     void AskBeforeClosing();
     void EndMatchAndClose();
-    // The back key over the table: RESUME on the pause menu, KEEP PLAYING on the close question,
+    // The back key over the table: RESUME on the pause menu, PLAY ON on the close question,
     // the previous tutorial page (or, outside a first run, closing the tutorial). False when
     // none of them shows.
     bool TakeBackKey();

@@ -163,8 +163,8 @@ void Game::AskBeforeClosing() {
     Log::Info("Closing the window during a match: asking first");
     engine::Ref<Game> self(this);
     closeConfirm_ = Popup::CreatePopup(
-        "Close the game?\nThe match ends now and\nits score is reported.", "KEEP PLAYING", nullptr,
-        "END & CLOSE", [self] {
+        "Close the game?\nThe match ends now and\nits score is reported.", "PLAY ON", nullptr,
+        "CLOSE", [self] {
             if (self) self->EndMatchAndClose();
         },
         0);

@@ -36,7 +36,7 @@ engine::Text* LabelOf(engine::Button* button) {
 }
 
 constexpr int kPages = 3;
-constexpr Color kDotOff{1, 1, 1, 0.35f};
+constexpr Color kDotOff{1, 1, 1, 0.45f};
 
 // The page dots and the one button follow the page: NEXT until the last page, GOT IT there.
 void FollowPage(int page, engine::Text* label, GameObject* dots) {
@@ -55,14 +55,14 @@ void BuildTutorialScreen(GameObject* root, Game& game) {
     AddPanel(panel);
     AddText(Node("Title", panel, {0, 500}, {800, 110}), "HOW TO PLAY", 80, theme::kGold)->bold =
         true;
-    GameObject* view = Node("Pages", panel, {0, 60}, {820, 700});
+    GameObject* view = Node("Pages", panel, {0, 110}, {820, 600});
     view->AddComponent<engine::RectMask>();
     AddImage(view, Color::Clear());
-    GameObject* content = Node("Content", view, {0, 0}, {820, 700});
+    GameObject* content = Node("Content", view, {0, 0}, {820, 600});
     // Short lines, broken by hand, so that no line leaves a word on its own.
     const char* pages[kPages] = {
         "Tap the stock\nto turn a card.\nDrag it onto a lane,\nor tap the lane.",
-        "Make exactly 21 on a lane\nfor 400 points.\nFive cards or three Sevens\npay more.",
+        "Make 21 on a lane\nfor 400 points.\nFive-card 21s and\nthree Sevens pay more.",
         "Over 21 costs 10 seconds.\nStay banks a lane's total.\nYou have 180 seconds!",
     };
     for (int i = 0; i < kPages; ++i)
@@ -72,14 +72,14 @@ void BuildTutorialScreen(GameObject* root, Game& game) {
     snap->content = &content->rectTransform();
     game.scrollSnap = snap;
 
-    GameObject* dots = Node("PageDots", panel, {0, -330}, {200, 40});
+    GameObject* dots = Node("PageDots", panel, {0, -250}, {240, 50});
     for (int i = 0; i < kPages; ++i)
-        AddImage(Node("Dot" + std::to_string(i), dots, {60.0f * (i - 1), 0}, {30, 30}), kDotOff,
+        AddImage(Node("Dot" + std::to_string(i), dots, {80.0f * (i - 1), 0}, {44, 44}), kDotOff,
                  false)
             ->sprite = theme::ParticleDot();
 
     engine::Button* next =
-        LabelledButton("TutorialClose", panel, {0, -460}, {480, 140}, "NEXT", theme::kStay);
+        LabelledButton("TutorialClose", panel, {0, -380}, {480, 140}, "NEXT", theme::kStay);
     engine::Ref<engine::ScrollSnap> pager(snap);
     next->onClick += [pager] {
         if (pager && pager->currentPage() + 1 < pager->pageCount()) {
@@ -96,7 +96,7 @@ void BuildTutorialScreen(GameObject* root, Game& game) {
         }
     };
     engine::Button* skip =
-        LabelledButton("TutorialSkip", panel, {330, 500}, {180, 90}, "SKIP", theme::kPanel);
+        LabelledButton("TutorialSkip", panel, {0, -520}, {300, 110}, "SKIP", theme::kPanel);
     skip->onClick += [] {
         if (Game::Instance) Game::Instance->HideTutorialfromImageClick();
     };
@@ -119,15 +119,15 @@ std::shared_ptr<engine::AnimationClip> TapClip() {
     clip->tracks.push_back(
         {"", engine::AnimatedProperty::Scale, {{0, 1}, {0.25f, 0.8f}, {0.45f, 1}, {0.8f, 1}}});
     clip->tracks.push_back({"Ring", engine::AnimatedProperty::Alpha,
-                            {{0, 0}, {0.25f, 0.9f}, {0.6f, 0}, {0.8f, 0}}});
+                            {{0, 0}, {0.25f, 0.6f}, {0.6f, 0}, {0.8f, 0}}});
     clip->events.push_back({0.75f, "AnimationCompleted", engine::EventArg{}});
     return clip;
 }
 
 GameObject* Hint(const std::string& name, GameObject* root, const std::string& text) {
-    GameObject* o = Node(name, root, {0, -230}, {960, 130});
+    GameObject* o = Node(name, root, {0, -230}, {980, 130});
     AddImage(o, theme::kPanel, false);
-    engine::Text* t = AddText(FullScreen("Text", o), text, 52, theme::kLabel);
+    engine::Text* t = AddText(FullScreen("Text", o), text, 50, theme::kLabel);
     t->bold = true;
     o->SetActive(false);
     return o;
@@ -140,17 +140,20 @@ void BuildInGameTutorial(GameObject* root, Game& game) {
     GameObject* overlay = FullScreen("InGameTutorial", root);
     GameObject* tapOnDeck = Hint("TaponDack", overlay, "Tap the stock to turn a card");
     tapOnDeck->SetActive(true);
-    GameObject* first = Hint("FirstText", overlay, "Drag the card onto a lane, or tap the lane");
-    GameObject* second = Hint("SecondText", overlay, "Make 21! Over 21 costs 10 seconds");
+    GameObject* first = Hint("FirstText", overlay, "Now drag the card onto a lane");
+    GameObject* second = Hint("SecondText", overlay, "Make 21! Going over costs 10 s");
 
     // The hand glides between the lanes at the height of their first card; it starts on the stock.
     const float laneY = L::kLaneTop - L::kCardSize.y / 2;
     GameObject* track = Node("HandTrack", overlay, {0, laneY}, {0, 0});
     GameObject* hand = Node("Hand", track, {L::kStock.x, L::kStock.y - laneY}, {200, 200});
-    GameObject* ring = Node("Ring", hand, {0, 40}, {150, 150});
-    AddImage(ring, theme::kGold, false)->sprite = theme::ParticleDot();
-    engine::Text* finger = AddText(FullScreen("Finger", hand), "\xE2\x98\x9D", 170);  // U+261D
-    finger->raycastTarget = false;
+    // A dark disc behind the gold finger keeps it plain on any card or table; a halo around it
+    // flashes with each tap.
+    GameObject* ring = Node("Ring", hand, {0, 10}, {280, 280});
+    AddImage(ring, Color::White(), false)->sprite = theme::ParticleDot();
+    GameObject* disc = Node("Disc", hand, {0, 10}, {190, 190});
+    AddImage(disc, {0.1f, 0.13f, 0.2f, 0.85f}, false)->sprite = theme::ParticleDot();
+    AddText(FullScreen("Finger", hand), "\xE2\x98\x9D", 190, theme::kGold)->bold = true;  // U+261D
     auto* animator = hand->AddComponent<engine::Animator>();
     animator->AddState("Tap", TapClip(), "Tap");
     auto* tutorial = hand->AddComponent<InGameTutorial>();

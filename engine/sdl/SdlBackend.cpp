@@ -134,6 +134,7 @@ void SdlBackend::PumpEvents(Input& input) {
         if (e.type == SDL_QUIT) {
             quit_ = true;
         } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            KeepMinimumSize();
             UpdateScreenSize();
         }
     }
@@ -154,6 +155,16 @@ void SdlBackend::ToggleFullScreen() {
         return;
     }
     UpdateScreenSize();
+}
+
+void SdlBackend::KeepMinimumSize() {
+    // A window manager keeps to the minimum by itself; without one (or with one that ignores
+    // it) a window made smaller is grown back.
+    if (fullScreen()) return;
+    int w = 0, h = 0, minW = 0, minH = 0;
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    SDL_GetWindowMinimumSize(window_.get(), &minW, &minH);
+    if (w < minW || h < minH) SDL_SetWindowSize(window_.get(), std::max(w, minW), std::max(h, minH));
 }
 
 bool SdlBackend::fullScreen() const {

@@ -65,6 +65,7 @@ public:
 private:
     SdlBackend() = default;
     void UpdateScreenSize();
+    void KeepMinimumSize();
 
     bool videoStarted_ = false;
     WindowPtr window_;

@@ -140,7 +140,7 @@ TEST(WindowPlay, AMatchPlayedWithTheMouseInAWindowEndsWithAReportedScore) {
     display.Click(0, -250);  // PLAY
     ASSERT_TRUE(WaitForLog(log, "Show Tutorial Screen First Time", 30s)) << Read(log);
     std::this_thread::sleep_for(300ms);
-    for (int page = 0; page < 3; ++page) display.Click(0, -460);  // NEXT, NEXT, GOT IT: the deal
+    for (int page = 0; page < 3; ++page) display.Click(0, -380);  // NEXT, NEXT, GOT IT: the deal
     ASSERT_TRUE(WaitForLog(log, "Local seed ", 30s)) << Read(log);
     std::this_thread::sleep_for(600ms);  // the deal glides into the stock
     for (float laneX : {-320.0f, 0.0f, 320.0f}) {

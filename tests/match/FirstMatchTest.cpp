@@ -180,17 +180,17 @@ TEST(CloseDuringMatch, AsksFirstAndAConfirmedCloseEndsTheMatchWithItsReport) {
     const float held = m.game().TimeAttackTime();
     m.session().Advance(2);
     EXPECT_FLOAT_EQ(m.game().TimeAttackTime(), held) << "the question holds the clock";
-    press(false);  // KEEP PLAYING
+    press(false);  // PLAY ON
     EXPECT_FALSE(m.session().engine().quitRequested());
     EXPECT_TRUE(m.session().reported().empty());
 
     close();
-    m.session().Back();  // back is KEEP PLAYING too
+    m.session().Back();  // back is PLAY ON too
     EXPECT_TRUE(screenprobe::OpenPopups<Popup>().empty());
     EXPECT_EQ(screenprobe::ShowingScreens(), std::set<UI::Menu>{UI::Menu::Game});
 
     close();
-    press(true);  // END & CLOSE
+    press(true);  // CLOSE
     EXPECT_TRUE(m.session().engine().quitRequested());
     ASSERT_EQ(m.session().reported().size(), 1u);
     EXPECT_EQ(m.session().reported()[0], m.game().FinalScore);
