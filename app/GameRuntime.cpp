@@ -13,10 +13,10 @@
 namespace app {
 
 namespace {
-std::vector<int> ReadDraws(const std::string& path) {
+std::vector<int> ReadDraws(const std::string& path, const char* what) {
     std::string error;
-    auto draws = platform::ReadScriptedDraws(path, error);
-    if (!draws) throw std::invalid_argument(path + ": " + error);
+    auto draws = platform::ReadScriptedDraws(path, error, what);
+    if (!draws) throw std::invalid_argument(error);
     return *draws;
 }
 
@@ -59,7 +59,8 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
     if (options.engineSeed) config.randomSeed = *options.engineSeed;
     engine_ = std::make_unique<engine::Engine>(backend, config);
     if (options.engineDrawsFile)
-        engine_->random().SetSource(ScriptedEngineDraws(ReadDraws(*options.engineDrawsFile)));
+        engine_->random().SetSource(
+            ScriptedEngineDraws(ReadDraws(*options.engineDrawsFile, "engine draws file")));
 
     platform::TournamentConfig tournamentConfig;
     tournamentConfig.firstSeed = options.platformSeed;
@@ -67,7 +68,8 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
     // leaves the results through their control.
     tournamentConfig.exitAfterReport = false;
     tournamentConfig.coverSeconds = 0.8f;
-    if (options.drawsFile) tournamentConfig.scriptedDraws = ReadDraws(*options.drawsFile);
+    if (options.drawsFile)
+        tournamentConfig.scriptedDraws = ReadDraws(*options.drawsFile, "draws file");
     tournament_ = std::make_unique<platform::Tournament>(dataFolder, tournamentConfig);
     platform::SetScoreReportSink([this](int32_t score) {
         reported_.push_back(score);

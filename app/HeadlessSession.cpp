@@ -85,6 +85,9 @@ const std::vector<int32_t>& HeadlessSession::reported() const { return runtime_.
 void HeadlessSession::Frame() { engine_->Step(static_cast<float>(frameTime_)); }
 
 void HeadlessSession::Advance(double seconds) {
+    // The cast below is undefined for NaN and huge values; callers check, this makes sure.
+    if (!(std::isfinite(seconds) && seconds >= 0 && seconds <= kMaxGameSeconds))
+        throw std::invalid_argument("not a time to advance by: " + std::to_string(seconds));
     int frames = static_cast<int>(std::ceil(seconds / frameTime_ - 1e-9));
     for (int i = 0; i < frames; ++i) Frame();
 }

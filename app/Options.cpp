@@ -1,6 +1,11 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cmath>
+
+#include "app/PlayScript.h"
+#include "engine/TextExcerpt.h"
+#include "platform/TournamentRandom.h"
 
 namespace app {
 
@@ -10,6 +15,17 @@ bool ParseNumber(const std::string& text, T& out) {
     auto r = std::from_chars(text.data(), text.data() + text.size(), out);
     return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
+
+// Only a finite number from `low` to `high` (NaN and the infinities parse, but fail the test).
+bool ParseBounded(const std::string& text, double low, double high, double& out) {
+    return ParseNumber(text, out) && std::isfinite(out) && out >= low && out <= high;
+}
+
+std::string Number(double value) {
+    char text[32];
+    auto r = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, r.ptr);
+}
 }  // namespace
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -18,17 +34,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         const std::string& a = args[i];
         auto value = [&](const char* what) -> std::optional<std::string> {
             if (i + 1 >= args.size()) {
-                error = a + " needs " + what;
+                error = engine::Excerpt(a) + " needs " + what;
                 return std::nullopt;
             }
             return args[++i];
         };
-        auto seconds = [&](std::optional<double>& into, bool positive) {
+        auto seconds = [&](std::optional<double>& into, double low, double high) {
             auto v = value("a number of seconds");
             double d = 0;
             if (!v) return false;
-            if (!ParseNumber(*v, d) || d < 0 || (positive && d <= 0)) {
-                error = a + ": not a valid number of seconds: " + *v;
+            if (!ParseBounded(*v, low, high, d)) {
+                error = a + ": not a number of seconds from " + Number(low) + " to " +
+                        Number(high) + ": " + engine::Excerpt(*v);
                 return false;
             }
             into = d;
@@ -39,7 +56,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             uint64_t n = 0;
             if (!v) return false;
             if (!ParseNumber(*v, n)) {
-                error = a + ": not a valid seed: " + *v;
+                error = a + ": not a seed (0 to 18446744073709551615): " + engine::Excerpt(*v);
                 return false;
             }
             into = n;
@@ -72,7 +89,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             else if (*v == "daily") o.kind = DealKind::Daily;
             else if (*v == "regular") o.kind = DealKind::Regular;
             else {
-                error = "--kind: expected timeattack, daily or regular, not " + *v;
+                error = "--kind: expected timeattack, daily or regular, not " +
+                        engine::Excerpt(*v);
                 return std::nullopt;
             }
         } else if (a == "--script") {
@@ -90,15 +108,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--screenshot") {
             if (!path(o.screenshot, "a PNG file")) return std::nullopt;
         } else if (a == "--at") {
-            if (!seconds(o.at, false)) return std::nullopt;
+            if (!seconds(o.at, 0, kMaxGameSeconds)) return std::nullopt;
         } else if (a == "--seconds") {
-            if (!seconds(o.seconds, false)) return std::nullopt;
+            if (!seconds(o.seconds, 0, kMaxGameSeconds)) return std::nullopt;
         } else if (a == "--frame-time") {
             std::optional<double> t;
-            if (!seconds(t, true)) return std::nullopt;
+            if (!seconds(t, kMinFrameTime, kMaxFrameTime)) return std::nullopt;
             o.frameTime = *t;
         } else {
-            error = "unknown option: " + a + " (see --help)";
+            error = "unknown option: " + engine::Excerpt(a) + " (see --help)";
             return std::nullopt;
         }
     }
@@ -120,6 +138,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 }
 
 std::string HelpText() {
+    const std::string limits =
+        "limits: a run covers at most " + Number(kMaxGameSeconds) +
+        " s of game time (--seconds, --at, and a\n"
+        "  script's waits and play together); --frame-time is " + Number(kMinFrameTime) + " to " +
+        Number(kMaxFrameTime) + " s; a play script has at most\n  " +
+        std::to_string(kMaxScriptLines) + " lines and " + std::to_string(kMaxScriptBytes) +
+        " bytes; a draws file at most " + std::to_string(platform::kMaxDrawsFileBytes) +
+        " bytes\n";
     return "usage: cardivo [options]\n"
            "  --headless            run without a window or sound\n"
            "  --bot                 a built-in player plays one whole match (headless)\n"
@@ -140,7 +166,8 @@ std::string HelpText() {
            "  --landscape           start in landscape\n"
            "  --data-dir DIR        keep stored data in DIR (bot and script runs: a fresh\n"
            "                        temporary folder unless given)\n"
-           "  --help                this text\n";
+           "  --help                this text\n" +
+           limits;
 }
 
 }  // namespace app

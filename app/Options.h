@@ -9,6 +9,12 @@ namespace app {
 
 enum class DealKind { TimeAttack, Daily, Regular };
 
+// What one run may ask for at most (stated in --help): runs and scripts are tools, and a bound
+// keeps a typo from running for days.
+inline constexpr double kMaxGameSeconds = 3600;  // --seconds, --at, a script's game time
+inline constexpr double kMinFrameTime = 0.001;
+inline constexpr double kMaxFrameTime = 1;
+
 struct Options {
     bool headless = false;
     bool landscape = false;

@@ -8,7 +8,9 @@
 
 #include "app/CardNotation.h"
 #include "app/HeadlessSession.h"
+#include "app/Options.h"
 #include "engine/FileIO.h"
+#include "engine/TextExcerpt.h"
 
 namespace app {
 
@@ -19,7 +21,7 @@ namespace {
 
 int ParseLane(int line, const std::vector<std::string>& words) {
     if (words.size() != 2 || (words[1] != "0" && words[1] != "1" && words[1] != "2"))
-        Fail(line, words[0] + " needs a lane 0, 1 or 2");
+        Fail(line, words[0] + " needs a lane 0, 1 or 2");  // words[0] is a known command
     return words[1][0] - '0';
 }
 
@@ -43,9 +45,10 @@ GameLogic::DeckSerialized DeckFromTurns(int line, const std::vector<std::string>
     std::set<std::pair<int, int>> named;
     for (size_t i = 1; i < words.size(); ++i) {
         auto card = ParseCard(words[i]);
-        if (!card) Fail(line, "not a card: " + words[i]);
+        if (!card) Fail(line, "not a card: " + engine::Excerpt(words[i]));
         GameLogic::CardSerialized c{static_cast<int>(card->first), static_cast<int>(card->second)};
-        if (!named.insert({c.number, c.suit}).second) Fail(line, "card named twice: " + words[i]);
+        if (!named.insert({c.number, c.suit}).second)
+            Fail(line, "card named twice: " + engine::Excerpt(words[i]));
         yield.push_back(c);
     }
     for (int suit = 0; suit < 4; ++suit)
@@ -55,15 +58,16 @@ GameLogic::DeckSerialized DeckFromTurns(int line, const std::vector<std::string>
     deck.cardsSerialized.assign(yield.rbegin(), yield.rend());
     return deck;
 }
-}  // namespace
 
-PlayScript ParsePlayScript(const std::string& text) {
+PlayScript ParseLines(const std::string& text) {
     PlayScript script;
     std::istringstream in(text);
     std::string raw;
     int line = 0;
+    double waits = 0;  // game time the script asks for
     while (std::getline(in, raw)) {
-        ++line;
+        if (++line > static_cast<int>(kMaxScriptLines))
+            Fail(line, "a script has at most " + std::to_string(kMaxScriptLines) + " lines");
         if (size_t hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
         std::istringstream words(raw);
         std::vector<std::string> w;
@@ -72,7 +76,7 @@ PlayScript ParsePlayScript(const std::string& text) {
         const std::string& c = w[0];
         using K = ScriptCommand::Kind;
         auto plain = [&](K kind) {
-            if (w.size() != 1) Fail(line, c + " takes no argument");
+            if (w.size() != 1) Fail(line, engine::Excerpt(c) + " takes no argument");
             script.commands.push_back({kind, 0, 0, line, {}});
         };
         if (c == "turns") {
@@ -90,7 +94,16 @@ PlayScript ParsePlayScript(const std::string& text) {
                 auto r = std::from_chars(w[1].data(), w[1].data() + w[1].size(), s);
                 if (r.ec != std::errc() || r.ptr != w[1].data() + w[1].size()) s = -1;
             }
-            if (s < 0 || s > 3600) Fail(line, "wait needs a number of seconds (0 to 3600)");
+            // NaN fails every comparison, so the test is written to let only good values pass.
+            if (!(std::isfinite(s) && s >= 0 && s <= kMaxGameSeconds))
+                Fail(line, "wait needs a number of seconds from 0 to " +
+                               std::to_string(static_cast<int>(kMaxGameSeconds)) +
+                               (w.size() == 2 ? ", not " + engine::Excerpt(w[1]) : ""));
+            waits += s;
+            if (waits > kMaxGameSeconds)
+                Fail(line, "the waits add up to more than " +
+                               std::to_string(static_cast<int>(kMaxGameSeconds)) +
+                               " s of game time");
             script.commands.push_back({K::Wait, 0, s, line, {}});
         } else if (c == "settle") {
             plain(K::Settle);
@@ -117,22 +130,40 @@ PlayScript ParsePlayScript(const std::string& text) {
                 Fail(line, "key needs the name of a key (" + HeadlessSession::KeyNames() + ")");
             script.commands.push_back({K::Key, 0, 0, line, w[1]});
         } else {
-            Fail(line, "unknown command: " + c);
+            Fail(line, "unknown command: " + engine::Excerpt(c));
         }
     }
     return script;
 }
+}  // namespace
+
+PlayScript ParsePlayScript(const std::string& text, const std::string& name) {
+    try {
+        PlayScript script = ParseLines(text);
+        script.name = name;
+        return script;
+    } catch (const ScriptError& e) {
+        throw ScriptError(name + ", " + e.what());
+    }
+}
 
 PlayScript LoadPlayScript(const std::string& path) {
     std::string error;
-    auto text = engine::fileio::ReadAll(path, &error);
-    if (!text) throw ScriptError(error);
-    return ParsePlayScript(*text);
+    auto text = engine::fileio::ReadAll(path, &error, kMaxScriptBytes);
+    if (!text) throw ScriptError("script: " + error);
+    return ParsePlayScript(*text, "script " + path);
 }
 
 void RunPlayScript(const PlayScript& script, HeadlessSession& session) {
     using K = ScriptCommand::Kind;
+    const double start = session.engine().time();
     for (const ScriptCommand& c : script.commands) {
+        // Waits are bounded when parsed; this bounds the time that settling and gestures take.
+        if (session.engine().time() - start > kMaxGameSeconds)
+            throw ScriptError(script.name + ", line " + std::to_string(c.line) +
+                              ": the play passes " +
+                              std::to_string(static_cast<int>(kMaxGameSeconds)) +
+                              " s of game time");
         switch (c.kind) {
             case K::Draw: session.Draw(); break;
             case K::Drop: session.Drop(c.lane); break;

@@ -17,6 +17,10 @@ namespace app {
 
 class HeadlessSession;
 
+// A script is a tool's input: bounded, so a wrong file is an error, not a long hang.
+inline constexpr size_t kMaxScriptBytes = 1u << 20;
+inline constexpr size_t kMaxScriptLines = 10000;
+
 struct ScriptCommand {
     enum class Kind {
         Draw, Drop, Tap, Stay, Wait, Settle, End, Submit, Back, Print, Button,
@@ -31,19 +35,22 @@ struct ScriptCommand {
 };
 
 struct PlayScript {
+    std::string name = "script";  // "script FILE" in messages
     std::optional<GameLogic::DeckSerialized> turns;  // the whole deck, index 0 first
     std::vector<ScriptCommand> commands;
 };
 
-// A script that cannot be run; the message names the line.
+// A script that cannot be run; the message names the file and the line.
 class ScriptError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-PlayScript ParsePlayScript(const std::string& text);
+// `name` is what messages call the script ("script FILE").
+PlayScript ParsePlayScript(const std::string& text, const std::string& name = "script");
 PlayScript LoadPlayScript(const std::string& path);
-// Runs the commands; `print` lines go to standard output.
+// Runs the commands; `print` lines go to standard output. A script whose play passes
+// kMaxGameSeconds of game time stops there with a ScriptError.
 void RunPlayScript(const PlayScript& script, HeadlessSession& session);
 
 }  // namespace app

@@ -144,7 +144,7 @@ int Run(const Options& options) {
         if (options.headless) return RunIdle(options);
         return RunWindow(options);
     } catch (const ScriptError& e) {
-        std::fprintf(stderr, "cardivo: script %s\n", e.what());
+        std::fprintf(stderr, "cardivo: %s\n", e.what());
         return 2;
     } catch (const platform::DataFolderInUse& e) {
         std::fprintf(stderr, "cardivo: %s\n", e.what());

@@ -5,6 +5,7 @@
 
 #include "engine/FileIO.h"
 #include "engine/Log.h"
+#include "engine/TextExcerpt.h"
 
 namespace platform {
 
@@ -76,13 +77,13 @@ std::optional<std::vector<int>> ParseScriptedDraws(std::string_view text, std::s
         int value = 0;
         auto [stop, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
         if (ec == std::errc::result_out_of_range) {
-            error = "line " + std::to_string(line) + ": " + std::string(item) +
+            error = "line " + std::to_string(line) + ": " + engine::Excerpt(item) +
                     " does not fit a 32-bit integer";
             return std::nullopt;
         }
         if (ec != std::errc() || stop != item.data() + item.size()) {
-            error = "line " + std::to_string(line) + ": \"" + std::string(item) +
-                    "\" is not an integer";
+            error = "line " + std::to_string(line) + ": " + engine::Excerpt(item) +
+                    " is not an integer";
             return std::nullopt;
         }
         draws.push_back(value);
@@ -91,15 +92,16 @@ std::optional<std::vector<int>> ParseScriptedDraws(std::string_view text, std::s
     return draws;
 }
 
-std::optional<std::vector<int>> ReadScriptedDraws(const std::string& path, std::string& error) {
+std::optional<std::vector<int>> ReadScriptedDraws(const std::string& path, std::string& error,
+                                                  const std::string& what) {
     std::string reason;
-    std::optional<std::string> text = engine::fileio::ReadAll(path, &reason);
+    std::optional<std::string> text = engine::fileio::ReadAll(path, &reason, kMaxDrawsFileBytes);
     if (!text) {
-        error = "draws file: " + reason;
+        error = what + ": " + reason;
         return std::nullopt;
     }
     std::optional<std::vector<int>> draws = ParseScriptedDraws(*text, error);
-    if (!draws) error = path + ", " + error;
+    if (!draws) error = what + " " + path + ", " + error;
     return draws;
 }
 

@@ -55,9 +55,14 @@ class SharedRandom {
     uint64_t draws_ = 0;
 };
 
+// A draws file is a few hundred numbers a match; a larger one is refused unread.
+inline constexpr size_t kMaxDrawsFileBytes = 1u << 20;
+
 // Whitespace-separated decimal integers (each fits 32 bits). On a bad item returns nothing and
 // sets `error` to a message naming its line and text.
 std::optional<std::vector<int>> ParseScriptedDraws(std::string_view text, std::string& error);
-std::optional<std::vector<int>> ReadScriptedDraws(const std::string& path, std::string& error);
+// `what` names the file in messages ("draws file in.txt, line 2: ...").
+std::optional<std::vector<int>> ReadScriptedDraws(const std::string& path, std::string& error,
+                                                  const std::string& what = "draws file");
 
 }  // namespace platform

@@ -12,8 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/PlayScript.h"
 #include "platform/DataFolder.h"
+#include "platform/TournamentRandom.h"
 #include "tests/harness/Harness.h"
+#include "tests/harness/SpecialFiles.h"
 
 namespace {
 
@@ -237,6 +240,54 @@ TEST(CommandLine, ASecondGameOnAFolderInUseStopsWithStatusTwoNamingTheFolder) {
     // Nothing was written by the refused games.
     EXPECT_FALSE(engine::fileio::Exists(folder.path() + "/preferences.txt"));
     EXPECT_FALSE(engine::fileio::Exists(folder.path() + "/cardivo.log"));
+}
+
+TEST(CommandLine, AFileThatIsNoPlainFileOrTooLargeStopsAtOnceWithItsReason) {
+    harness::TempFolder folder;
+    struct Input {
+        const char* option;
+        const char* run;
+        const char* what;
+        size_t limit;
+    };
+    const Input inputs[] = {
+        {"--script", "--headless --script", "script", app::kMaxScriptBytes},
+        {"--draws", "--headless --deal-only --draws", "draws file", platform::kMaxDrawsFileBytes},
+        {"--engine-draws", "--headless --deal-only --engine-draws", "engine draws file",
+         platform::kMaxDrawsFileBytes},
+    };
+    const std::string path = folder.path() + "/input.txt";
+    for (const Input& input : inputs) {
+        for (const harness::SpecialFileCase& c : harness::SpecialFileCases()) {
+            harness::MakeSpecialFile(c.kind, path, input.limit, '7');
+            Result r = Cardivo(std::string(input.run) + " " + path);
+            EXPECT_EQ(r.status, 2) << input.option << ", " << c.label << ": " << r.out;
+            std::string expected = "cardivo: " + std::string(input.what) + ": " + path + " " +
+                                   c.reason;
+            EXPECT_TRUE(r.out.starts_with(expected))
+                << input.option << ", " << c.label << ": " << r.out;
+        }
+    }
+}
+
+TEST(CommandLine, BadTokensInFilesAreQuotedShortAndEscapedNamingTheFileOnce) {
+    harness::TempFolder folder;
+    const std::string token = std::string(300000, 'z') + "\x1b[2J";
+    const std::string script = Write(folder, "play.txt", "draw\n" + token + "\n");
+    Result r = Cardivo("--headless --script " + script);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "cardivo: script " + script + ", line 2: unknown command: \"" +
+                         std::string(40, 'z') + "...\" (300004 bytes)\n");
+
+    std::string binary = "0 1\n2 ";
+    binary += '\0';
+    binary += "\x1b]0;x\x07";
+    const std::string draws = Write(folder, "draws.txt", binary);
+    r = Cardivo("--headless --deal-only --draws " + draws);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "cardivo: draws file " + draws +
+                         ", line 2: \"\\x00\\x1b]0;x\\x07\" is not an integer\n")
+        << r.out;
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ TEST(Preferences, AStoreThatCannotBeReadIsKeptAsideAndAFreshOneStarts) {
         bool warned = false;
         for (const engine::LogLine& l : engine::Log::Captured())
             warned |= l.level == LogLevel::Warning &&
-                      l.text.starts_with("Stored preferences unreadable (" + path + " " + c.reason) &&
+                      l.text.starts_with("Stored preferences unreadable (" + path + " " +
+                                         c.reason) &&
                       l.text.ends_with("kept as " + path + ".unreadable, starting empty");
         EXPECT_TRUE(warned) << c.label << "\n" << h.LogText();
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path + ".unreadable")))

@@ -133,7 +133,7 @@ TEST(TournamentRandom, ADrawsFileParsesOrSaysWhereItIsWrong) {
         {"1 2\n3 x7\n", {}, "line 2: \"x7\" is not an integer"},
         {"1 2.5", {}, "line 1: \"2.5\" is not an integer"},
         {"1,2", {}, "line 1: \"1,2\" is not an integer"},
-        {"\n\n2147483648", {}, "line 3: 2147483648 does not fit a 32-bit integer"},
+        {"\n\n2147483648", {}, "line 3: \"2147483648\" does not fit a 32-bit integer"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -158,7 +158,7 @@ TEST(TournamentRandom, ReadingADrawsFileNamesTheFileOnFailure) {
     const std::string bad = folder.path() + "/draws.txt";
     ASSERT_TRUE(engine::fileio::WriteAtomically(bad, "4 5\nsix\n"));
     EXPECT_FALSE(platform::ReadScriptedDraws(bad, error));
-    EXPECT_EQ(error, bad + ", line 2: \"six\" is not an integer");
+    EXPECT_EQ(error, "draws file " + bad + ", line 2: \"six\" is not an integer");
 
     ASSERT_TRUE(engine::fileio::WriteAtomically(bad, "4 5\n6\n"));
     auto draws = platform::ReadScriptedDraws(bad, error);
