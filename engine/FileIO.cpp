@@ -36,6 +36,10 @@ const char* KindOf(mode_t mode) {
     return "not a plain file";
 }
 
+std::string NotRegular(const std::string& path, mode_t mode) {
+    return path + " is " + KindOf(mode) + ", not a regular file";
+}
+
 bool WriteFully(int fd, const std::string& content) {
     size_t done = 0;
     while (done < content.size()) {
@@ -93,7 +97,7 @@ std::optional<std::string> ReadAll(const std::string& path, std::string* error, 
         return std::nullopt;
     }
     if (!S_ISREG(st.st_mode)) {
-        if (error) *error = path + " is " + KindOf(st.st_mode) + ", not a regular file";
+        if (error) *error = NotRegular(path, st.st_mode);
         return std::nullopt;
     }
     auto tooLarge = [&] {
@@ -146,6 +150,14 @@ bool WriteAtomically(const std::string& path, const std::string& content, std::s
     if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace " + path);
     SyncDirectoryOf(path);
     return true;
+}
+
+bool IsRegularOrMissing(const std::string& path, std::string* error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISREG(st.st_mode)) return true;
+    if (error) *error = NotRegular(path, st.st_mode);
+    return false;
 }
 
 bool Exists(const std::string& path) {

@@ -22,6 +22,9 @@ std::optional<std::string> ReadAll(const std::string& path, std::string* error =
 bool WriteAtomically(const std::string& path, const std::string& content,
                      std::string* error = nullptr);
 bool Exists(const std::string& path);
+// False, with the reason ("<path> is a FIFO, not a regular file"), when something other than a
+// regular file (or a link to one) is at `path`; true when a regular file or nothing is there.
+bool IsRegularOrMissing(const std::string& path, std::string* error = nullptr);
 bool IsDirectory(const std::string& path);
 bool CreateDirectories(const std::string& path, std::string* error = nullptr);
 bool Remove(const std::string& path);

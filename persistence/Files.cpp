@@ -70,9 +70,11 @@ std::string WhyNotALine(std::string_view text) {
     return "";
 }
 
+// Some editors put a byte-order mark at the start of the file; it is no part of a value.
+constexpr std::string_view BOM = "\xEF\xBB\xBF";
+
 // Lines as stored, without their "\n"; the last one may lack it.
 std::vector<std::string> SplitLines(std::string_view content) {
-    constexpr std::string_view BOM = "\xEF\xBB\xBF";  // some editors add it; it is no value
     if (content.starts_with(BOM)) content.remove_prefix(BOM.size());
     std::vector<std::string> lines;
     size_t start = 0;
@@ -93,12 +95,16 @@ std::string_view ValueOf(std::string_view line) {
 
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::string content;
+    // Reading drops one mark at the start, so a first value that starts with one gets another
+    // in front of it and reads back as it was saved.
+    if (!lines.empty() && lines.front().starts_with(BOM)) content = BOM;
     for (const std::string& line : lines) content += line + "\n";
     return content;
 }
 
 std::optional<std::vector<std::string>> ReadLines(std::string* error) {
-    std::optional<std::string> content = fileio::ReadAll(Files::savePath, error);
+    std::optional<std::string> content =
+        fileio::ReadAll(Files::savePath, error, Files::MAX_FILE_BYTES);
     if (!content) return std::nullopt;
     return SplitLines(*content);
 }
@@ -177,7 +183,11 @@ bool Files::SaveParam(Param param, std::string_view value) {
         const auto index = static_cast<size_t>(param);
         if (lines.size() <= index) lines.resize(index + 1);
         lines[index] = std::string(value);
-        if (!fileio::WriteAtomically(savePath, JoinLines(lines), &error)) return refuse(error);
+        const std::string content = JoinLines(lines);
+        if (content.size() > MAX_FILE_BYTES)
+            return refuse("the file would be larger than " + std::to_string(MAX_FILE_BYTES) +
+                          " bytes");
+        if (!fileio::WriteAtomically(savePath, content, &error)) return refuse(error);
     } catch (const std::exception& e) {
         // The old file is still whole: the new one only replaces it once it is complete.
         return refuse(e.what());

@@ -32,6 +32,9 @@ class Files : public engine::ComponentOf<Files>, public GuardedSingleton<Files> 
 
     // Longest line we read or store; anything longer in the file is junk, not a value.
     static constexpr size_t MAX_LINE_BYTES = 1 << 20;
+    // Largest file we read, or write (so that what we write reads back): a line for every key
+    // and then some. Anything larger, or anything that is no plain file, reads as no file.
+    static constexpr size_t MAX_FILE_BYTES = 16 * MAX_LINE_BYTES;
 
     static inline std::string savePath;
 

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/FileIO.h"
 #include "engine/Log.h"
 
 namespace platform {
@@ -36,12 +38,22 @@ CREATE UNIQUE INDEX IF NOT EXISTS reports_first ON reports (match_id) WHERE NOT 
 
 constexpr const char* kInMemory = ":memory:";
 
+// A score a report can have written: an integer of 32 bits.
+constexpr const char* kSoundScore =
+    "typeof(score) = 'integer' AND score BETWEEN -2147483648 AND 2147483647";
+
+bool IsScore(int64_t value) {
+    return value >= std::numeric_limits<int32_t>::min() &&
+           value <= std::numeric_limits<int32_t>::max();
+}
+
 // Files SQLite keeps next to the store; a stale one would be replayed into a fresh store.
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
 class StoreFailure : public std::runtime_error {
   public:
     StoreFailure(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    int code() const { return code_ & 0xff; }
     // The file holds something other than a sound store of ours (as opposed to a folder or
     // disk that cannot be used right now, which leaves the file alone).
     bool badFile() const {
@@ -95,6 +107,10 @@ class Query {
         return rc == SQLITE_ROW;
     }
     bool IsNull(int column) const { return sqlite3_column_type(s_, column) == SQLITE_NULL; }
+    bool IsInteger(int column) const {
+        return sqlite3_column_type(s_, column) == SQLITE_INTEGER;
+    }
+    bool IsText(int column) const { return sqlite3_column_type(s_, column) == SQLITE_TEXT; }
     int64_t Int(int column) const { return sqlite3_column_int64(s_, column); }
     std::string Text(int column) const {
         const unsigned char* text = sqlite3_column_text(s_, column);
@@ -166,6 +182,7 @@ struct TournamentStore::Connection {
     Statement reportedScore;
     Statement bestScore;
     Statement lastMatches;
+    Statement match;
 
     // The store in `folder`, set aside and started afresh when its file is not sound; nullptr
     // (logged) when the folder cannot hold one.
@@ -179,9 +196,19 @@ struct TournamentStore::Connection {
                                ErrorText(ec));
             return nullptr;
         }
+        std::string why;
+        if (!engine::fileio::IsRegularOrMissing(path, &why)) {
+            // Not ours to move or replace, and SQLite could block on it.
+            engine::Log::Error("Tournament store: " + why + "; it is left alone");
+            return nullptr;
+        }
         std::string aside;
         try {
             if (!MayBeAStore(path)) throw StoreFailure(SQLITE_NOTADB, "not an SQLite file");
+            if (std::filesystem::file_size(path, ec) > static_cast<uintmax_t>(kMaxFileBytes) &&
+                !ec)
+                throw StoreFailure(SQLITE_NOTADB, "larger than " + std::to_string(kMaxFileBytes) +
+                                                      " bytes");
             return Open(path);
         } catch (const StoreFailure& failure) {
             if (!failure.badFile()) {
@@ -216,6 +243,9 @@ struct TournamentStore::Connection {
             throw StoreFailure(SQLITE_READONLY, "open: the file is read-only");
         sqlite3_busy_timeout(raw, 2000);
         c->CheckIntegrity();
+        // Whatever a damaged or foreign row holds, a read takes in at most this much.
+        sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+        c->Execute(("PRAGMA max_page_count = " + std::to_string(kMaxFileBytes / 4096)).c_str());
         // A report is on disk when its statement returns.
         c->Execute("PRAGMA journal_mode = WAL");
         c->Execute("PRAGMA synchronous = FULL");
@@ -231,11 +261,14 @@ struct TournamentStore::Connection {
             "RETURNING is_repeat");
         c->reportedScore =
             c->Prepare("SELECT score FROM reports WHERE match_id = ?1 AND NOT is_repeat");
-        c->bestScore = c->Prepare("SELECT MAX(score) FROM reports WHERE NOT is_repeat");
-        c->lastMatches = c->Prepare(
-            "SELECT m.id, m.seed, m.kind, m.started_at, r.score FROM matches m "
-            "LEFT JOIN reports r ON r.match_id = m.id AND NOT r.is_repeat "
-            "ORDER BY m.id DESC LIMIT ?1");
+        // SQLite would compare a text or a real with the integers, and a text sorts above them.
+        c->bestScore = c->Prepare(
+            "SELECT MAX(CASE WHEN " + std::string(kSoundScore) + " THEN score END), "
+            "SUM(NOT (" + kSoundScore + ")) FROM reports WHERE NOT is_repeat");
+        c->lastMatches = c->Prepare("SELECT id FROM matches ORDER BY id DESC LIMIT ?1");
+        c->match = c->Prepare(
+            "SELECT m.seed, m.kind, m.started_at, r.score FROM matches m "
+            "LEFT JOIN reports r ON r.match_id = m.id AND NOT r.is_repeat WHERE m.id = ?1");
         return c;
     }
 
@@ -243,9 +276,9 @@ struct TournamentStore::Connection {
         Check(db.get(), sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr), "execute");
     }
 
-    Statement Prepare(const char* sql) {
+    Statement Prepare(const std::string& sql) {
         sqlite3_stmt* raw = nullptr;
-        int rc = sqlite3_prepare_v2(db.get(), sql, -1, &raw, nullptr);
+        int rc = sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &raw, nullptr);
         Statement statement(raw);
         Check(db.get(), rc, "prepare");
         return statement;
@@ -323,6 +356,11 @@ std::optional<int32_t> TournamentStore::ReportedScore(int64_t matchId) const {
         Query q(connection_->reportedScore);
         q.Bind(1, matchId);
         if (!q.Step()) return std::nullopt;
+        if (!q.IsInteger(0) || !IsScore(q.Int(0))) {
+            engine::Log::Warning("Tournament store: the score of match " + std::to_string(matchId) +
+                                 " is corrupt (" + q.Text(0).substr(0, 24) + "); left out");
+            return std::nullopt;
+        }
         return static_cast<int32_t>(q.Int(0));
     } catch (const StoreFailure& failure) {
         engine::Log::Error(std::string("Tournament store: cannot read a score (") + failure.what() +
@@ -335,7 +373,11 @@ std::optional<int32_t> TournamentStore::BestScore() const {
     try {
         if (!connection_) return std::nullopt;
         Query q(connection_->bestScore);
-        if (!q.Step() || q.IsNull(0)) return std::nullopt;
+        if (!q.Step()) return std::nullopt;
+        if (!q.IsNull(1) && q.Int(1) > 0)
+            engine::Log::Warning("Tournament store: " + std::to_string(q.Int(1)) +
+                                 " corrupt score(s) left out of the best score");
+        if (q.IsNull(0)) return std::nullopt;
         return static_cast<int32_t>(q.Int(0));
     } catch (const StoreFailure& failure) {
         engine::Log::Error(std::string("Tournament store: cannot read the best score (") +
@@ -348,23 +390,54 @@ std::vector<MatchRecord> TournamentStore::LastMatches(int count) const {
     std::vector<MatchRecord> matches;
     if (!connection_ || count <= 0) return matches;
     try {
-        Query q(connection_->lastMatches);
-        q.Bind(1, static_cast<int64_t>(count));
-        while (q.Step()) {
-            MatchRecord m;
-            m.id = q.Int(0);
-            m.seed = static_cast<uint64_t>(q.Int(1));
-            m.kind = q.Text(2);
-            m.startedAt = q.Text(3);
-            if (!q.IsNull(4)) m.score = static_cast<int32_t>(q.Int(4));
-            matches.push_back(std::move(m));
+        std::vector<int64_t> ids;
+        {
+            Query q(connection_->lastMatches);
+            q.Bind(1, static_cast<int64_t>(count));
+            while (q.Step()) ids.push_back(q.Int(0));
         }
+        // One match at a time, so that one corrupt row costs only itself.
+        for (int64_t id : ids)
+            if (std::optional<MatchRecord> m = ReadMatch(id)) matches.push_back(std::move(*m));
     } catch (const StoreFailure& failure) {
         engine::Log::Error(std::string("Tournament store: cannot read the last matches (") +
                            failure.what() + ")");
         matches.clear();
     }
     return matches;
+}
+
+std::optional<MatchRecord> TournamentStore::ReadMatch(int64_t id) const {
+    auto corrupt = [&](const std::string& why) -> std::optional<MatchRecord> {
+        engine::Log::Warning("Tournament store: match " + std::to_string(id) + " is corrupt (" +
+                             why + "); left out");
+        return std::nullopt;
+    };
+    Query q(connection_->match);
+    q.Bind(1, id);
+    try {
+        if (!q.Step()) return std::nullopt;
+    } catch (const StoreFailure& failure) {
+        if (failure.code() != SQLITE_TOOBIG) throw;
+        return corrupt("a value longer than " + std::to_string(kMaxValueBytes) + " bytes");
+    }
+    MatchRecord m;
+    m.id = id;
+    if (!q.IsInteger(0)) return corrupt("its seed is no integer");
+    m.seed = static_cast<uint64_t>(q.Int(0));
+    // Types first: reading a column as text converts it in place.
+    const bool texts[] = {q.IsText(1), q.IsText(2)};
+    m.kind = q.Text(1);
+    m.startedAt = q.Text(2);
+    if (!texts[0] || m.kind.size() > kMaxKindBytes) return corrupt("its kind is no short text");
+    if (!texts[1] || m.startedAt.size() > kMaxTimeBytes)
+        return corrupt("its time is no short text");
+    if (!q.IsNull(3)) {
+        if (!q.IsInteger(3) || !IsScore(q.Int(3)))
+            return corrupt("its score " + q.Text(3).substr(0, 24) + " is no 32-bit integer");
+        m.score = static_cast<int32_t>(q.Int(3));
+    }
+    return m;
 }
 
 }  // namespace platform

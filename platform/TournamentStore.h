@@ -28,10 +28,17 @@ enum class ReportOutcome {
 class TournamentStore {
   public:
     static constexpr std::string_view kFileName = "tournament.sqlite";
+    // A store of a few short rows per match: this is millions of matches. A larger file is no
+    // store we wrote, and is kept aside as a corrupt one is; the store never grows past it.
+    static constexpr int64_t kMaxFileBytes = 256ll << 20;
+    // Longest text a read takes in; kinds and times are far shorter.
+    static constexpr int kMaxValueBytes = 64 << 10;
+    static constexpr size_t kMaxKindBytes = 32, kMaxTimeBytes = 32;
 
     // Opens or creates the store in `dataFolder`. A file that is not a sound store is kept
     // aside (renamed with a ".corrupt" suffix) and a fresh store started; a folder that cannot
-    // hold a store, or an empty folder name, gives a store in memory for this run only.
+    // hold a store, something other than a regular file in the store's place (left alone), or
+    // an empty folder name, gives a store in memory for this run only.
     explicit TournamentStore(const std::string& dataFolder);
     ~TournamentStore();
     TournamentStore(const TournamentStore&) = delete;
@@ -44,13 +51,16 @@ class TournamentStore {
     int64_t RecordMatch(uint64_t seed, std::string_view kind);
     ReportOutcome RecordReport(int64_t matchId, int32_t score);
 
-    // For the results screen.
+    // For the results screen. A stored score that is no 32-bit integer (no report could have
+    // written it) is corrupt: it is left out with a warning, never shown cut to 32 bits.
     std::optional<int32_t> ReportedScore(int64_t matchId) const;
     std::optional<int32_t> BestScore() const;
-    // The latest `count` matches, newest first.
+    // The latest `count` matches, newest first; a match whose row is corrupt (a score as above,
+    // a kind or a time that is no short text) is left out with a warning.
     std::vector<MatchRecord> LastMatches(int count) const;
 
   private:
+    std::optional<MatchRecord> ReadMatch(int64_t id) const;
     struct Connection;
     std::unique_ptr<Connection> connection_;
     bool persistent_ = false;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "tests/harness/Harness.h"
+#include "tests/harness/SpecialFiles.h"
 
 using namespace std::string_literals;
 using engine::GameObject;
@@ -257,6 +259,63 @@ TEST_F(FilesScene, OddFileContentReadsWithoutShiftingAnyKey) {
             EXPECT_EQ(Files::ReadParam(P::Complexity), "50");
         }
     }
+}
+
+TEST_F(FilesScene, AValueStartingWithAByteOrderMarkReadsBackAsSaved) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* label;
+        P param;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"mark and digit in line 0", P::Coins, bom + "7"},
+        {"bare mark in line 0", P::Coins, bom},
+        {"two marks in line 0", P::Coins, bom + bom + "x"},
+        {"mark in a later line", P::PlayerId, bom + "80012345"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetFileText("");
+        ASSERT_TRUE(Files::SaveParam(c.param, c.value));
+        EXPECT_EQ(Files::ReadParam(c.param), c.value);
+        ASSERT_TRUE(Files::SaveParam(P::Statistic, "{}"));  // a rewrite that keeps line 0
+        EXPECT_EQ(Files::ReadParam(c.param), c.value);
+        h.Restart();
+        h.Boot("s");
+        EXPECT_EQ(Files::ReadParam(c.param), c.value);
+    }
+    // An editor's mark in front of a plain first value still reads as no part of it.
+    SetFileText(bom + "250\n");
+    EXPECT_EQ(Files::ReadParam(P::Coins), "250");
+}
+
+TEST_F(FilesScene, AParameterFileThatIsNoPlainFileReadsEmptyAndIsNeverReplaced) {
+    for (const harness::SpecialFileCase& c : harness::SpecialFileCases()) {
+        SCOPED_TRACE(c.label);
+        harness::MakeSpecialFile(c.kind, Files::savePath, Files::MAX_FILE_BYTES, '\n');
+        h.ClearLog();
+        EXPECT_EQ(Files::ReadParam(P::PlayerId), "");
+        EXPECT_TRUE(LoggedStarting("Files: cannot read the parameter file: " + Files::savePath +
+                                       " " + c.reason,
+                                   LogLevel::Warning));
+        EXPECT_TRUE(h.Logged("PlayerId   is not exist in the file!", LogLevel::Warning));
+        EXPECT_FALSE(Files::SaveParam(P::PlayerId, "7"));
+        EXPECT_TRUE(LoggedStarting("Files: PlayerId was not saved: " + Files::savePath + " " +
+                                       c.reason,
+                                   LogLevel::Error));
+        EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(
+                         Files::savePath)) &&
+                     c.kind != harness::SpecialFile::OverSize);
+    }
+    // What would grow past the size the game reads is not written.
+    std::filesystem::remove_all(Files::savePath);
+    SetFileText(std::string(15, '\n') + std::string(Files::MAX_FILE_BYTES - 100, 'j') + "\n");
+    EXPECT_FALSE(Files::SaveParam(P::Trophy, std::string(1000, '{')));
+    EXPECT_TRUE(h.Logged("Files: Trophy was not saved: the file would be larger than 16777216 bytes",
+                         LogLevel::Error));
+    EXPECT_TRUE(Files::SaveParam(P::Trophy, "{}"));
+    EXPECT_EQ(Files::ReadParam(P::Trophy), "{}");
 }
 
 TEST_F(FilesScene, ASecondFilesGoesWithALogLineAndTheFirstKeepsServing) {

@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "platform/TournamentStore.h"
 #include "tests/harness/Harness.h"
+#include "tests/harness/SpecialFiles.h"
 
 using platform::ReportOutcome;
 using platform::TournamentStore;
@@ -163,6 +164,124 @@ TEST(TournamentStore, AFolderThatCannotHoldAStoreKeepsMatchesInMemoryForTheRun) 
     }
     EXPECT_TRUE(std::filesystem::is_directory(StorePath(storeIsAFolder)));
     EXPECT_FALSE(std::filesystem::exists(StorePath(storeIsAFolder) + ".corrupt"));
+}
+
+// Rows changed behind the game's back, as another program (or a damaged disk) could.
+void Tamper(const std::string& folder, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(StorePath(folder).c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+bool LoggedWarningContaining(std::string_view part) {
+    for (const engine::LogLine& line : engine::Log::Captured())
+        if (line.level == engine::LogLevel::Warning && line.text.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(TournamentStore, AStoredScoreNoReportCouldHaveWrittenIsLeftOutNeverShownWrapped) {
+    harness::Headless h;
+    std::vector<int64_t> ids;
+    {
+        TournamentStore store(h.dataFolder());
+        for (int i = 0; i < 6; ++i) ids.push_back(store.RecordMatch(i, "seeded"));
+        store.RecordReport(ids[0], 1200);
+        store.RecordReport(ids[5], -2147483647 - 1);  // the lowest a report can hold
+    }
+    struct Case {
+        const char* stored;
+        const char* shown;  // in the warning
+    };
+    const Case cases[] = {
+        {"9999999999", "9999999999"},    // was shown as "Best 1410065407"
+        {"-9999999999", "-9999999999"},  // a wrapped value would be positive
+        {"'lots'", "lots"},              // a text sorts above every integer
+        {"1500.5", "1500.5"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        Tamper(h.dataFolder(), "INSERT INTO reports (match_id, score, is_repeat, reported_at) "
+                               "VALUES (" + std::to_string(ids[i + 1]) + ", " + cases[i].stored +
+                                   ", 0, 'x')");
+    TournamentStore store(h.dataFolder());
+    h.ClearLog();
+    EXPECT_EQ(store.BestScore(), 1200);
+    EXPECT_TRUE(LoggedWarningContaining("4 corrupt score(s) left out of the best score"));
+    std::vector<platform::MatchRecord> last = store.LastMatches(10);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].stored);
+        EXPECT_TRUE(LoggedWarningContaining("match " + std::to_string(ids[i + 1]) +
+                                            " is corrupt (its score " + cases[i].shown +
+                                            " is no 32-bit integer); left out"));
+        EXPECT_EQ(store.ReportedScore(ids[i + 1]), std::nullopt);
+        EXPECT_TRUE(LoggedWarningContaining("the score of match " + std::to_string(ids[i + 1]) +
+                                            " is corrupt (" + cases[i].shown + "); left out"));
+    }
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[0].id, ids[5]);
+    EXPECT_EQ(last[0].score, -2147483647 - 1);
+    EXPECT_EQ(last[1].id, ids[0]);
+    EXPECT_EQ(last[1].score, 1200);
+}
+
+TEST(TournamentStore, WhatAReadTakesInIsBoundedAndAnOverLongRowCostsOnlyItself) {
+    harness::Headless h;
+    std::vector<int64_t> ids;
+    {
+        TournamentStore store(h.dataFolder());
+        for (int i = 0; i < 4; ++i) ids.push_back(store.RecordMatch(i, "seeded"));
+    }
+    Tamper(h.dataFolder(), "UPDATE matches SET started_at = printf('%.*c', 20000000, 'x') "
+                           "WHERE id = " + std::to_string(ids[1]) + ";"
+                           "UPDATE matches SET kind = printf('%.*c', 33, 'k') "
+                           "WHERE id = " + std::to_string(ids[2]) + ";"
+                           "UPDATE matches SET started_at = X'0102' WHERE id = " +
+                               std::to_string(ids[3]));
+    TournamentStore store(h.dataFolder());
+    h.ClearLog();
+    std::vector<platform::MatchRecord> last = store.LastMatches(10);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].id, ids[0]);
+    EXPECT_TRUE(LoggedWarningContaining("match " + std::to_string(ids[1]) +
+                                        " is corrupt (a value longer than 65536 bytes)"));
+    EXPECT_TRUE(LoggedWarningContaining("match " + std::to_string(ids[2]) +
+                                        " is corrupt (its kind is no short text)"));
+    EXPECT_TRUE(LoggedWarningContaining("match " + std::to_string(ids[3]) +
+                                        " is corrupt (its time is no short text)"));
+    // The store still records.
+    int64_t next = store.RecordMatch(9, "seeded");
+    EXPECT_EQ(store.RecordReport(next, 50), ReportOutcome::Recorded);
+    EXPECT_EQ(store.LastMatches(1)[0].score, 50);
+}
+
+TEST(TournamentStore, SomethingOtherThanAPlainFileInTheStoresPlaceIsLeftAlone) {
+    for (const harness::SpecialFileCase& c : harness::SpecialFileCases()) {
+        if (c.kind == harness::SpecialFile::OverSize) continue;  // a plain file: below
+        SCOPED_TRACE(c.label);
+        harness::Headless h;
+        const std::string path = StorePath(h.dataFolder());
+        harness::MakeSpecialFile(c.kind, path, 0);
+        h.ClearLog();
+        TournamentStore store(h.dataFolder());
+        EXPECT_FALSE(store.persistent());
+        EXPECT_TRUE(LoggedErrorContaining("Tournament store: " + std::filesystem::absolute(path)
+                                              .string() + " " + c.reason + "; it is left alone"));
+        EXPECT_EQ(store.RecordReport(store.RecordMatch(1, "seeded"), 10), ReportOutcome::Recorded);
+        EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+        EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
+    }
+    // A file larger than any store we write is kept aside (sparse here, so the test stays fast).
+    harness::Headless h;
+    const std::string path = StorePath(h.dataFolder());
+    WriteBytes(path, std::string("SQLite format 3\0", 16));
+    std::filesystem::resize_file(path, TournamentStore::kMaxFileBytes + 1);
+    TournamentStore store(h.dataFolder());
+    EXPECT_TRUE(store.persistent());
+    EXPECT_TRUE(LoggedErrorContaining("larger than 268435456 bytes"));
+    EXPECT_EQ(std::filesystem::file_size(path + ".corrupt"), TournamentStore::kMaxFileBytes + 1);
 }
 
 }  // namespace
