@@ -88,6 +88,21 @@ TEST(OutsideNumbers, AScriptWaitIsFiniteAndTheScriptBounded) {
     for (const char* value : {"0", "-0", "3600", "0.25"})
         EXPECT_EQ(ScriptError(std::string("wait ") + value), "") << value;
 
+    // A finger's point: both coordinates finite and within reach of the screen.
+    for (const char* command : {"press", "move", "release"}) {
+        std::vector<std::string> refused(std::begin(kNotNumbers), std::end(kNotNumbers));
+        refused.insert(refused.end(), {"1e300", "-1e300", "100001", "-100001"});
+        for (const std::string& value : refused) {
+            for (const std::string& point : {value + " 0", "0 " + value}) {
+                EXPECT_EQ(ScriptError(std::string(command) + " " + point),
+                          "script s.txt, line 1: " + std::string(command) +
+                              " needs a point X Y in canvas units")
+                    << command << " " << point;
+            }
+        }
+        EXPECT_EQ(ScriptError(std::string(command) + " -540.5 960"), "") << command;
+    }
+
     EXPECT_EQ(ScriptError("wait 3000\ndraw\nwait 600.5\n"),
               "script s.txt, line 3: the waits add up to more than 3600 s of game time");
     std::string many;
