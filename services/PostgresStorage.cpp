@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <pqxx/pqxx>
+#include <set>
 
 #include "services/TreePath.h"
 
@@ -45,9 +46,7 @@ public:
                       "SELECT path FROM tree WHERE path >= $1 AND path < $2 ORDER BY path LIMIT 1");
         conn_.prepare("firstOpen", "SELECT path FROM tree WHERE path >= $1 ORDER BY path LIMIT 1");
         conn_.prepare("byToken", "SELECT id FROM players WHERE token_hash = $1");
-        conn_.prepare("removeRange", "DELETE FROM tree WHERE path >= $1 AND path < $2");
         conn_.prepare("removeAll", "DELETE FROM tree");
-        conn_.prepare("removeLeaf", "DELETE FROM tree WHERE path = $1");
         conn_.prepare("insert",
                       "INSERT INTO tree(path, value) VALUES($1, $2) "
                       "ON CONFLICT (path) DO UPDATE SET value = EXCLUDED.value");
@@ -88,18 +87,8 @@ public:
         write_.reset();
     }
     void Rollback() override {
-        savepoint_.reset();
         if (write_) write_->abort();
         write_.reset();
-    }
-    void Savepoint() override { savepoint_.emplace(*write_, "op"); }
-    void ReleaseSavepoint() override {
-        savepoint_->commit();
-        savepoint_.reset();
-    }
-    void RollbackToSavepoint() override {
-        savepoint_->abort();
-        savepoint_.reset();
     }
     void LockForWrite(const std::vector<std::string>& paths) override {
         bool wholeTree = false;
@@ -126,13 +115,25 @@ public:
         write_->exec("SELECT pg_advisory_xact_lock(k) FROM (VALUES " + values + ") AS v(k)");
     }
 
-    void RemoveSubtree(const std::string& path) override {
-        if (path.empty())
+    void Clear(const std::string& path) override {
+        if (path.empty()) {
             Run("removeAll");
-        else
-            Run("removeRange", path, path + kAfterSeparator);
+            return;
+        }
+        // One round trip: the subtree's range and the leaves above it, in a statement prepared
+        // once for each depth.
+        std::vector<std::string> params = {path, path + kAfterSeparator};
+        for (size_t sep = path.find(kSeparator); sep != std::string::npos;
+             sep = path.find(kSeparator, sep + 1))
+            params.push_back(path.substr(0, sep));
+        const std::string name = "clear" + std::to_string(params.size());
+        if (clearPrepared_.insert(params.size()).second) {
+            std::string sql = "DELETE FROM tree WHERE (path >= $1 AND path < $2)";
+            for (size_t i = 3; i <= params.size(); ++i) sql += " OR path = $" + std::to_string(i);
+            conn_.prepare(name, sql);
+        }
+        write_->exec_prepared(name, pqxx::prepare::make_dynamic_params(params));
     }
-    void RemoveLeaf(const std::string& path) override { Run("removeLeaf", path); }
     void InsertLeaf(const std::string& path, const std::string& value) override {
         Run("insert", path, value);
     }
@@ -142,10 +143,9 @@ public:
     }
 
 private:
-    // Runs a prepared statement in the open savepoint, write or read transaction, else alone.
+    // Runs a prepared statement in the open write or read transaction, else alone.
     template <class... Args>
     pqxx::result Run(const char* name, const Args&... args) {
-        if (savepoint_) return savepoint_->exec_prepared(name, args...);
         if (write_) return write_->exec_prepared(name, args...);
         if (read_) return read_->exec_prepared(name, args...);
         pqxx::nontransaction n(conn_);
@@ -154,7 +154,7 @@ private:
 
     pqxx::connection conn_;
     std::optional<pqxx::work> write_;
-    std::optional<pqxx::subtransaction> savepoint_;
+    std::set<size_t> clearPrepared_;
     std::optional<pqxx::transaction<pqxx::repeatable_read, pqxx::read_only>> read_;
 };
 

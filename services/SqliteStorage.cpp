@@ -137,18 +137,15 @@ public:
     void Rollback() override {
         if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
     }
-    void Savepoint() override { Exec("SAVEPOINT op"); }
-    void ReleaseSavepoint() override { Exec("RELEASE op"); }
-    void RollbackToSavepoint() override { Exec("ROLLBACK TO op; RELEASE op"); }
     void LockForWrite(const std::vector<std::string>&) override {}  // BEGIN IMMEDIATE locks
 
-    void RemoveSubtree(const std::string& path) override {
-        if (path.empty())
-            removeAll_->Run();
-        else
-            removeRange_->Bind(1, path).Bind(2, SubtreeEnd(path)).Run();
+    void Clear(const std::string& path) override {
+        if (path.empty()) return removeAll_->Run();
+        removeRange_->Bind(1, path).Bind(2, SubtreeEnd(path)).Run();
+        for (size_t sep = path.find(kSeparator); sep != std::string::npos;
+             sep = path.find(kSeparator, sep + 1))
+            removeLeaf_->Bind(1, path.substr(0, sep)).Run();
     }
-    void RemoveLeaf(const std::string& path) override { removeLeaf_->Bind(1, path).Run(); }
     void InsertLeaf(const std::string& path, const std::string& value) override {
         insert_->Bind(1, path).Bind(2, value).Run();
     }

@@ -34,17 +34,14 @@ public:
     virtual void Begin() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
-    // One operation of a group commit: undone alone when it fails.
-    virtual void Savepoint() = 0;
-    virtual void ReleaseSavepoint() = 0;
-    virtual void RollbackToSavepoint() = 0;
     // Serialises writers of other processes on the same database: called once per transaction
     // with the stored paths it will write (empty for the root).
     virtual void LockForWrite(const std::vector<std::string>& paths) = 0;
 
-    // Removes the leaf at `path` and all below it (everything for the root).
-    virtual void RemoveSubtree(const std::string& path) = 0;
-    virtual void RemoveLeaf(const std::string& path) = 0;
+    // Makes room for a new subtree at `path`: removes the leaf there, every leaf below it and
+    // any leaf above it (a plain value above a path gives way to the subtree). Everything for
+    // the root.
+    virtual void Clear(const std::string& path) = 0;
     virtual void InsertLeaf(const std::string& path, const std::string& value) = 0;
     // Takes the next player identifier: 0, 1, 2 ... with no gaps.
     virtual int64_t TakePlayerId() = 0;

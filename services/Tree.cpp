@@ -10,6 +10,7 @@ namespace services {
 namespace {
 
 constexpr size_t kMaxBatch = 512;
+constexpr auto kGatherWindow = std::chrono::microseconds(1000);
 
 using Json = nlohmann::json;
 
@@ -264,16 +265,26 @@ void Tree::Submit(Operation& op) {
 
 void Tree::WriterLoop() {
     std::vector<Operation*> batch;
+    size_t lastBatch = 0, batchBefore = 0;
     while (true) {
         {
             std::unique_lock lock(queueMutex_);
             queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
             if (queue_.empty()) return;  // stopping, and everything queued is committed
+            // Clients whose writes were in the last commits come back a moment after their
+            // answers: waiting that moment for them fills the next commit instead of leaving
+            // them to the one after it. A lone writer never waits.
+            const size_t expected = std::min(kMaxBatch, lastBatch + batchBefore);
+            if (lastBatch > 1)
+                queued_.wait_for(lock, kGatherWindow,
+                                 [&] { return stopping_ || queue_.size() >= expected; });
             while (!queue_.empty() && batch.size() < kMaxBatch) {
                 batch.push_back(queue_.front());
                 queue_.pop_front();
             }
         }
+        batchBefore = lastBatch;
+        lastBatch = batch.size();
         CommitBatch(batch);
         {
             std::lock_guard lock(queueMutex_);
@@ -294,44 +305,44 @@ void Tree::Apply(StorageSession& s, Operation& op) {
                            Flatten(user.Child("registration"), op.day)};
     }
     for (const auto& r : op.replacements) {
-        s.RemoveSubtree(r.path);
-        // A plain value above the path gives way to the new subtree.
-        for (size_t sep = r.path.find(kSeparator); sep != std::string::npos;
-             sep = r.path.find(kSeparator, sep + 1))
-            s.RemoveLeaf(r.path.substr(0, sep));
+        s.Clear(r.path);
         for (const auto& leaf : r.leaves) s.InsertLeaf(leaf.path, leaf.value);
     }
 }
 
-void Tree::CommitBatch(std::vector<Operation*>& batch) {
+// Runs the operations in one transaction; false, with the error in every operation, when any
+// of them or the commit fails (then none of them took effect).
+bool Tree::Transaction(const std::vector<Operation*>& ops) {
     std::vector<std::string> paths;
-    for (const Operation* op : batch)
+    for (const Operation* op : ops)
         for (const auto& r : op->replacements) paths.push_back(r.path);
     try {
         if (!writer_) writer_ = storage_->Open();
         writer_->Begin();
         writer_->LockForWrite(paths);
-        for (Operation* op : batch) {
-            writer_->Savepoint();
-            try {
-                Apply(*writer_, *op);
-                writer_->ReleaseSavepoint();
-            } catch (const std::exception& e) {
-                op->error = e.what();
-                writer_->RollbackToSavepoint();
-            }
-        }
+        for (Operation* op : ops) Apply(*writer_, *op);
         writer_->Commit();
+        return true;
     } catch (const std::exception& e) {
-        for (Operation* op : batch)
-            if (op->error.empty()) op->error = e.what();
+        for (Operation* op : ops) op->error = e.what();
         try {
             if (writer_) writer_->Rollback();
         } catch (...) {
-            // A broken connection: the next batch opens a new one.
+            // A broken connection: the next transaction opens a new one.
             writer_.reset();
         }
-        if (!writer_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return false;
+    }
+}
+
+void Tree::CommitBatch(std::vector<Operation*>& batch) {
+    // The whole batch shares one commit. Should it fail, each operation is tried alone, so one
+    // that cannot be stored does not fail the others.
+    if (Transaction(batch) || batch.size() == 1) return;
+    for (Operation* op : batch) {
+        op->error.clear();
+        if (!Transaction({op}) && !writer_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

@@ -68,6 +68,7 @@ private:
     void Submit(Operation& op);
     void WriterLoop();
     void CommitBatch(std::vector<Operation*>& batch);
+    bool Transaction(const std::vector<Operation*>& ops);
     void Apply(StorageSession& session, Operation& op);
 
     std::unique_ptr<StorageSession> TakeReader();
