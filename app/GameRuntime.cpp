@@ -1,10 +1,15 @@
 #include "app/GameRuntime.h"
 
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 
 #include "engine/FileIO.h"
 #include "engine/Log.h"
+#include "online/Addresses.h"
+#include "online/Outbox.h"
+#include "online/Transport.h"
+#include "persistence/GameData.h"
 #include "platform/ScoreReport.h"
 #include "platform/TournamentRandom.h"
 #include "scenes/GameScene.h"
@@ -43,7 +48,8 @@ std::function<int(int, int)> ScriptedEngineDraws(std::vector<int> values) {
 }  // namespace
 
 GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
-                         const std::string& dataFolder, bool logToFile)
+                         const std::string& dataFolder, bool logToFile,
+                         bool embeddedServices)
     : lock_(dataFolder) {
     if (logToFile) engine::Log::SetFile(dataFolder + "/cardivo.log");
     if (lock_.held()) {
@@ -77,11 +83,46 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
     });
     engine_->RegisterScene("0_MainMenu", scenes::BuildMenuScene);
     engine_->RegisterScene("0_Main Developer", scenes::BuildGameScene);
+    // A new run of the application: the identifier is asked for again.
+    GameData::playerId.reset();
+    ChooseServices(options, dataFolder, embeddedServices);
+}
+
+void GameRuntime::ChooseServices(const Options& options, const std::string& dataFolder,
+                                 bool embeddedDefault) {
+    const char* env = std::getenv("CARDIVO_SERVICES_URL");
+    if (options.servicesUrl) {
+        online::addresses::UseServices(*options.servicesUrl);
+    } else if (env != nullptr && *env != '\0') {
+        online::addresses::UseServices(env);
+    } else if (!embeddedDefault) {
+        online::addresses::UseServices("");
+    } else {
+        engine::Engine* engine = engine_.get();
+        embedded_ = std::make_unique<EmbeddedServices>(
+            dataFolder, [engine](bool ok, std::string line) {
+                engine->Post([ok, line = std::move(line)] {
+                    engine::Log::Write(ok ? engine::LogLevel::Info : engine::LogLevel::Error,
+                                       line);
+                });
+            });
+        online::addresses::UseServices(embedded_->root());
+    }
+    // Writes an earlier run could not deliver go out now.
+    if (embedded_ || !online::addresses::ServicesRoot().empty())
+        online::outbox::Bind(dataFolder);
 }
 
 GameRuntime::~GameRuntime() {
     platform::SetScoreReportSink(nullptr);
+    // Network work ends first (unsent writes stay in the outbox file), then our services.
+    online::Transport::Stop();
+    online::outbox::Stop();
+    embedded_.reset();
+    online::addresses::ForgetServices();
+    online::credentials::SetToken("");
     engine_.reset();
+    online::workerlog::Drain();
 }
 
 void GameRuntime::BootMenu() { engine_->LoadSceneNow("0_MainMenu"); }

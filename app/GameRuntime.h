@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/EmbeddedServices.h"
 #include "app/Options.h"
 #include "engine/Backend.h"
 #include "engine/Engine.h"
@@ -17,9 +18,11 @@ namespace app {
 class GameRuntime {
 public:
     // Throws platform::DataFolderInUse when another game holds the folder. With `logToFile`
-    // the log also goes to "cardivo.log" in the folder.
+    // the log also goes to "cardivo.log" in the folder. With `embeddedServices`, no services
+    // address configured means our own services, started here; without it (sessions of bots,
+    // scripts and tests) it means offline.
     GameRuntime(engine::Backend& backend, const Options& options, const std::string& dataFolder,
-                bool logToFile = false);
+                bool logToFile = false, bool embeddedServices = false);
     ~GameRuntime();
     GameRuntime(const GameRuntime&) = delete;
     GameRuntime& operator=(const GameRuntime&) = delete;
@@ -32,7 +35,13 @@ public:
 
 private:
     platform::DataFolderLock lock_;  // first: nothing touches the folder before it is ours
+    // Points the online addresses at --services-url, CARDIVO_SERVICES_URL, our own embedded
+    // services or nowhere.
+    void ChooseServices(const Options& options, const std::string& dataFolder,
+                        bool embeddedDefault);
+
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<EmbeddedServices> embedded_;
     std::unique_ptr<platform::Tournament> tournament_;
     std::vector<int32_t> reported_;
 };

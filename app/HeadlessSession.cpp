@@ -14,8 +14,9 @@
 #include "engine/widgets/Text.h"
 #include "match/Game.h"
 #include "match/RoutinesManager.h"
-#include "presentation/FinishPopUp.h"
+#include "persistence/GameData.h"
 #include "persistence/PreferenceKeys.h"
+#include "presentation/FinishPopUp.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
@@ -337,6 +338,7 @@ nlohmann::json HeadlessSession::Summary() {
     s["reported"] = runtime_.reported();
     s["popupFinalScore"] = popupFinalScore_;
     s["bestScore"] = engine::Preferences::GetInt(PrefKeys::HighScorePP);
+    if (GameData::playerId) s["playerId"] = *GameData::playerId;
     s["gameSeconds"] = engine_->time() - dealTime_;
     s["frames"] = engine_->frameCount();
     s["wallSeconds"] =

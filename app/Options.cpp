@@ -97,6 +97,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!path(o.script, "a play script")) return std::nullopt;
         } else if (a == "--data-dir") {
             if (!path(o.dataDir, "a folder")) return std::nullopt;
+        } else if (a == "--services-url") {
+            if (!path(o.servicesUrl, "an http:// or https:// address")) return std::nullopt;
+            if (!o.servicesUrl->starts_with("http://") && !o.servicesUrl->starts_with("https://")) {
+                error = "--services-url: not an http:// or https:// address: " + *o.servicesUrl;
+                return std::nullopt;
+            }
         } else if (a == "--draws") {
             if (!path(o.drawsFile, "a file of draws")) return std::nullopt;
         } else if (a == "--engine-draws") {
@@ -166,6 +172,10 @@ std::string HelpText() {
            "  --landscape           start in landscape\n"
            "  --data-dir DIR        keep stored data in DIR (bot and script runs: a fresh\n"
            "                        temporary folder unless given)\n"
+           "  --services-url URL    use the cardivo-services at URL (else CARDIVO_SERVICES_URL;\n"
+           "                        else the window and --headless start their own on\n"
+           "                        127.0.0.1, while bot, script and deal-only runs are\n"
+           "                        offline)\n"
            "  --help                this text\n" +
            limits;
 }

@@ -26,6 +26,7 @@ struct Options {
     DealKind kind = DealKind::TimeAttack;
     std::optional<std::string> script;
     std::optional<std::string> dataDir;
+    std::optional<std::string> servicesUrl;  // a separate cardivo-services instead of our own
     std::optional<std::string> drawsFile;
     std::optional<std::string> engineDrawsFile;
     std::optional<uint64_t> platformSeed;

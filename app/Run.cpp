@@ -21,6 +21,7 @@
 #include "match/Game.h"
 #include "platform/DataFolder.h"
 #include "platform/TournamentRandom.h"
+#include "presentation/SplashScreen.h"
 
 namespace app {
 
@@ -90,7 +91,7 @@ int RunIdle(const Options& options) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
     engine::HeadlessBackend backend(options.landscape ? engine::Vector2{1920, 1080}
                                                       : engine::Vector2{1080, 1920});
-    GameRuntime runtime(backend, options, folder.path(), true);
+    GameRuntime runtime(backend, options, folder.path(), true, true);
     runtime.BootMenu();
     double seconds = options.seconds.value_or(options.at.value_or(3));
     auto frames = static_cast<long>(std::ceil(seconds / options.frameTime - 1e-9));
@@ -122,7 +123,7 @@ int RunWindow(const Options& options) {
     }
     std::unique_ptr<GameRuntime> runtime;
     try {
-        runtime = std::make_unique<GameRuntime>(*backend, options, folder.path(), true);
+        runtime = std::make_unique<GameRuntime>(*backend, options, folder.path(), true, true);
     } catch (const platform::DataFolderInUse& e) {
         // The player started the game twice: say so where they look, not only on a console.
         std::fprintf(stderr, "cardivo: %s\n", e.what());
@@ -131,6 +132,7 @@ int RunWindow(const Options& options) {
         ShowFolderInUse(*backend, message);
         return 2;
     }
+    SplashScreen::showCover = true;
     runtime->BootMenu();
     engine::sdl::RunWindowLoop(runtime->engine(), *backend);
     engine::Log::Flush();

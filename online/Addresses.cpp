@@ -1,13 +1,15 @@
 #include "online/Addresses.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 namespace online::addresses {
 namespace {
 
-// Our own services. Until they are deployed they answer on this machine only, so a player
-// without them is simply offline.
-constexpr const char* kServices = "http://127.0.0.1:8642";
+// With no services chosen (the game itself always chooses: its own embedded ones, or the
+// ones it was pointed at) nothing is guessed: the game is offline.
+constexpr const char* kServices = "";
 
 std::string Setting(const char* variable, std::string fallback) {
     const char* value = std::getenv(variable);
@@ -15,7 +17,48 @@ std::string Setting(const char* variable, std::string fallback) {
     return value;
 }
 
+std::mutex rootMutex;
+std::optional<std::shared_future<std::string>> chosenRoot;
+
+// A services address: its own variable, else built on the services root (nothing when the game
+// has no services).
+std::string ServicesAddress(const char* variable, const char* path) {
+    if (const char* own = std::getenv(variable); own != nullptr && *own != '\0') return own;
+    std::string root = ServicesRoot();
+    return root.empty() ? std::string() : root + path;
+}
+
 }  // namespace
+
+std::string ServicesRoot() {
+    std::optional<std::shared_future<std::string>> root;
+    {
+        std::lock_guard<std::mutex> lock(rootMutex);
+        root = chosenRoot;
+    }
+    std::string url = root ? root->get() : Setting("CARDIVO_SERVICES_URL", kServices);
+    while (url.ends_with('/')) url.pop_back();
+    return url;
+}
+
+void UseServices(std::string root) {
+    std::promise<std::string> ready;
+    ready.set_value(std::move(root));
+    UseServices(ready.get_future().share());
+}
+
+void UseServices(std::shared_future<std::string> root) {
+    std::lock_guard<std::mutex> lock(rootMutex);
+    chosenRoot = std::move(root);
+}
+
+void ForgetServices() {
+    std::lock_guard<std::mutex> lock(rootMutex);
+    chosenRoot.reset();
+}
+
+std::string Database() { return ServicesAddress("CARDIVO_DATABASE_URL", "/db/"); }
+std::string Players() { return ServicesAddress("CARDIVO_PLAYERS_URL", "/players"); }
 
 std::string StorePage() {
     return Setting("CARDIVO_STORE_PAGE_URL",
@@ -30,14 +73,8 @@ std::string HomePage() {
 std::string SupportMailbox() {
     return Setting("CARDIVO_SUPPORT_MAIL", "support@cardivo.games");
 }
-std::string Reachability() {
-    return Setting("CARDIVO_REACHABILITY_URL", std::string(kServices) + "/ping");
-}
-std::string TimeEndpoint() {
-    return Setting("CARDIVO_TIME_URL", std::string(kServices) + "/in.php");
-}
-std::string FileStoreRoot() {
-    return Setting("CARDIVO_FILE_STORE_URL", std::string(kServices) + "/files/");
-}
+std::string Reachability() { return ServicesAddress("CARDIVO_REACHABILITY_URL", "/ping"); }
+std::string TimeEndpoint() { return ServicesAddress("CARDIVO_TIME_URL", "/in.php"); }
+std::string FileStoreRoot() { return ServicesAddress("CARDIVO_FILE_STORE_URL", "/files/"); }
 
 }  // namespace online::addresses

@@ -2,9 +2,27 @@
 // Every outside address the game knows, in one place. Each has a default and can be replaced by
 // an environment variable (tests point them at a local server). They are settings only: nothing
 // from the network or the player is ever turned into one.
+#include <future>
 #include <string>
 
 namespace online::addresses {
+
+// The root of our services ("http://127.0.0.1:PORT", no trailing slash) that every services
+// address below is built on unless its own variable replaces it: the one the game was pointed at
+// (UseServices), else CARDIVO_SERVICES_URL, else none. An empty root means no services at all:
+// the game plays offline.
+std::string ServicesRoot();
+// Points every services address at `root`; the future form is for a server still starting,
+// whose address callers wait for.
+void UseServices(std::string root);
+void UseServices(std::shared_future<std::string> root);
+// Back to CARDIVO_SERVICES_URL or the default.
+void ForgetServices();
+
+// The tree database's root, ending in "/": paths go after it, with ".json" at the end.
+std::string Database();
+// Player registration.
+std::string Players();
 
 // The game's page in the app store, opened by the rate button.        CARDIVO_STORE_PAGE_URL
 std::string StorePage();

@@ -1,8 +1,72 @@
 #include "online/Network.h"
 
+#include <charconv>
+#include <ctime>
+#include <limits>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/Log.h"
 #include "online/Addresses.h"
-#include "online/HttpGet.h"
+#include "online/FirebaseDatabaseScript.h"
+#include "online/Http.h"
+#include "online/NetworkTime.h"
+#include "online/Outbox.h"
+#include "online/Transport.h"
+#include "persistence/Files.h"
+#include "persistence/GameData.h"
+#include "presentation/Technical.h"
+
+namespace {
+
+struct Registered {
+    int64_t id;
+    std::string token;
+};
+
+// What the services answered to a registration, or nothing (with the reason logged).
+std::optional<Registered> ReadRegistration(const online::HttpResponse& response) {
+    if (!response.arrived) {  // offline: no address, or given up on
+        engine::Log::Warning("Registration failed: " + response.error);
+        return std::nullopt;
+    }
+    if (response.status < 200 || response.status >= 300) {
+        engine::Log::Error("Registration failed: status " + std::to_string(response.status));
+        return std::nullopt;
+    }
+    nlohmann::json answer = nlohmann::json::parse(response.body, nullptr, false);
+    const bool idOk = answer.is_object() && answer.contains("id") &&
+                      answer["id"].is_number_integer() && answer["id"].get<int64_t>() >= 0 &&
+                      answer["id"].get<int64_t>() <= std::numeric_limits<int32_t>::max();
+    const bool tokenOk = answer.is_object() && answer.contains("token") &&
+                         answer["token"].is_string() && !answer["token"].get<std::string>().empty() &&
+                         answer["token"].get<std::string>().size() <= 256 &&
+                         answer["token"].get<std::string>().find_first_not_of(
+                             "0123456789abcdefABCDEF") == std::string::npos;
+    if (!idOk || !tokenOk) {
+        engine::Log::Error("Registration failed: the answer is not an identifier with a token");
+        return std::nullopt;
+    }
+    return Registered{answer["id"].get<int64_t>(), answer["token"].get<std::string>()};
+}
+
+// The services' date where it is known (it decides the day everywhere else), else the device's.
+DateTime Today() {
+    if (NetworkTime::DateCurrent()) return *NetworkTime::DateCurrent();
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    DateTime today;
+    today.year = local.tm_year + 1900;
+    today.month = local.tm_mon + 1;
+    today.day = local.tm_mday;
+    return today;
+}
+
+std::weak_ptr<const online::Call> registering;
+
+}  // namespace
 
 bool Network::IsInternetConnected() {
     const online::HttpResponse response = online::HttpGet(online::addresses::Reachability());
@@ -10,5 +74,70 @@ bool Network::IsInternetConnected() {
         engine::Log::Warning("Reachability check failed: " + response.error);
         return false;
     }
+    if (!GameData::playerId && Instance) Instance->StartRoutine(GetPlayerId());
     return IsReachableStatus(response.status);
+}
+
+std::shared_ptr<const online::Call> Network::Registration() {
+    if (std::shared_ptr<const online::Call> running = registering.lock()) return running;
+    std::shared_ptr<const online::Call> call = online::Transport::Send(
+        [] {
+            online::HttpRequest request;
+            request.method = "POST";
+            request.url = online::addresses::Players();
+            request.body = "{}";  // the services name the player after its number
+            request.limits.total = std::chrono::milliseconds(5000);
+            return request;
+        },
+        online::Retry::WhileUnreachable);
+    registering = call;
+    return call;
+}
+
+void Network::AskDailyBonus() {
+    if (dailyBonusFetch) {
+        dailyBonusFetch();
+    } else {
+        engine::Log::Info("Daily bonus: nothing to fetch yet");
+    }
+}
+
+engine::Routine Network::GetPlayerId() {
+    const std::string stored = Files::ReadParam(Files::Param::PlayerId);
+    if (stored.empty()) {
+        FirebaseDatabaseScript::ReadRequest<std::string> request("users", "0");
+        std::shared_ptr<const online::Call> registration = Registration();
+        while (!registration->Done()) co_await engine::NextFrame();
+        std::optional<Registered> registered = ReadRegistration(registration->response());
+        // Without an identifier from the services there is nothing to go on: it stays absent.
+        if (!registered) co_return;
+        request.childsCount = registered->id;
+        co_await FirebaseDatabaseScript::GetChildCount(request);
+        engine::Log::Info("Users count: " + std::to_string(*request.childsCount));
+        GameData::playerId = *request.childsCount;
+        const std::string id = std::to_string(*GameData::playerId);
+        online::credentials::SetToken(registered->token);
+        Files::SaveParam(Files::Param::PlayerId, id);
+        Files::SaveParam(Files::Param::PlayerToken, registered->token);
+        FirebaseDatabaseScript::WriteValue(
+            FirebaseDatabaseScript::WriteRequest<std::string>("users/" + id + "/name", id, false));
+        FirebaseDatabaseScript::WriteValue(FirebaseDatabaseScript::WriteRequest<std::string>(
+            "users/" + id + "/registration", Technical::ConvertDateTimeToDateString(Today()),
+            false));
+    } else {
+        int32_t id = 0;
+        auto r = std::from_chars(stored.data(), stored.data() + stored.size(), id);
+        if (r.ec != std::errc() || r.ptr != stored.data() + stored.size()) {
+            engine::Log::Error("PlayerId is not a 32-bit decimal number: " + stored);
+            co_return;
+        }
+        GameData::playerId = id;
+        const std::string token = Files::ReadParam(Files::Param::PlayerToken);
+        if (token.empty())
+            engine::Log::Warning("PlayerToken is missing: the services will refuse this "
+                                 "player's writes");
+        online::credentials::SetToken(token);
+    }
+    Technical::Console(*GameData::playerId);
+    AskDailyBonus();
 }

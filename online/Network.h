@@ -1,12 +1,40 @@
 #pragma once
-// Whether the device can reach our services. The check is one short HTTP exchange made in the
-// calling frame, bounded by HttpLimits (about two seconds at worst).
-#include <string>
+// Whether the device can reach our services, and the player's identifier. The connectivity
+// check is one short HTTP exchange made in the calling frame, bounded by HttpLimits (about two
+// seconds at worst). The identifier comes from the parameter store, or, on a first start, from
+// our services' registration, which hands out 0, 1, 2 ... atomically with a secret token.
+#include <functional>
+#include <memory>
 
-class Network {
+#include "engine/Component.h"
+#include "engine/Routine.h"
+#include "presentation/SingletonGuard.h"
+
+namespace online {
+class Call;
+}
+
+class Network : public engine::ComponentOf<Network>, public GuardedSingleton<Network> {
 public:
     // True when the reachability address answers with a 2xx status; every failure is false.
+    // Once an answer came, a missing identifier is asked for (on this component).
     static bool IsInternetConnected();
     // The answer for a status that arrived.
     static bool IsReachableStatus(long status) { return status >= 200 && status <= 299; }
+
+    // The identifier routine; the caller runs it.
+    static engine::Routine GetPlayerId();
+
+    // The daily bonus's fetch, asked for at the end of the identifier routine. Until the daily
+    // bonus hooks itself in here, asking only writes a log line.
+    static inline std::function<void()> dailyBonusFetch;
+
+protected:
+    void Awake() override { ClaimInstance(this); }
+
+private:
+    // The registration in flight, shared by every copy of the identifier routine, so that two
+    // copies started close together register one player, not two.
+    static std::shared_ptr<const online::Call> Registration();
+    static void AskDailyBonus();
 };

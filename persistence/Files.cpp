@@ -14,12 +14,13 @@ namespace fileio = engine::fileio;
 
 namespace {
 
-constexpr std::array<std::string_view, 15> PARAM_NAMES = {
+constexpr std::array<std::string_view, 16> PARAM_NAMES = {
     "Coins",        "IsLeftHandMode", "IsDrawThree", "PlayerId",  "BackId",
     "WinningDeal",  "GameSeed",       "ScoreBest",   "StepsBest", "TimeBest",
     "BackgroundId", "IsVegasMode",    "Complexity",  "Trophy",    "Statistic",
+    "PlayerToken",
 };
-static_assert(PARAM_NAMES.size() == static_cast<size_t>(Files::Param::Statistic) + 1);
+static_assert(PARAM_NAMES.size() == static_cast<size_t>(Files::Param::PlayerToken) + 1);
 
 bool IsKey(Files::Param param) {
     auto index = static_cast<int64_t>(param);
@@ -153,7 +154,8 @@ std::string Files::ReadParam(Param param) {
                      why + "; it reads as empty");
         return "";
     }
-    Log::Info(name + "  =  " + std::string(value));
+    const bool secret = param == Param::PlayerToken;
+    Log::Info(name + "  =  " + (secret ? std::string("(not shown)") : std::string(value)));
     return std::string(value);
 }
 

@@ -28,6 +28,8 @@ class Files : public engine::ComponentOf<Files>, public GuardedSingleton<Files> 
         Complexity = 12,
         Trophy = 13,
         Statistic = 14,
+        // The secret that proves PlayerId to our services; its value never reaches the log.
+        PlayerToken = 15,
     };
 
     // Longest line we read or store; anything longer in the file is junk, not a value.

@@ -13,6 +13,7 @@
 #include "engine/widgets/AudioSource.h"
 #include "match/Dev_GameManager.h"
 #include "match/Game.h"
+#include "online/FirebaseStorageScript.h"
 #include "online/Network.h"
 #include "persistence/PreferenceKeys.h"
 #include "persistence/Statistic.h"
@@ -32,11 +33,7 @@ using engine::Log;
 using engine::Preferences;
 
 namespace {
-// FirebaseStorageScript.filesDownloading once the remote file store arrives; nothing downloads
-// before then.
-int FilesDownloading() {
-    return 0;
-}
+int FilesDownloading() { return FirebaseStorageScript::filesDownloading; }
 
 void ClickSound() {
     if (auto* sound = engine::Engine::Current().FindObjectOfType<Dev_SoundManager>())

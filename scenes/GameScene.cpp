@@ -17,6 +17,7 @@
 #include "scenes/GameScreens.h"
 #include "scenes/LaneClear.h"
 #include "scenes/SceneKit.h"
+#include "scenes/SplashObjects.h"
 #include "scenes/TableOverlays.h"
 #include "scenes/TableLayout.h"
 #include "assets/TableArt.h"
@@ -229,6 +230,7 @@ void BuildGameScene(engine::Scene&) {
     services->AddComponent<GameLogic>();
     services->AddComponent<RoutinesManager>();
     services->AddComponent<Dev_GameManager>();
+    BuildOnlineServices(services);
 
     GameObject* background = FullScreen("GameBgSuit", canvas);
     AddImage(background, Color::White(), false)->sprite = theme::Backgrounds().front();
@@ -272,13 +274,11 @@ void BuildGameScene(engine::Scene&) {
     BuildScreens(canvas, ui, hud, *uiComponent);
     // Over the finish popup too, since the report is made from there.
     game->LoadingScreen = Cover("LoadingScreen", canvas, theme::kShade);
-    // The scene opens on the table. The splash screen will do this with ShowMenu(Game) once it
-    // arrives; until then the back key must already know that the table is showing.
-    UI::menuCurrent = UI::Menu::Game;
     BuildAudio(canvas, *game);
     game->cardsSprites = theme::CardFaces();
     game->CardBG = theme::CardBacks();
     game->GameBG = theme::Backgrounds();
+    BuildSplash(canvas);
 }
 
 }  // namespace scenes

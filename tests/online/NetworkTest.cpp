@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "online/Addresses.h"
-#include "online/HttpGet.h"
+#include "online/Http.h"
 #include "online/Network.h"
 #include "tests/online/LocalHttpServer.h"
 
@@ -99,7 +101,35 @@ struct AddressCase {
     const char* defaultStart;  // what the default must begin with
 };
 
-TEST(Addresses, OurServicesAreTheDefaultAndEachAddressCanBeReplaced) {
+TEST(Addresses, TheServicesAddressesFollowTheChosenRootAndWithoutOneThereAreNone) {
+    using namespace online::addresses;
+    EXPECT_EQ(ServicesRoot(), "");
+    EXPECT_EQ(TimeEndpoint(), "") << "no address is guessed";
+    {
+        Setting root("CARDIVO_SERVICES_URL", "http://127.0.0.1:9000/");
+        EXPECT_EQ(ServicesRoot(), "http://127.0.0.1:9000");
+        EXPECT_EQ(TimeEndpoint(), "http://127.0.0.1:9000/in.php");
+        EXPECT_EQ(Reachability(), "http://127.0.0.1:9000/ping");
+        EXPECT_EQ(FileStoreRoot(), "http://127.0.0.1:9000/files/");
+        EXPECT_EQ(Database(), "http://127.0.0.1:9000/db/");
+        EXPECT_EQ(Players(), "http://127.0.0.1:9000/players");
+        UseServices("http://127.0.0.1:9100");  // the game's own choice comes first
+        EXPECT_EQ(TimeEndpoint(), "http://127.0.0.1:9100/in.php");
+        Setting own("CARDIVO_TIME_URL", "http://127.0.0.1:9200/in.php");
+        EXPECT_EQ(TimeEndpoint(), "http://127.0.0.1:9200/in.php") << "an address's own setting";
+        ForgetServices();
+    }
+    // A server still starting: callers wait for its address.
+    std::promise<std::string> starting;
+    UseServices(starting.get_future().share());
+    std::thread later([&] { starting.set_value("http://127.0.0.1:9300"); });
+    EXPECT_EQ(Players(), "http://127.0.0.1:9300/players");
+    later.join();
+    ForgetServices();
+}
+
+TEST(Addresses, EachAddressCanBeReplaced) {
+    Setting root("CARDIVO_SERVICES_URL", "http://127.0.0.1:8642");
     const AddressCase cases[] = {
         {"CARDIVO_REACHABILITY_URL", online::addresses::Reachability, "http://127.0.0.1:"},
         {"CARDIVO_TIME_URL", online::addresses::TimeEndpoint, "http://127.0.0.1:"},

@@ -72,6 +72,7 @@ TEST_F(FilesScene, AFreshInstallHasAnEmptyFileAndEveryKeyReadsEmptyWithTheWarnin
         {P::Complexity, "Complexity"},
         {P::Trophy, "Trophy"},
         {P::Statistic, "Statistic"},
+        {P::PlayerToken, "PlayerToken"},
     };
     for (size_t line = 0; line < keys.size(); ++line) {
         const auto& [param, name] = keys[line];
@@ -202,8 +203,8 @@ TEST_F(FilesScene, AValueThatIsNoSingleLineIsRefusedAndTheFileStaysAsItWas) {
         {"not UTF-8", P::Trophy, "\xff\xfe", "Trophy was not saved: the value is not UTF-8 text"},
         {"too long", P::Trophy, std::string(Files::MAX_LINE_BYTES + 1, 'x'),
          "Trophy was not saved: the value is longer than 1048576 bytes"},
-        {"no key", static_cast<P>(15), "1",
-         "Param(15) was not saved: it is no key of the "
+        {"no key", static_cast<P>(16), "1",
+         "Param(16) was not saved: it is no key of the "
          "parameter file"},
     };
     for (const Case& c : cases) {

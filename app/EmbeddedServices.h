@@ -1,0 +1,35 @@
+#pragma once
+// The game's own services, run inside the game when no separate server is configured: the
+// same server `cardivo-services` runs, on a free port of 127.0.0.1, with its SQLite store in the
+// data folder. It starts on a thread of its own, so the first frame does not wait for it; the
+// online addresses wait for its port instead.
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace services {
+class Server;
+}
+
+namespace app {
+
+class EmbeddedServices {
+public:
+    // `report` gets one line about the outcome, from the starting thread.
+    EmbeddedServices(std::string dataFolder, std::function<void(bool ok, std::string)> report);
+    ~EmbeddedServices();
+    EmbeddedServices(const EmbeddedServices&) = delete;
+    EmbeddedServices& operator=(const EmbeddedServices&) = delete;
+
+    // "http://127.0.0.1:PORT" once started, "" when it could not start (the game is offline).
+    std::shared_future<std::string> root() const { return root_; }
+
+private:
+    std::unique_ptr<services::Server> server_;
+    std::shared_future<std::string> root_;
+    std::thread starter_;
+};
+
+}  // namespace app

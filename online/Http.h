@@ -1,0 +1,49 @@
+#pragma once
+// HTTP(S) exchanges with hard time limits, so a dead or silent server costs at most a couple of
+// seconds. Only http and https are spoken, redirects included.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace online {
+
+struct HttpLimits {
+    std::chrono::milliseconds connect{1500};
+    std::chrono::milliseconds total{2000};
+    size_t maxBody = 1 << 20;  // a longer response is refused, not truncated
+};
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    std::string body;                  // sent as application/json when not empty
+    std::vector<std::string> headers;  // "Name: value"
+    HttpLimits limits;
+};
+
+struct HttpResponse {
+    bool arrived = false;  // a complete response came back (whatever its status)
+    long status = 0;       // the HTTP status code when arrived
+    std::string body;
+    std::string error;  // why nothing arrived
+};
+
+// One client keeps its connection open between exchanges (one per worker thread).
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    HttpResponse Exchange(const HttpRequest& request);
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+};
+
+HttpResponse HttpGet(const std::string& url, HttpLimits limits = {});
+
+}  // namespace online

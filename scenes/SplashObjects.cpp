@@ -1,0 +1,33 @@
+#include "scenes/SplashObjects.h"
+
+#include "assets/Theme.h"
+#include "online/FirebaseDatabaseScript.h"
+#include "online/FirebaseStorageScript.h"
+#include "online/Network.h"
+#include "presentation/SplashScreen.h"
+#include "scenes/SceneKit.h"
+
+namespace scenes {
+
+void BuildOnlineServices(engine::GameObject* services) {
+    services->AddComponent<FirebaseDatabaseScript>();
+    services->AddComponent<FirebaseStorageScript>();
+    services->AddComponent<Network>();
+}
+
+void BuildSplash(engine::GameObject* canvas) {
+    engine::GameObject* root = FullScreen("SplashScreen", canvas);
+    root->SetAsLastSibling();
+    engine::GameObject* picture = FullScreen("SplashPicture", root);
+    // A cover to look at, not a wall: taps reach the table (or the first-time tutorial) under it.
+    engine::Image* image = AddImage(picture, engine::Color{0, 0, 0, 1}, false);
+    image->sprite = theme::Backgrounds().front();
+    engine::GameObject* logo = Node("Logo", root, {0, 120}, {420, 588});
+    engine::Image* logoImage = AddImage(logo, engine::Color{0, 0, 0, 1}, false);
+    logoImage->sprite = theme::CardBacks().front();
+    auto* splash = root->AddComponent<SplashScreen>();
+    splash->image = image;
+    splash->Logo = logoImage;
+}
+
+}  // namespace scenes

@@ -1,0 +1,79 @@
+#include "tests/online/LiveServices.h"
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "online/Transport.h"
+#include "tests/online/LocalHttpServer.h"
+
+namespace testnet {
+
+LiveServices::LiveServices(int port) : port_(port) { Start(); }
+
+LiveServices::~LiveServices() { Stop(); }
+
+void LiveServices::Start() {
+    services::ServerOptions options;
+    options.port = port_;
+    options.dataDir = folder_.path();
+    server_ = std::make_unique<services::Server>(options);
+    port_ = server_->Start();
+}
+
+void LiveServices::Stop() {
+    if (server_) server_->Stop();
+    server_.reset();
+}
+
+nlohmann::json LiveServices::Read(const std::string& path, const std::string& token,
+                                  bool shallow) const {
+    online::HttpClient client;
+    online::HttpRequest request;
+    request.url = Url() + "/db/" + path + ".json" + (shallow ? "?shallow=true" : "");
+    if (!token.empty()) request.headers.push_back("Authorization: Bearer " + token);
+    online::HttpResponse response = client.Exchange(request);
+    if (!response.arrived || response.status != 200) return "status " + std::to_string(response.status);
+    return nlohmann::json::parse(response.body, nullptr, false);
+}
+
+Device::Device(const LiveServices& services)
+    : address_("CARDIVO_SERVICES_URL", services.Url()) {
+    // Quick retries, so a server that comes back is seen within a fraction of a second.
+    online::SetRetryPauses({std::chrono::milliseconds(20), std::chrono::milliseconds(200)});
+}
+
+Device::~Device() { Close(); }
+
+app::HeadlessSession& Device::Open() {
+    app::Options options;
+    options.headless = true;
+    options.frameTime = 1.0 / 64;
+    session_ = std::make_unique<app::HeadlessSession>(options, folder_.path());
+    session_->StartMatch();
+    return *session_;
+}
+
+void Device::Close() { session_.reset(); }
+
+bool Device::FramesUntil(const std::function<bool()>& condition,
+                         std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        session_->Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::string Device::Param(int line) const {
+    std::ifstream in(folder_.path() + "/Solataire.txt");
+    std::string text;
+    for (int i = 0; i <= line; ++i)
+        if (!std::getline(in, text)) return "";
+    return text;
+}
+
+}  // namespace testnet

@@ -1,0 +1,65 @@
+#pragma once
+// Our real services on 127.0.0.1 for the game's online tests, with a game session pointed at
+// them: no stand-in answers anything here.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/HeadlessSession.h"
+#include "online/Http.h"
+#include "services/Server.h"
+#include "tests/harness/Harness.h"
+#include "tests/harness/ScopedEnv.h"
+
+namespace testnet {
+
+class LiveServices {
+public:
+    // Port 0 picks a free one; a fixed port lets a test stop and restart the same address.
+    explicit LiveServices(int port = 0);
+    ~LiveServices();
+
+    void Start();
+    void Stop();
+    bool running() const { return server_ != nullptr; }
+    int port() const { return port_; }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // The stored value at a database path, read as its owner (token) would.
+    nlohmann::json Read(const std::string& path, const std::string& token = "",
+                        bool shallow = false) const;
+
+private:
+    harness::TempFolder folder_;
+    int port_;
+    std::unique_ptr<services::Server> server_;
+};
+
+// One device: a data folder and, while it runs, a game session on the services.
+class Device {
+public:
+    explicit Device(const LiveServices& services);
+    ~Device();
+
+    // Starts the game (menu, then a match: the game scene with its splash).
+    app::HeadlessSession& Open();
+    void Close();
+    app::HeadlessSession& session() { return *session_; }
+    const std::string& folder() const { return folder_.path(); }
+    // Runs frames (a millisecond of wall time apart) until the condition holds or the wall
+    // time is up.
+    bool FramesUntil(const std::function<bool()>& condition,
+                     std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // A line of the parameter file, as stored.
+    std::string Param(int line) const;
+
+private:
+    harness::TempFolder folder_;
+    harness::ScopedEnv address_;
+    std::unique_ptr<app::HeadlessSession> session_;
+};
+
+}  // namespace testnet
