@@ -196,7 +196,8 @@ TEST_F(OnlineGame, ADownloadStoresACheckedPictureAndAMissingFileLeavesNothingBeh
     bool done = false;
     RoutinesManager::Instance->StartRoutine(Then(FirebaseStorageScript::DownloadFile(back), done));
     EXPECT_EQ(FirebaseStorageScript::filesDownloading, 1);
-    ASSERT_TRUE(device.FramesUntil([&] { return done; }));
+    // The services paint their shop on the first file asked for, which takes a while.
+    ASSERT_TRUE(device.FramesUntil([&] { return done; }, std::chrono::seconds(90)));
     EXPECT_EQ(FirebaseStorageScript::filesDownloading, 0);
     EXPECT_TRUE(back.IsExistOnDevice()) << LogText();
 
