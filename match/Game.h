@@ -154,9 +154,9 @@ public:
     // Score effect steps, chained by tween completions. Each chain carries the amount its own
     // popup showed and the streak its report saw, so overlapping chains that share a popup
     // never credit each other's amount or reset each other's streak.
-    void Image21Complete(int amount, int streak);
-    void MoveAnimationComplete(int amount);
-    void FadeFinished(int amount);
+    void Image21Complete(int amount, int streak, engine::Vector2 from);
+    void MoveAnimationComplete(int amount, const engine::Ref<engine::Text>& flying);
+    void FadeFinished(int amount, const engine::Ref<engine::Text>& flying);
     void HideImage();
     void BonusPopupComplete(int amount, int streak);
     void BonusScoreComplete(int amount, int streak);
@@ -170,10 +170,10 @@ public:
     void BonusStayPopupComplete(int k, int amount);
     void BonusStayScoreComplete(int k, int amount);
     void BonusStayFadeFinished(int k, int amount);
-    void ImageOopsComplete();
+    void ImageOopsComplete(engine::Vector2 from);
     void HideOopsImage();
-    void DecreaseAnimationComplete();
-    void DecreseFadeFinished();
+    void DecreaseAnimationComplete(const engine::Ref<engine::Text>& flying);
+    void DecreseFadeFinished(const engine::Ref<engine::Text>& flying);
 
     // The clock text: "{minutes}:{seconds:00}" of the truncated seconds, 0:00 below zero.
     static std::string FormatClock(float seconds);
@@ -181,11 +181,18 @@ public:
     static std::optional<int> ParseShown(const std::string& shownText);
     // Adds an amount a popup showed to the score and the score display.
     void Credit(int amount);
+    // The score display or the clock takes an arriving amount with a short pulse.
+    static void Pulse(engine::Text* display);
 
     bool CallOperation(std::string_view name, const engine::EventArg& arg) override;
     void RemapRefs(const engine::CloneMap& map) override;
 
 private:
+    // Each 21 and each bust flies its own copy of ScoreAnimTxt (the scene's hidden original),
+    // so overlapping flights never move or rewrite each other's amount; it goes on landing.
+    engine::Ref<engine::Text> LaunchFlyingText(engine::Vector2 from, const std::string& shown,
+                                               engine::Color color);
+    static void LandFlyingText(const engine::Ref<engine::Text>& flying);
     // The first steps of the sequences, started by the board.
     void StartTwentyOne();
     void StartStreak(int k);

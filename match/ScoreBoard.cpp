@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/Log.h"
+#include "engine/Tween.h"
 #include "match/Game.h"
 #include "presentation/MusicManager.h"
 
@@ -91,4 +92,14 @@ std::optional<int> Game::ParseShown(const std::string& shownText) {
 void Game::Credit(int amount) {
     Scorev += amount;
     if (ScoreValueTxt) ScoreValueTxt->text = std::to_string(Scorev);
+    Pulse(ScoreValueTxt.get());
+}
+
+void Game::Pulse(engine::Text* display) {
+    if (!display) return;
+    // Grows and settles back: the amount has arrived. A pulse over a pulse ends at rest too.
+    engine::RectTransform& r = display->rectTransform();
+    engine::tween::NewSequence()
+        .Append(engine::tween::Scale(r, {1.25f, 1.25f, 1}, 0.1f))
+        .Append(engine::tween::Scale(r, {1, 1, 1}, 0.2f));
 }

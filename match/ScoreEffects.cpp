@@ -19,6 +19,13 @@ const engine::Vector2 kStayTextRest{0, -100};
 const engine::Vector2 kStreakTextRest{0, -150};
 const engine::Vector2 kBonusTextRest{0, -180};
 constexpr float kStayBonusX[3] = {-320, 0, 320};
+// A flying amount shrinks as it nears the display it flies to (the scene puts the targets just
+// under the digits) and melts up into it while it fades, so it never sits over the digits.
+constexpr float kLandingScale = 0.6f;
+constexpr float kMeltedScale = 0.1f;
+constexpr float kMeltRise = 50;
+// A popup its amount has left pops away this fast.
+constexpr float kShrinkAway = 0.15f;
 
 void Play(MusicManager::Sfx sfx) {
     if (MusicManager::Instance) MusicManager::Instance->PlaySFX(sfx);
@@ -62,13 +69,22 @@ void Grow(engine::Image* image, float duration, std::function<void()> next) {
 void Fly(engine::Text* text, engine::RectTransform* anchor, float duration,
          std::function<void()> next) {
     if (!text || !anchor) return next();
+    tween::Scale(text->rectTransform(), {kLandingScale, kLandingScale, 1}, duration);
     tween::AnchorPos(text->rectTransform(), anchor->anchoredPosition, duration)
         .OnComplete(std::move(next));
 }
 
 void Fade(engine::Text* text, float duration, std::function<void()> next) {
     if (!text) return next();
+    engine::RectTransform& r = text->rectTransform();
+    tween::Scale(r, {kMeltedScale, kMeltedScale, 1}, duration);
+    tween::AnchorPosY(r, r.anchoredPosition.y + kMeltRise, duration);
     tween::Fade(*text, 0, duration).OnComplete(std::move(next));
+}
+
+// A popup that its amount leaves pops away at once, so the amount never crosses it.
+void ShrinkAway(engine::Image* image) {
+    if (image) tween::Scale(image->rectTransform(), {0, 0, 0}, kShrinkAway);
 }
 
 void Settle(engine::Text* text, engine::Image* image, engine::Vector2 rest, float textScale) {
@@ -98,33 +114,47 @@ static void Lift(engine::Text* text, engine::GameObject& controller) {
 void Game::StartTwentyOne() {
     int amount = LocalScore;
     int streak = localStreakCounter;
-    Rise(TwentyOneImg.get(), currentPositionTemp.x, LTAnimTime,
-         STEP(Image21Complete(amount, streak)));
+    engine::Vector2 from = currentPositionTemp;
+    Rise(TwentyOneImg.get(), from.x, LTAnimTime, STEP(Image21Complete(amount, streak, from)));
     ShowFirstChild(TwentyOneImg.get(), true);
     Play(MusicManager::Sfx::Score21);
 }
 
-void Game::Image21Complete(int amount, int streak) {
+engine::Ref<engine::Text> Game::LaunchFlyingText(engine::Vector2 from, const std::string& shown,
+                                                 engine::Color color) {
+    engine::Text* original = ScoreAnimTxt.get();
+    if (!original) return {};
+    engine::GameObject* copy =
+        engine::GameObject::Instantiate(original->gameObject(), original->gameObject().parent());
+    engine::Text* t = copy->GetComponent<engine::Text>();
+    t->rectTransform().anchoredPosition = from;
+    t->rectTransform().localScale = {1, 1, 1};
+    t->color = color;
+    t->text = shown;
+    SetShown(t, true);
+    return engine::Ref<engine::Text>(t);
+}
+
+void Game::LandFlyingText(const engine::Ref<engine::Text>& text) {
+    if (text) engine::GameObject::Destroy(&text->gameObject());
+}
+
+void Game::Image21Complete(int amount, int streak, engine::Vector2 from) {
     ShowFirstChild(TwentyOneImg.get(), false);
-    if (engine::Text* t = ScoreAnimTxt.get()) {
-        t->rectTransform().anchoredPosition = currentPositionTemp;
-        t->color = kGreen;
-        t->text = "+" + std::to_string(amount);
-        SetShown(t, true);
-    }
-    Fly(ScoreAnimTxt.get(), scoreTargetAnchor.get(), LTAnimTime, STEP(MoveAnimationComplete(amount)));
+    engine::Ref<engine::Text> flying = LaunchFlyingText(from, "+" + std::to_string(amount), kGreen);
+    Fly(flying.get(), scoreTargetAnchor.get(), LTAnimTime,
+        STEP(MoveAnimationComplete(amount, flying)));
     // A later 21 reported meanwhile has overwritten (or reset) the shared counter.
     localStreakCounter = streak;
     ShowStreakBonus();
 }
 
-void Game::MoveAnimationComplete(int amount) {
-    Fade(ScoreAnimTxt.get(), LTAnimTime, STEP(FadeFinished(amount)));
+void Game::MoveAnimationComplete(int amount, const engine::Ref<engine::Text>& flying) {
+    Fade(flying.get(), LTAnimTime, STEP(FadeFinished(amount, flying)));
 }
 
-void Game::FadeFinished(int amount) {
-    SetShown(ScoreAnimTxt.get(), false);
-    Paint(ScoreAnimTxt.get(), kGreen);
+void Game::FadeFinished(int amount, const engine::Ref<engine::Text>& flying) {
+    LandFlyingText(flying);
     Credit(amount);
 }
 
@@ -224,6 +254,7 @@ void Game::ImageStayComplete(int k, int amount) {
     engine::Text* text = StayText[static_cast<size_t>(k)].get();
     Lift(text, gameObject());
     Paint(text, kGreen);
+    ShrinkAway(StayImg[static_cast<size_t>(k)].get());
     Fly(text, scoreTargetAnchor.get(), LTAnimTimeMore, STEP(StayTextComplete(k, amount)));
 }
 
@@ -274,35 +305,31 @@ void Game::BonusStayFadeFinished(int k, int amount) {
 // The bust.
 
 void Game::StartOops(engine::Vector2 currentPosition) {
-    Rise(OopsImg.get(), currentPosition.x, LTAnimTime, STEP(ImageOopsComplete()));
+    Rise(OopsImg.get(), currentPosition.x, LTAnimTime, STEP(ImageOopsComplete(currentPosition)));
     ShowFirstChild(OopsImg.get(), true);
     Play(MusicManager::Sfx::OopsOnRoll);
 }
 
-void Game::ImageOopsComplete() {
+void Game::ImageOopsComplete(engine::Vector2 from) {
     ShowFirstChild(OopsImg.get(), false);
     LocalBonusScore = 0;
-    if (engine::Text* t = ScoreAnimTxt.get()) {
-        t->rectTransform().anchoredPosition = currentPositionTemp;
-        t->color = kRed;
-        t->text = "-10";
-        SetShown(t, true);
-    }
-    Fly(ScoreAnimTxt.get(), timeTargetAnchor.get(), LTAnimTime, STEP(DecreaseAnimationComplete()));
+    engine::Ref<engine::Text> flying = LaunchFlyingText(from, "-10", kRed);
+    ShrinkAway(OopsImg.get());
+    Fly(flying.get(), timeTargetAnchor.get(), LTAnimTime, STEP(DecreaseAnimationComplete(flying)));
     tween::DelayedCall(LTAnimTime, STEP(HideOopsImage()));
 }
 
 void Game::HideOopsImage() { SetScale(OopsImg.get(), 0); }
 
-void Game::DecreaseAnimationComplete() {
-    Fade(ScoreAnimTxt.get(), LTAnimTime, STEP(DecreseFadeFinished()));
+void Game::DecreaseAnimationComplete(const engine::Ref<engine::Text>& flying) {
+    Fade(flying.get(), LTAnimTime, STEP(DecreseFadeFinished(flying)));
 }
 
-void Game::DecreseFadeFinished() {
-    SetShown(ScoreAnimTxt.get(), false);
-    Paint(ScoreAnimTxt.get(), kRed);
+void Game::DecreseFadeFinished(const engine::Ref<engine::Text>& flying) {
+    LandFlyingText(flying);
     // The clock shows the new time on its next step (and times out there at 0 or below).
     _timeAttackTime -= 10;
+    Pulse(timeText.get());
 }
 
 #undef STEP

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "assets/Theme.h"
 #include "engine/Engine.h"
 #include "engine/RectTransform.h"
 #include "engine/widgets/BackKeyButton.h"
@@ -16,13 +17,15 @@
 namespace platform {
 namespace {
 
+// Dressed like the game it hosts: the table's cloth, a rounded panel, gold figures and a
+// rounded green control.
 constexpr engine::Vector2 kColumn{1080, 1920};
-constexpr engine::Color kBackdrop{0.06f, 0.08f, 0.14f, 1};
-constexpr engine::Color kRow{1, 1, 1, 0.06f};
-constexpr engine::Color kAccent{0.3f, 0.6f, 1, 1};
-constexpr engine::Color kMuted{0.62f, 0.68f, 0.8f, 1};
-constexpr engine::Color kHighlight{1, 0.82f, 0.3f, 1};
-constexpr engine::Color kFailure{1, 0.45f, 0.4f, 1};
+constexpr engine::Vector2 kPanel{960, 1600};
+constexpr engine::Color kRow{1, 1, 1, 0.07f};
+constexpr engine::Color kAccent{0.16f, 0.7f, 0.32f, 1};
+constexpr engine::Color kMuted{0.72f, 0.78f, 0.88f, 1};
+constexpr engine::Color kHighlight = theme::kGold;
+constexpr engine::Color kFailure{1, 0.5f, 0.45f, 1};
 
 engine::GameObject* Box(const std::string& name, engine::GameObject* parent, engine::Vector2 at,
                         engine::Vector2 size) {
@@ -53,15 +56,17 @@ engine::Text* Write(engine::GameObject* parent, const std::string& name, engine:
 
 // A root over the whole screen that takes every press, and a portrait column on it scaled to
 // fit the canvas.
-engine::GameObject* Screen(std::string_view name) {
+engine::GameObject* Screen(std::string_view name, engine::Vector2 panel, float panelY) {
     engine::GameObject* root = engine::GameObject::Create(std::string(name));
     root->rectTransform().StretchToParent();
-    Fill(root, kBackdrop);
+    Fill(root, engine::Color::White())->sprite = theme::Backgrounds().front();
     engine::GameObject* column = Box("Column", root, {0, 0}, kColumn);
     const engine::Vector2 canvas = engine::Engine::Current().canvas().size();
     const float fit = std::min({1.0f, canvas.x / kColumn.x, canvas.y / kColumn.y});
     column->rectTransform().localScale = {fit, fit, 1};
-    Write(column, "Platform", {0, 820}, 1000, "LOCAL TOURNAMENT", 40, kMuted, true);
+    Fill(Box("Panel", column, {0, panelY}, panel), engine::Color::White())->sprite =
+        theme::Panel(panel);
+    Write(column, "Platform", {0, 860}, 1000, "LOCAL TOURNAMENT", 40, kMuted, true);
     return column;
 }
 
@@ -88,14 +93,14 @@ void AddLastMatches(engine::GameObject* column, const MatchResults& results, flo
     float y = top - 100;
     for (const MatchRecord& match : results.lastMatches) {
         engine::GameObject* row =
-            Box("Match" + std::to_string(match.id), column, {0, y}, {860, 84});
+            Box("Match" + std::to_string(match.id), column, {0, y}, {840, 84});
         Fill(row, kRow)->raycastTarget = false;
         const bool current = match.id == results.matchId;
         const engine::Color color = current ? kHighlight : engine::Color::White();
         using A = engine::TextAnchor;
-        Write(row, "Name", {-230, 0}, 360, MatchName(match.id), 40, color, current, A::MiddleLeft);
+        Write(row, "Name", {-220, 0}, 360, MatchName(match.id), 40, color, current, A::MiddleLeft);
         Write(row, "When", {30, 0}, 300, LocalTime(match.startedAt), 34, kMuted, false);
-        Write(row, "Score", {290, 0}, 240, match.score ? std::to_string(*match.score) : "no score",
+        Write(row, "Score", {280, 0}, 240, match.score ? std::to_string(*match.score) : "no score",
               40, color, true, A::MiddleRight);
         y -= 100;
     }
@@ -104,7 +109,7 @@ void AddLastMatches(engine::GameObject* column, const MatchResults& results, flo
 }  // namespace
 
 engine::GameObject* TournamentScreens::ShowCover(const MatchInfo& match) {
-    engine::GameObject* column = Screen(kCover);
+    engine::GameObject* column = Screen(kCover, {900, 620}, -20);
     Write(column, "Title", {0, 120}, 1000, "MATCH STARTING", 88, engine::Color::White(), true);
     Write(column, "Match", {0, -20}, 1000, MatchName(match.matchId), 52, kAccent, true);
     Write(column, "Wish", {0, -160}, 1000, "Good luck!", 46, kMuted);
@@ -113,30 +118,35 @@ engine::GameObject* TournamentScreens::ShowCover(const MatchInfo& match) {
 
 engine::GameObject* TournamentScreens::ShowResults(const MatchResults& results,
                                                    std::function<void()> onExit) {
-    engine::GameObject* column = Screen(kResults);
-    Write(column, "Title", {0, 710}, 1000, MatchName(results.matchId) + " results", 64,
-          engine::Color::White(), true);
-    Write(column, "ScoreLabel", {0, 540}, 1000, "YOUR SCORE", 44, kMuted, true);
+    engine::GameObject* column = Screen(kResults, kPanel, -40);
+    Write(column, "Title", {0, 640}, 900, MatchName(results.matchId) + " results", 64,
+          kHighlight, true);
+    Write(column, "ScoreLabel", {0, 500}, 900, "YOUR SCORE", 44, kMuted, true);
     // The store's score is the one that counts; a repeat report does not change it.
     const int32_t score = results.recorded.value_or(results.reported);
-    Write(column, "Score", {0, 400}, 1000, std::to_string(score), 190, kHighlight, true);
+    Write(column, "Score", {0, 370}, 900, std::to_string(score), 190, kHighlight, true);
+    // A note under the score when there is one, then the best score, with no gap between.
+    float y = 220;
     if (!results.recorded) {
-        Write(column, "NotSaved", {0, 240}, 1000, "This score could not be saved", 44, kFailure,
+        Write(column, "NotSaved", {0, y}, 900, "This score could not be saved", 44, kFailure,
               true);
+        y -= 90;
     } else if (results.best && *results.best == score) {
-        Write(column, "PersonalBest", {0, 240}, 1000, "\u2605 Your best score", 46, kHighlight,
+        Write(column, "PersonalBest", {0, y}, 900, "\u2605 Your best score", 46, kHighlight,
               true);
+        y -= 90;
     }
-    Write(column, "Best", {0, 140}, 1000,
+    Write(column, "Best", {0, y}, 900,
           "Best  " + (results.best ? std::to_string(*results.best) : std::string("-")), 48,
           engine::Color::White(), true);
-    AddLastMatches(column, results, 0);
+    AddLastMatches(column, results, y - 130);
 
-    engine::GameObject* exit = Box(std::string(kExitControl), column, {0, -740}, {620, 160});
-    Fill(exit, kAccent);
+    constexpr engine::Vector2 kExitSize{620, 170};
+    engine::GameObject* exit = Box(std::string(kExitControl), column, {0, -700}, kExitSize);
+    Fill(exit, kAccent)->sprite = theme::Button(kExitSize);
     auto* button = exit->AddComponent<engine::Button>();
     exit->AddComponent<engine::BackKeyButton>();  // back leaves the results too
-    Write(exit, "Label", {0, 0}, 620, "CONTINUE", 70, engine::Color::White(), true);
+    Write(exit, "Label", {0, 6}, 620, "CONTINUE", 70, engine::Color::White(), true);
     // One press leaves; the control then stays down until the screen goes.
     button->onClick += [self = engine::Ref<engine::Button>(button), onExit] {
         if (self) self->SetInteractable(false);

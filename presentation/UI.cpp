@@ -198,6 +198,9 @@ void UI::ShowLossPopUp(const std::string& titleText) {
     if (MusicManager* music = MusicManager::Instance.get())
         if (engine::AudioSource* source = music->musicSource()) source->Stop();
     if (finishPopUp) finishPopUp->SetActive(true);
+    // The time-up ribbon has said its word; left up, its ends would show round the popup.
+    if (Game* game = Game::Instance.get(); game && game->TimesUpImg)
+        game->TimesUpImg->gameObject().SetActive(false);
     Log::Info("Lose Popup");
     Log::Info("High Score 2 in Lose popup " +
               std::to_string(Preferences::GetInt(PrefKeys::Highscore)));

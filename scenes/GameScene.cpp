@@ -61,7 +61,7 @@ void BuildLane(int id, GameObject* table, GameObject* hud, Game& game, UI& ui) {
     lane->id = id;
     lane->rectPositionPortrait = {x, L::kLaneTop};
     lane->rectPositionAlbum = {x * 1.6f, L::kLaneTop - 160};
-    lane->GlobalAnchorPosition = {x, L::kEffectsY};
+    lane->GlobalAnchorPosition = {x, L::kAmountY};
     lane->AnimationCardParent = &container->rectTransform();
     lane->animator = animator;
     GameObject* tapArea = Node("TapArea" + std::to_string(id), slot, {0, 0}, L::kCardSize);
@@ -77,10 +77,12 @@ void BuildLane(int id, GameObject* table, GameObject* hud, Game& game, UI& ui) {
                              {x, L::kLaneTop + 60}, {240, 70});
     engine::Text* total = AddText(label, "0", 54, theme::kLabel);
     total->bold = true;
+    Outline(total);
     (id == 0 ? game.Stack1Txt : id == 1 ? game.Stack2Txt : game.Stack3Txt) = total;
 
     engine::Button* stay = LabelledButton("Stay" + std::to_string(id), hud,
-                                          {x, L::kStayButtonsY}, {200, 84}, "STAY", theme::kStay);
+                                          {x, L::kStayButtonsY}, L::kStayButtonSize, "STAY",
+                                          theme::kStay);
     stay->SetInteractable(false);
     stay->onClick += [id] {
         if (UI::Instance) UI::Instance->CollapseStack(id);
@@ -101,12 +103,15 @@ engine::Text* PopupText(const std::string& name, GameObject* image, Vector2 rest
     GameObject* o = Node(name, image, rest, {400, 90});
     engine::Text* t = AddText(o, text, 72);
     t->bold = true;
+    Outline(t);
     o->rectTransform().localScale = {scale, scale, scale};
     o->SetActive(false);
     return t;
 }
 
-void BuildEffects(GameObject* root, Game& game) {
+void BuildEffects(GameObject* controller, Game& game) {
+    // The popups rise over the lane they report, below its total, which stays in view.
+    GameObject* root = Node("Popups", controller, {0, L::kPopupsShift}, {0, 0});
     GameObject* twentyOne = Popup("TwentyOneImg", root, {300, 200}, theme::TwentyOnePopup());
     GameObject* shine = Node("Shine", twentyOne, {110, 60}, {90, 90});
     AddImage(shine, Color::White(), false)->sprite = theme::Sparkle();
@@ -145,9 +150,10 @@ void BuildEffects(GameObject* root, Game& game) {
     sting->SetActive(false);
     game.OopsImg = oops->GetComponent<engine::Image>();
 
-    GameObject* flying = Node("ScoreAnimTxt", root, {}, {400, 100});
+    GameObject* flying = Node("ScoreAnimTxt", controller, {}, {400, 100});
     game.ScoreAnimTxt = AddText(flying, "", 80, theme::kGreen);
     game.ScoreAnimTxt->bold = true;
+    Outline(game.ScoreAnimTxt.get());
     flying->SetActive(false);
 }
 
@@ -166,15 +172,37 @@ GameObject* Cover(const std::string& name, GameObject* root, Color color) {
     return o;
 }
 
+// One of the HUD's three numbers with its caption above it.
+engine::Text* HudNumber(GameObject* root, const std::string& name, float x,
+                        const std::string& caption, const std::string& value, int fontSize) {
+    engine::Text* label = AddText(Node(name + "Caption", root, {x, L::kHudY + 72}, {300, 48}),
+                                  caption, 34, theme::kCaption);
+    label->bold = true;
+    Outline(label);
+    engine::Text* number = AddText(Node(name, root, {x, L::kHudY}, {300, 100}), value, fontSize);
+    Outline(number);
+    return number;
+}
+
 void BuildHud(GameObject* root, Game& game) {
-    game.timeText = AddText(Node("TimeText", root, {-380, L::kHudY}, {260, 90}), "3:00", 64);
-    game.stepsText = AddText(Node("StepsText", root, {380, L::kHudY}, {260, 90}), "0", 64);
-    game.ScoreValueTxt = AddText(Node("ScoreValueTxt", root, {0, L::kHudY}, {360, 100}), "0", 80);
+    game.timeText = HudNumber(root, "TimeText", -380, "TIME", "3:00", 64);
+    game.ScoreValueTxt = HudNumber(root, "ScoreValueTxt", 0, "SCORE", "0", 80);
     game.ScoreValueTxt->bold = true;
-    game.scoreTargetAnchor = &Node("ScoreTarget", root, {0, L::kHudY})->rectTransform();
-    game.timeTargetAnchor = &Node("TimeTarget", root, {-380, L::kHudY})->rectTransform();
-    engine::Button* end = LabelledButton("EndMatch", root, {380, L::kHudY - 110}, {240, 80},
-                                         "END", theme::kEnd);
+    game.stepsText = HudNumber(root, "StepsText", 380, "PLAYED", "0", 64);
+    // Just under the digits: the amounts melt up into them from there.
+    game.scoreTargetAnchor =
+        &Node("ScoreTarget", root, {0, L::kHudY - L::kLandingDrop})->rectTransform();
+    game.timeTargetAnchor =
+        &Node("TimeTarget", root, {-380, L::kHudY - L::kLandingDrop})->rectTransform();
+    // Dark with a light label, so that it stands out on every cloth, the red one too.
+    engine::Button* end = LabelledButton("EndMatch", root, L::kEndButton, L::kEndButtonSize,
+                                         "END", theme::kEndButton);
+    if (auto* label = end->gameObject().FindChild("Label")) {
+        if (auto* text = label->GetComponent<engine::Text>()) {
+            text->color = theme::kEndLabel;
+            text->bold = true;
+        }
+    }
     end->onClick += [] {
         if (Game::Instance) Game::Instance->ExitGame();
     };

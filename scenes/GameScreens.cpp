@@ -156,14 +156,15 @@ engine::Text* ScoreLine(GameObject* panel, const std::string& name, float y,
                         const std::string& caption, int fontSize = 56) {
     engine::Text* left = Label(name + "Caption", panel, {-170, y}, {440, 90}, caption, fontSize);
     left->alignment = engine::TextAnchor::MiddleLeft;
-    engine::Text* value = Label(name, panel, {180, y}, {240, 90}, "0", fontSize);
+    engine::Text* value = Label(name, panel, {130, y}, {240, 90}, "0", fontSize);
     value->alignment = engine::TextAnchor::MiddleRight;
     value->bold = true;
     return value;
 }
 
 GameObject* NewLabel(GameObject* panel, const std::string& name, float y) {
-    GameObject* o = Node(name, panel, {375, y}, {110, 60});
+    // Beside the number and well inside the panel's frame.
+    GameObject* o = Node(name, panel, {325, y}, {110, 60});
     AddImage(o, theme::kOops, false);
     AddText(FullScreen("Label", o), "NEW", 36)->bold = true;
     o->SetActive(false);
@@ -176,7 +177,7 @@ void BuildFinishPanel(GameObject* finish, FinishPopUp& fields) {
     fields.titleText = Label("Title", panel, {0, 400}, {800, 120}, "", 80, theme::kGold);
     fields.titleText->bold = true;
     fields.scoreText = ScoreLine(panel, "TwentyOnesText", 270, "21s cleared");
-    fields.usedCardText = ScoreLine(panel, "StepsText", 180, "Steps");
+    fields.usedCardText = ScoreLine(panel, "StepsText", 180, "Cards played");
     fields.timeBonusText = ScoreLine(panel, "TimeBonusText", 90, "Time bonus");
     fields.FinalScoreText = ScoreLine(panel, "FinalScoreText", -40, "Final score", 72);
     fields.FinalScoreText->color = theme::kGold;
@@ -235,7 +236,7 @@ void BuildAutoPopUp(GameObject* uiObject, UI& ui) {
     GameObject* banner = Node("AutoPopUp", uiObject, {0, -150}, {1000, 200});
     Anchor(banner, {0.5f, 0});
     AddImage(banner, theme::kPanel);
-    LabelledButton("CloseAutoPopUp", banner, {330, 0}, {260, 110}, "CLOSE", theme::kStay)
+    LabelledButton("CloseAutoPopUp", banner, {330, 0}, {260, 120}, "CLOSE", theme::kStay)
         ->onClick += [] {
         if (UI::Instance) UI::Instance->HideAutoPopUp();
     };

@@ -83,16 +83,16 @@ void BuildTrophyScreen(GameObject* uiObject, UI& ui) {
         const char* label;
     } captions[] = {{"ScoreShown", -330, "SCORES"}, {"TimeShown", 0, "TIMES (s)"},
                     {"StepsShown", 330, "STEPS"}};
-    GameObject* tabs = Node("Shown", board, {0, 470}, {1000, 110});
+    GameObject* tabs = Node("Shown", board, {0, 470}, {1000, 120});
     for (const auto& c : captions)
         Cell(tabs, c.name, c.x, 310, c.label, 50, TextAnchor::MiddleCenter, theme::kGold)->bold =
             true;
     engine::Button* score =
-        LabelledButton("TopScoreButton", board, {-330, 470}, {310, 110}, "SCORES", theme::kStay);
+        LabelledButton("TopScoreButton", board, {-330, 470}, {310, 120}, "SCORES", theme::kStay);
     engine::Button* time =
-        LabelledButton("TopTimeButton", board, {0, 470}, {310, 110}, "TIMES (s)", theme::kStay);
+        LabelledButton("TopTimeButton", board, {0, 470}, {310, 120}, "TIMES (s)", theme::kStay);
     engine::Button* steps =
-        LabelledButton("TopStepsButton", board, {330, 470}, {310, 110}, "STEPS", theme::kStay);
+        LabelledButton("TopStepsButton", board, {330, 470}, {310, 120}, "STEPS", theme::kStay);
 
     GameObject* content = Node("Content", board, {0, -120}, {900, 1000});
     GameObject* row = Node("RowTemplate", board, {0, 0}, {900, 92});

@@ -149,7 +149,7 @@ void BuildShopPanel(engine::GameObject* canvas, MenuManager& menu) {
     float y = height / 2 - 70;
     Label("Title", window, y - 55, "SHOP", 84, theme::kGold, true);
     engine::Button* close = RoundButton("CloseShopButton", window, {kWindowWidth / 2 - 90, y - 50},
-                                        {110, 110}, "\u2715", 56, theme::kEnd);
+                                        {120, 120}, "\u2715", 56, theme::kEnd);
     Bind(close, &menu, &MenuManager::CloseShop);
     close->gameObject().AddComponent<engine::BackKeyButton>();
     y -= 160;

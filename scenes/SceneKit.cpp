@@ -34,6 +34,11 @@ engine::Text* AddText(engine::GameObject* o, const std::string& text, int fontSi
     return t;
 }
 
+void Outline(engine::Text* text, float width) {
+    text->outline = theme::kTextRim;
+    text->outlineWidth = width;
+}
+
 engine::Button* AddButton(engine::GameObject* o, engine::Color color) {
     // The rounded button picture is grey; the colour tints it.
     AddImage(o, color)->sprite = theme::Button(o->rectTransform().sizeDelta);

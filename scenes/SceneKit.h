@@ -19,6 +19,8 @@ engine::Image* AddImage(engine::GameObject* o, engine::Color color, bool raycast
 engine::Text* AddText(engine::GameObject* o, const std::string& text, int fontSize,
                       engine::Color color = engine::Color::White());
 engine::Button* AddButton(engine::GameObject* o, engine::Color color);
+// A dark rim round the letters, for text that lies on the table's cloth or on effects.
+void Outline(engine::Text* text, float width = 4);
 // A rounded panel picture the size of the object.
 engine::Image* AddPanel(engine::GameObject* o);
 // A labelled button as a child of `parent`.

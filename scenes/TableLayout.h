@@ -13,6 +13,17 @@ inline constexpr engine::Vector2 kWaste{0, -650};
 inline constexpr engine::Vector2 kStock{-320, -650};
 inline constexpr float kStayButtonsY = -390;
 inline constexpr float kEffectsY = 520;
-inline constexpr float kHudY = 860;
+// The score popups' layer lies this far down, so that a popup rising to 600 in it stands over
+// the lane's cleared place, under the lane's total.
+inline constexpr float kPopupsShift = -180;
+// Where a lane's flying amount sets off: under its popup.
+inline constexpr float kAmountY = 250;
+// How far under the HUD's digits the flying amounts land.
+inline constexpr float kLandingDrop = 85;
+inline constexpr float kHudY = 850;
+// Controls are at least 120 units (48 dp on a 1080-pixel-wide phone) in both directions.
+inline constexpr engine::Vector2 kStayButtonSize{240, 120};
+inline constexpr engine::Vector2 kEndButton{380, kHudY - 145};
+inline constexpr engine::Vector2 kEndButtonSize{260, 120};
 
 }  // namespace scenes::layout

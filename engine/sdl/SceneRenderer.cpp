@@ -421,7 +421,24 @@ void SceneRenderer::RecordText(const Text& text, const std::optional<SDL_Rect>& 
     const int row = flip & SDL_FLIP_VERTICAL ? 2 - anchor / 3 : anchor / 3;
     const SDL_FRect target{box.x + (box.w - w) * column / 2, box.y + (box.h - h) * row / 2, w, h};
     if (!OnScreen(target)) return;
-    RecordCopy({block.texture, block.id, 0, false}, nullptr, target, color, flip, clip);
+    const TextureRef glyphs{block.texture, block.id, 0, false};
+    if (text.outline.a > 0 && text.outlineWidth > 0) {
+        // The letters stamped in the rim colour all round, then the letters over them.
+        Color rim = Tinted(text.outline, text.tint);
+        rim.a *= color.a;
+        const float d = text.outlineWidth * frame_.scale * std::max(std::abs(scale.x), std::abs(scale.y));
+        constexpr float kDiagonal = 0.7071f;
+        const float offsets[8][2] = {{1, 0},  {-1, 0}, {0, 1},  {0, -1},
+                                     {kDiagonal, kDiagonal},   {-kDiagonal, kDiagonal},
+                                     {kDiagonal, -kDiagonal},  {-kDiagonal, -kDiagonal}};
+        for (const auto& o : offsets) {
+            SDL_FRect shifted = target;
+            shifted.x += o[0] * d;
+            shifted.y += o[1] * d;
+            RecordCopy(glyphs, nullptr, shifted, rim, flip, clip);
+        }
+    }
+    RecordCopy(glyphs, nullptr, target, color, flip, clip);
 }
 
 void SceneRenderer::RecordParticles(const ParticleSystem& system,

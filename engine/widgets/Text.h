@@ -16,6 +16,10 @@ public:
     int fontSize = 40;
     bool bold = false;
     TextAnchor alignment = TextAnchor::MiddleCenter;
+    // A rim of this colour round every letter, `outlineWidth` canvas units wide, keeps the text
+    // readable over any picture behind it; it fades with the text's own alpha.
+    Color outline = Color::Clear();
+    float outlineWidth = 0;
 };
 
 }  // namespace engine

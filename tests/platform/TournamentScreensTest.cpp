@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,21 @@ std::string TextOf(const engine::GameObject& root, std::string_view name) {
         if (!found.empty()) return found;
     }
     return "";
+}
+
+// How high on the screen the middle of the first object of that name below `root` is (canvas
+// units).
+float HeightOf(const engine::GameObject& root, std::string_view name) {
+    const engine::GameObject* o = nullptr;
+    std::function<void(const engine::GameObject&)> find = [&](const engine::GameObject& g) {
+        if (o) return;
+        if (g.name() == name) o = &g;
+        for (const auto& child : g.children()) find(*child);
+    };
+    find(root);
+    if (!o) return 0;
+    const engine::Rect r = o->rectTransform().WorldRect();
+    return r.y + r.height / 2;
 }
 
 TournamentConfig WaitingForThePlayer(float coverSeconds = 0) {
@@ -108,6 +124,9 @@ TEST(TournamentResults, ShowTheScoreTheBestAndTheLastMatchesUntilThePlayerLeaves
     EXPECT_EQ(TextOf(results, "Score"), "1500");
     EXPECT_EQ(TextOf(results, "Best"), "Best  1660");
     EXPECT_EQ(TextOf(results, "PersonalBest"), "");
+    // Without a note under the score, the best follows the score at once: no blank line.
+    EXPECT_LT(HeightOf(results, "Best"), HeightOf(results, "Score"));
+    EXPECT_LT(HeightOf(results, "Score") - HeightOf(results, "Best"), 170);
     struct Row {
         const char* match;
         const char* score;
@@ -160,6 +179,9 @@ TEST(TournamentResults, ANewBestIsCalledOutAndAScoreTheStoreLostIsNotShownAsSave
     EXPECT_EQ(TextOf(results, "NotSaved"), "This score could not be saved");
     EXPECT_EQ(TextOf(results, "PersonalBest"), "");
     EXPECT_EQ(TextOf(results, "Best"), "Best  2100");
+    // The note stands between the score and the best.
+    EXPECT_LT(HeightOf(results, "NotSaved"), HeightOf(results, "Score"));
+    EXPECT_GT(HeightOf(results, "NotSaved"), HeightOf(results, "Best"));
     h.TapOn(*Screen(TournamentScreens::kExitControl));
     h.Frame();
     EXPECT_EQ(receiver->exited, 2);
