@@ -96,7 +96,7 @@ void BuildTutorialScreen(GameObject* root, Game& game) {
         }
     };
     engine::Button* skip =
-        LabelledButton("TutorialSkip", panel, {0, -520}, {300, 110}, "SKIP", theme::kPanel);
+        LabelledButton("TutorialSkip", panel, {0, -520}, {300, 120}, "SKIP", theme::kPanel);
     skip->onClick += [] {
         if (Game::Instance) Game::Instance->HideTutorialfromImageClick();
     };
