@@ -13,13 +13,21 @@
 namespace servicestest {
 namespace {
 
-TEST(DurabilityTest, AcknowledgedWritesSurviveKillNine) {
+class DurabilityTest : public testing::TestWithParam<Backend> {};
+
+TEST_P(DurabilityTest, AcknowledgedWritesSurviveKillNine) {
     const char* env = std::getenv("CARDIVO_DURABILITY_KILLS");
     const int kills = env ? std::atoi(env) : 3;
     constexpr int kWriters = 8;
     TempFolder folder;
-    const std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir",
-                                           folder.Path().string()};
+    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir",
+                                     folder.Path().string()};
+    if (GetParam() == Backend::Postgres) {
+        std::string whyNot;
+        PostgresCluster* cluster = PostgresCluster::Shared(whyNot);
+        if (!cluster) GTEST_SKIP() << "PostgreSQL cannot run here: " << whyNot;
+        args.insert(args.end(), {"--database", cluster->NewDatabase()});
+    }
 
     std::string token;
     std::vector<std::pair<std::string, int>> acknowledged;  // key, value
@@ -77,6 +85,8 @@ TEST(DurabilityTest, AcknowledgedWritesSurviveKillNine) {
     EXPECT_GT(acknowledged.size(), 0u);
     EXPECT_EQ(lost, 0);
 }
+
+SERVICES_ON_BOTH_STORES(DurabilityTest);
 
 }  // namespace
 }  // namespace servicestest

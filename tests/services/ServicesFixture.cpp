@@ -1,8 +1,10 @@
 #include "tests/services/ServicesFixture.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +27,40 @@ int FreePort() {
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
     close(fd);
     return ntohs(a.sin_port);
+}
+
+// A fresh cluster is a copy of one made once beside the test program: making one takes
+// longer than starting it. False when there is no template to copy.
+bool CopyTemplate(const std::string& as, const std::filesystem::path& target) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return false;
+    const auto beside =
+        std::filesystem::path(std::string(self, static_cast<size_t>(n))).parent_path();
+    const auto made = beside / "postgres-template";
+    const std::string lock = (beside / "postgres-template.lock").string();
+    const int fd = open(lock.c_str(), O_CREAT | O_RDWR, 0644);
+    if (fd < 0) return false;
+    flock(fd, LOCK_EX);  // one test process makes it, the others wait for it
+    if (!std::filesystem::exists(made / "PG_VERSION")) {
+        const auto making = beside / "postgres-template.making";
+        std::error_code ec;
+        std::filesystem::remove_all(making, ec);
+        std::filesystem::create_directory(making, ec);
+        const passwd* pg = getpwnam("postgres");
+        if (!as.empty() && (!pg || chown(making.c_str(), pg->pw_uid, pg->pw_gid) != 0))
+            ec = std::make_error_code(std::errc::permission_denied);
+        const std::string init = as + kPostgresBin + "/initdb -N -D " + making.string() +
+                                 " -A trust -U cardivo > /dev/null 2>&1";
+        if (ec || std::system(init.c_str()) != 0) {
+            close(fd);
+            return false;
+        }
+        std::filesystem::rename(making, made);
+    }
+    close(fd);
+    const std::string copy = "cp -a " + made.string() + " " + target.string();
+    return std::system(copy.c_str()) == 0;
 }
 
 }  // namespace
@@ -81,11 +117,13 @@ bool PostgresCluster::Start(std::string& whyNot) {
     }
     port_ = FreePort();
     const std::string d = dir_.string();
-    const std::string init =
-        as + bin + "/initdb -N -D " + d + "/data -A trust -U cardivo > " + d + "/initdb.log 2>&1";
-    if (std::system(init.c_str()) != 0) {
-        whyNot = "initdb failed, see " + d + "/initdb.log";
-        return false;
+    if (!CopyTemplate(as, dir_ / "data")) {
+        const std::string init = as + bin + "/initdb -N -D " + d + "/data -A trust -U cardivo > " +
+                                 d + "/initdb.log 2>&1";
+        if (std::system(init.c_str()) != 0) {
+            whyNot = "initdb failed, see " + d + "/initdb.log";
+            return false;
+        }
     }
     const std::string start = as + bin + "/pg_ctl -D " + d + "/data -o \"-k " + d +
                               " -c listen_addresses=127.0.0.1 -p " + std::to_string(port_) +
@@ -121,7 +159,9 @@ PostgresCluster::~PostgresCluster() {
 
 std::string PostgresCluster::NewDatabase() {
     const std::string root = "postgresql://cardivo@127.0.0.1:" + std::to_string(port_) + "/";
-    const std::string name = "test" + std::to_string(databases_++);
+    // The cluster is fresh, so its first database is still empty: creating one takes a while.
+    if (databases_++ == 0) return root + "postgres";
+    const std::string name = "test" + std::to_string(databases_);
     pqxx::connection c(root + "postgres");
     pqxx::nontransaction n(c);
     n.exec("CREATE DATABASE " + name);
