@@ -12,9 +12,8 @@ namespace {
 
 using engine::Color;
 
-constexpr int kInset = 10;  // white margin around the printed panel
-constexpr int kPanelW = kCardWidth - 2 * kInset;
-constexpr int kPanelH = kCardHeight - 2 * kInset;
+constexpr int kPanelW = kBackPanelWidth;
+constexpr int kPanelH = kBackPanelHeight;
 constexpr float kCx = kPanelW * 0.5f, kCy = kPanelH * 0.5f;
 constexpr float kPi = 3.14159265f;
 constexpr Color kGold{0.93f, 0.76f, 0.33f, 1};
@@ -144,32 +143,30 @@ void DrawStar(Canvas& card) {
                 VerticalGradient{{1, 0.92f, 0.6f, 1}, {0.85f, 0.6f, 0.15f, 1}, 128, 208});
 }
 
-struct Design {
-    const char* name;
-    Color (*pattern)(float, float);
-    void (*emblem)(Canvas&);
-};
-
 }  // namespace
 
+std::shared_ptr<const engine::Sprite> PrintBack(const BackDesign& d, std::string name) {
+    static const Canvas blank =
+        BlankCard({1, 1, 1, 1}, {0.93f, 0.93f, 0.94f, 1}, {0.55f, 0.55f, 0.6f, 1});
+    static const Mask panelShape = RoundedBoxMask(kPanelW, kPanelH, kCardRadius - kBackInset + 1);
+    Canvas panel(kPanelW, kPanelH);
+    panel.Shade([&](int x, int y) { return d.pattern(x + 0.5f, y + 0.5f); });
+    panel.Clip(panelShape);
+    Canvas card = blank;
+    card.Place(panel, kBackInset, kBackInset);
+    if (d.emblem) d.emblem(card);
+    return std::move(card).Finish(std::move(name));
+}
+
 std::vector<std::shared_ptr<const engine::Sprite>> MakeCardBacks() {
-    const Design designs[] = {{"royal lattice", Lattice, DrawSuitRosette},
-                              {"crimson checks", Checks, nullptr},
-                              {"emerald rings", Guilloche, DrawClubMedallion},
-                              {"midnight sunburst", Sunburst, DrawStar},
-                              {"plum dots", Dots, nullptr}};
-    const Canvas blank = BlankCard({1, 1, 1, 1}, {0.93f, 0.93f, 0.94f, 1}, {0.55f, 0.55f, 0.6f, 1});
-    const Mask panelShape = RoundedBoxMask(kPanelW, kPanelH, kCardRadius - kInset + 1);
+    const BackDesign designs[] = {{"royal lattice", Lattice, DrawSuitRosette},
+                                  {"crimson checks", Checks, nullptr},
+                                  {"emerald rings", Guilloche, DrawClubMedallion},
+                                  {"midnight sunburst", Sunburst, DrawStar},
+                                  {"plum dots", Dots, nullptr}};
     std::vector<std::shared_ptr<const engine::Sprite>> backs;
-    for (const Design& d : designs) {
-        Canvas panel(kPanelW, kPanelH);
-        panel.Shade([&](int x, int y) { return d.pattern(x + 0.5f, y + 0.5f); });
-        panel.Clip(panelShape);
-        Canvas card = blank;
-        card.Place(panel, kInset, kInset);
-        if (d.emblem) d.emblem(card);
-        backs.push_back(std::move(card).Finish(std::string("back: ") + d.name));
-    }
+    for (const BackDesign& d : designs)
+        backs.push_back(PrintBack(d, std::string("back: ") + d.name));
     return backs;
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "assets/CardBacks.h"
 #include "assets/CardBlank.h"
 #include "assets/Patterns.h"
 #include "assets/Shapes.h"
@@ -14,9 +15,8 @@ namespace {
 
 using engine::Color;
 
-constexpr int kInset = 10;  // white margin around the printed panel, as on the built-in backs
-constexpr int kPanelW = kCardWidth - 2 * kInset;
-constexpr int kPanelH = kCardHeight - 2 * kInset;
+constexpr int kPanelW = kBackPanelWidth;
+constexpr int kPanelH = kBackPanelHeight;
 constexpr float kCx = kPanelW * 0.5f, kCy = kPanelH * 0.5f;
 constexpr float kPi = 3.14159265f;
 constexpr Color kGold{0.93f, 0.76f, 0.33f, 1};
@@ -156,12 +156,6 @@ void DrawHeartDiamond(Canvas& card) {
                 Solid{{0.75f, 0.08f, 0.12f, 1}});
 }
 
-struct BackDesign {
-    const char* name;
-    Color (*pattern)(float, float);
-    void (*emblem)(Canvas&);
-};
-
 // ---- table backgrounds -------------------------------------------------------------------------
 
 // Every background is a colour per pixel from its position; `u` and `v` run from 0 to 1 across
@@ -255,18 +249,9 @@ std::vector<std::shared_ptr<const engine::Sprite>> MakeShopBacks() {
         {"copper tartan", Tartan, nullptr},
         {"night sky", NightSky, DrawMoon},
     };
-    const Canvas blank = BlankCard({1, 1, 1, 1}, {0.93f, 0.93f, 0.94f, 1}, {0.55f, 0.55f, 0.6f, 1});
-    const Mask panelShape = RoundedBoxMask(kPanelW, kPanelH, kCardRadius - kInset + 1);
     std::vector<std::shared_ptr<const engine::Sprite>> backs;
-    for (const BackDesign& d : designs) {
-        Canvas panel(kPanelW, kPanelH);
-        panel.Shade([&](int x, int y) { return d.pattern(x + 0.5f, y + 0.5f); });
-        panel.Clip(panelShape);
-        Canvas card = blank;
-        card.Place(panel, kInset, kInset);
-        if (d.emblem) d.emblem(card);
-        backs.push_back(std::move(card).Finish(std::string("shop back: ") + d.name));
-    }
+    for (const BackDesign& d : designs)
+        backs.push_back(PrintBack(d, std::string("shop back: ") + d.name));
     return backs;
 }
 

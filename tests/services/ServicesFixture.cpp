@@ -69,17 +69,6 @@ std::string BackendName(const testing::TestParamInfo<Backend>& info) {
     return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
 }
 
-TempFolder::TempFolder() {
-    std::string base = std::filesystem::temp_directory_path().string() + "/cardivo-services-XXXXXX";
-    if (!mkdtemp(base.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = base;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 PostgresCluster* PostgresCluster::Shared(std::string& whyNot) {
     static std::unique_ptr<PostgresCluster> cluster;
     static std::string reason;

@@ -11,23 +11,17 @@
 #include <string>
 
 #include "services/Server.h"
+#include "tests/harness/Harness.h"
 
 namespace servicestest {
 
 enum class Backend { Sqlite, Postgres };
 std::string BackendName(const testing::TestParamInfo<Backend>& info);
 
-// A temporary folder, removed with everything in it.
-class TempFolder {
+// The harness's temporary folder, as a path.
+class TempFolder : public harness::TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+    std::filesystem::path Path() const { return path(); }
 };
 
 // One PostgreSQL cluster for the whole test process, stopped when the process ends. Returns
