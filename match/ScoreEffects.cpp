@@ -11,7 +11,8 @@ namespace tween = engine::tween;
 
 namespace {
 constexpr engine::Color kGreen{0, 1, 0, 1};
-constexpr engine::Color kRed{1, 0, 0, 1};
+// A light red, so that the penalty stays readable on the red cloth too.
+constexpr engine::Color kRed{1, 0.32f, 0.3f, 1};
 constexpr engine::Color kWhite{1, 1, 1, 1};
 constexpr float kRiseFrom = 520;
 constexpr float kRiseTo = 600;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include "app/HeadlessSession.h"
@@ -45,6 +46,26 @@ Mean MeanAround(const SDL_Surface* s, engine::Vector2 centre, int half) {
     }
     if (n > 0) m = {m.r / n, m.g / n, m.b / n};
     return m;
+}
+
+// The share of the pixels in a square around a point that are brighter than `than` by `by`.
+double BrighterShare(const SDL_Surface* s, engine::Vector2 centre, int half, const Mean& than,
+                     double by) {
+    auto luma = [](double r, double g, double b) { return 0.3 * r + 0.59 * g + 0.11 * b; };
+    const double floor = luma(than.r, than.g, than.b) + by;
+    int n = 0, bright = 0;
+    int cx = static_cast<int>(centre.x), cy = s->h - static_cast<int>(centre.y);
+    for (int y = std::max(0, cy - half); y < std::min(s->h, cy + half); ++y) {
+        for (int x = std::max(0, cx - half); x < std::min(s->w, cx + half); ++x) {
+            Uint32 pixel = 0;
+            std::memcpy(&pixel, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(pixel, s->format, &r, &g, &b, &a);
+            bright += luma(r, g, b) > floor;
+            ++n;
+        }
+    }
+    return n > 0 ? static_cast<double>(bright) / n : 0;
 }
 
 class KeyFrames : public ::testing::TestWithParam<bool> {
@@ -99,6 +120,44 @@ TEST_P(KeyFrames, TheFinishPopupCoversTheTableWithItsPanel) {
     ASSERT_NE(frame, nullptr);
     Mean panel = MeanAround(frame, {frame->w / 2.0f, frame->h / 2.0f + 200}, 20);
     EXPECT_GT(panel.b, panel.g) << "the navy panel, not the green felt";
+}
+
+// The end control is dark on every cloth, the red one too, and the flying penalty is no red on
+// red: both stand out from the felt around them.
+TEST_P(KeyFrames, TheEndControlAndThePenaltyStandOutOnEveryCloth) {
+    for (int cloth = 0; cloth < 5; ++cloth) {
+        SCOPED_TRACE("cloth " + std::to_string(cloth));
+        session.reset();
+        harness::TempFolder data;
+        {
+            std::ofstream prefs(data.path() + "/preferences.txt");
+            prefs << "i\tWallBG\t" << cloth << "\n";
+        }
+        session = apptest::PlayTable(data.path(), GetParam(),
+                                     "turns 10H 9S 5C\ndraw\ndrop 0\nsettle\ndraw\ndrop 0\n"
+                                     "settle\ndraw\ndrop 0\nwait 1.95\n");
+        const SDL_Surface* frame = Render();
+        ASSERT_NE(frame, nullptr);
+        const engine::GameObject& end = *engine::GameObject::Find("EndMatch");
+        const engine::Vector2 at = At(end);
+        const float unit = session->engine().canvas().scaleFactor();
+        Mean button = MeanAround(frame, {at.x + 90 * unit, at.y}, static_cast<int>(12 * unit));
+        Mean felt = MeanAround(frame, {at.x - 300 * unit, at.y}, static_cast<int>(12 * unit));
+        EXPECT_GT(button.Distance(felt), 90) << "the end control blends into the cloth";
+
+        // The "-10" on its way to the clock: its letters are light against the cloth.
+        const engine::GameObject* penalty = nullptr;
+        for (const auto& child : Game::Instance->gameObject().children())
+            if (auto* t = child->GetComponent<engine::Text>(); t && t->text == "-10" &&
+                                                             child->activeInHierarchy())
+                penalty = child.get();
+        ASSERT_NE(penalty, nullptr) << "the penalty is in flight";
+        const engine::Vector2 p = At(*penalty);
+        Mean around = MeanAround(frame, {p.x + 260 * unit, p.y}, static_cast<int>(14 * unit));
+        EXPECT_GT(BrighterShare(frame, p, static_cast<int>(30 * unit), around, 30), 0.15)
+            << "the penalty's letters are no darker than the cloth";
+        session.reset();  // before its data folder goes
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientation, KeyFrames, ::testing::Values(false, true),
