@@ -7,11 +7,9 @@ namespace engine {
 void HeadlessAudioDevice::Play(uint64_t source, const AudioClip& clip, float volume, bool loop,
                                float) {
     played_.push_back({source, clip.name, volume, loop});
-    ++active_;
+    active_.insert(source);
 }
 
-void HeadlessAudioDevice::Stop(uint64_t) {
-    if (active_ > 0) --active_;
-}
+void HeadlessAudioDevice::Stop(uint64_t source) { active_.erase(source); }
 
 }  // namespace engine

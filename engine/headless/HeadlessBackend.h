@@ -2,6 +2,7 @@
 // The backend with no window and no sound device: a screen of a chosen size, input only from
 // what is queued, a render that draws nothing, a sound device that remembers what it was told,
 // and an address opener that records the addresses.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,13 @@ public:
     void SetVolume(uint64_t, float) override {}
     void Pause(uint64_t, bool) override {}
     const std::vector<Played>& played() const { return played_; }
-    int activeCount() const { return active_; }
+    // Sources started and not stopped since, by their numbers.
+    int activeCount() const { return static_cast<int>(active_.size()); }
     void Clear() { played_.clear(); }
 
 private:
     std::vector<Played> played_;
-    int active_ = 0;
+    std::set<uint64_t> active_;
 };
 
 class HeadlessBackend : public Backend {

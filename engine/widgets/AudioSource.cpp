@@ -12,12 +12,13 @@ uint64_t NextSourceId() {
 }
 }  // namespace
 
+AudioSource::AudioSource() : sourceId_(NextSourceId()) {}
+
 AudioSource::AudioSource(const AudioSource& o)
     : ComponentOf<AudioSource>(o), FrameTicked(o), clip(o.clip), loop(o.loop),
-      playOnAwake(o.playOnAwake), volume_(o.volume_) {}
+      playOnAwake(o.playOnAwake), sourceId_(NextSourceId()), volume_(o.volume_) {}
 
 void AudioSource::Awake() {
-    sourceId_ = NextSourceId();
     Engine::Current().AddTicked(this, handle());
     if (playOnAwake) Play();
 }

@@ -11,7 +11,7 @@ namespace engine {
 
 class AudioSource : public ComponentOf<AudioSource>, public FrameTicked {
 public:
-    AudioSource() = default;
+    AudioSource();
     AudioSource(const AudioSource& o);
 
     std::shared_ptr<const AudioClip> clip;
@@ -35,7 +35,9 @@ protected:
     void OnDestroy() override { Stop(); }
 
 private:
-    uint64_t sourceId_ = 0;
+    // Set when made, so that a source played before it wakes (by a component that woke first)
+    // is stopped by the same number it was started with.
+    uint64_t sourceId_;
     float volume_ = 1;
     float time_ = 0;
     bool playing_ = false;

@@ -137,6 +137,24 @@ TEST(Volumes, NeverStoredReadsAudibleAndIsStoredOnceWhileAPlayersOwnVolumeStays)
     EXPECT_GT(volumes::kDefaultEffects, 0.3f);
 }
 
+// In a scene the manager may wake before its music source and start it then; leaving the scene
+// must still stop that music, or it would play on under the next scene's.
+TEST(DevSoundManager, MusicStartedBeforeItsSourceWokeStopsWithItsScene) {
+    harness::Headless h;
+    h.engine().BeginBuild();
+    GameObject* o = GameObject::Create("Sound");
+    auto* sound = o->AddComponent<Dev_SoundManager>();
+    auto* bg = GameObject::Create("Music")->AddComponent<AudioSource>();
+    sound->bgAudioSource = bg;
+    sound->listOfBackgroundMusic = {AudioClip::Silent("menu theme", 20)};
+    h.engine().EndBuild();
+    EXPECT_TRUE(bg->isPlaying());
+    EXPECT_EQ(h.backend().headlessAudio().activeCount(), 1);
+    GameObject::Destroy(&bg->gameObject());
+    h.Frame();
+    EXPECT_EQ(h.backend().headlessAudio().activeCount(), 0);
+}
+
 TEST(DevSoundManager, PlaysTheFirstMusicClipAndRestartsTheClick) {
     harness::Headless h;
     GameObject* o = GameObject::Create("Sound");

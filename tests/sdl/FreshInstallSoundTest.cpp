@@ -1,7 +1,7 @@
 // A fresh install heard as a player hears it: the whole game on the real mixer with SDL's disk
 // driver, which writes the mix to a file, in real time. The menu's music, the table's music a
-// second after the scene opens (when the stored volume is applied), and each effect of play
-// must stand out from silence in what was actually mixed.
+// second after the scene opens (when the stored volume is applied), and each effect of play,
+// measured in what was actually mixed with the music taken out, must stand out from silence.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -14,12 +14,14 @@
 
 #include "app/HeadlessSession.h"
 #include "app/PlayScript.h"
+#include "assets/Theme.h"
 #include "engine/Assets.h"
 #include "engine/FileIO.h"
 #include "engine/Preferences.h"
 #include "engine/sdl/SdlAudioDevice.h"
 #include "match/Game.h"
 #include "persistence/PreferenceKeys.h"
+#include "presentation/Volumes.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/ScopedEnv.h"
 #include "tests/match/MatchPlay.h"
@@ -37,7 +39,7 @@ public:
         device_.Play(source, clip, volume, loop, offset);
         std::error_code ec;
         marks.push_back({clip.name, static_cast<double>(std::filesystem::file_size(file_, ec)),
-                         clip.length, volume});
+                         clip.length, volume, offset});
     }
     void Stop(uint64_t source) override { device_.Stop(source); }
     void SetVolume(uint64_t source, float volume) override { device_.SetVolume(source, volume); }
@@ -53,6 +55,7 @@ public:
         double byte;
         float length;
         float volume;
+        float offset;  // seconds into the clip
     };
     std::vector<Mark> marks;
 
@@ -61,18 +64,61 @@ private:
     engine::sdl::SdlAudioDevice device_;
 };
 
-// Root mean square of the mix between two byte offsets, as a share of full scale.
-double Level(const std::string& mix, double from, double to) {
-    auto begin = static_cast<size_t>(std::max(0.0, from)) & ~size_t{3};
-    auto end = std::min(static_cast<size_t>(to) & ~size_t{3}, mix.size());
-    double sum = 0;
-    size_t n = 0;
-    for (size_t i = begin; i + 1 < end; i += 2, ++n) {
+// The mix's left channel, one sample per frame (the music and the effects are mono, so both
+// channels carry the same).
+std::vector<double> LeftChannel(const std::string& mix) {
+    std::vector<double> left(mix.size() / 4);
+    for (size_t f = 0; f < left.size(); ++f) {
         int16_t s;
-        std::memcpy(&s, mix.data() + i, 2);
-        sum += static_cast<double>(s) * s;
+        std::memcpy(&s, mix.data() + 4 * f, 2);
+        left[f] = s / 32768.0;
     }
-    return n ? std::sqrt(sum / static_cast<double>(n)) / 32768 : 0;
+    return left;
+}
+
+// Root mean square, as a share of full scale, of frames [from, to) of a signal.
+double Level(const std::vector<double>& signal, double from, double to) {
+    auto begin = static_cast<size_t>(std::max(0.0, from));
+    auto end = std::min(static_cast<size_t>(std::max(0.0, to)), signal.size());
+    double sum = 0;
+    for (size_t i = begin; i < end; ++i) sum += signal[i] * signal[i];
+    return end > begin ? std::sqrt(sum / static_cast<double>(end - begin)) : 0;
+}
+
+// The mix with the table music taken out, so that what is left is what the effects added. The
+// music is a known clip looping from a frame near where it was started: find that frame and the
+// music's gain in a stretch where only the music plays, then subtract it everywhere after.
+std::vector<double> WithoutMusic(const std::vector<double>& mix, const engine::AudioClip& music,
+                                 long nearFrame, long quietFrom, long quietTo, double* gain) {
+    const std::vector<int16_t>& m = *music.samples;
+    const long length = static_cast<long>(m.size());
+    auto at = [&](long frame, long start) {
+        return m[static_cast<size_t>(((frame - start) % length + length) % length)] / 32768.0;
+    };
+    long best = nearFrame;
+    double bestScore = -1;
+    const long probe = std::min(quietTo, quietFrom + 4096);
+    for (long start = nearFrame - 8192; start <= nearFrame + 8192; ++start) {
+        double dot = 0, energy = 0;
+        for (long f = quietFrom; f < probe; ++f) {
+            const double v = at(f, start);
+            dot += mix[static_cast<size_t>(f)] * v;
+            energy += v * v;
+        }
+        const double score = energy > 0 ? dot / std::sqrt(energy) : 0;
+        if (score > bestScore) bestScore = score, best = start;
+    }
+    double dot = 0, energy = 0;
+    for (long f = quietFrom; f < quietTo; ++f) {
+        const double v = at(f, best);
+        dot += mix[static_cast<size_t>(f)] * v;
+        energy += v * v;
+    }
+    *gain = energy > 0 ? dot / energy : 0;
+    std::vector<double> rest(mix.size(), 0);
+    for (long f = std::max(0L, best); f < static_cast<long>(mix.size()); ++f)
+        rest[static_cast<size_t>(f)] = mix[static_cast<size_t>(f)] - *gain * at(f, best);
+    return rest;
 }
 
 TEST(FreshInstallSound, MusicAndEveryEffectOfPlayAreHeardInTheMix) {
@@ -128,29 +174,37 @@ TEST(FreshInstallSound, MusicAndEveryEffectOfPlayAreHeardInTheMix) {
     hold(1.0);
     session.backend().SetAudioDevice(nullptr);
 
-    const std::optional<std::string> mix = engine::fileio::ReadAll(file);
-    ASSERT_TRUE(mix.has_value());
-    const double silence = 0.002;  // well above dither, far below anything audible
-    const double menu = Level(*mix, menuFrom, menuTo);
-    const double music = Level(*mix, musicFrom, musicTo);
-    EXPECT_GT(menu, 10 * silence) << "the menu's music";
-    EXPECT_GT(music, 10 * silence) << "the table's music after its volume was applied";
+    const std::optional<std::string> written = engine::fileio::ReadAll(file);
+    ASSERT_TRUE(written.has_value());
+    const std::vector<double> mix = LeftChannel(*written);
+    const double silence = 0.002;  // well above rounding, far below anything audible
+    auto frame = [](double byte) { return static_cast<long>(byte / 4); };
+    EXPECT_GT(Level(mix, frame(menuFrom), frame(menuTo)), 10 * silence) << "the menu's music";
+    EXPECT_GT(Level(mix, frame(musicFrom), frame(musicTo)), 10 * silence)
+        << "the table's music after its volume was applied";
 
-    // Each effect's first 0.15 s (or all of it, if shorter) against the music alone.
+    // What each effect added to the mix, in its first 0.15 s (or all of it, if shorter).
+    const MarkingDevice::Mark* music = nullptr;
+    for (const MarkingDevice::Mark& m : device.marks)
+        if (m.clip == "table music") music = &m;  // the last one: the table's
+    ASSERT_NE(music, nullptr);
+    double gain = 0;
+    const std::vector<double> effects =
+        WithoutMusic(mix, *theme::MusicClip(),
+                     frame(music->byte) - std::lround(music->offset * 44100), frame(musicFrom),
+                     frame(musicTo), &gain);
+    EXPECT_NEAR(gain, volumes::kDefaultMusic, 0.02) << "the music plays at its fresh volume";
+    EXPECT_LT(Level(effects, frame(musicFrom), frame(musicTo)), silence)
+        << "with the music taken out, the stretch of music alone is silent";
     std::map<std::string, int> heard;
     for (const MarkingDevice::Mark& m : device.marks) {
-        if (m.clip == "table music") continue;
+        if (m.byte <= music->byte || m.clip == "table music") continue;
         EXPECT_GT(m.volume, 0.3f) << m.clip;
         ++heard[m.clip];
-        const double level =
-            Level(*mix, m.byte, m.byte + std::min(m.length, 0.15f) * kBytesPerSecond);
-        SCOPED_TRACE(m.clip + " at " + std::to_string(m.byte / kBytesPerSecond) + " s: " +
-                     std::to_string(level) + " over music " + std::to_string(music));
-        if (m.clip == "click") {
-            EXPECT_GT(level, 10 * silence);  // a few hundredths of a second, under the music
-        } else {
-            EXPECT_GT(level, 1.5 * music);
-        }
+        const double added = Level(effects, frame(m.byte),
+                                   frame(m.byte + std::min(m.length, 0.15f) * kBytesPerSecond));
+        EXPECT_GT(added, 10 * silence)
+            << m.clip << " at " << m.byte / kBytesPerSecond << " s: " << added;
     }
     EXPECT_GE(heard["card flick"], 5) << "every draw";
     EXPECT_GE(heard["card thud"], 5) << "every placement";
