@@ -344,8 +344,10 @@ void FinalStack::EnableStayButton() {
 void FinalStack::ClearReset() {
     if (!AnimationCardParent) return;
     engine::GameObject& parent = AnimationCardParent->gameObject();
+    // Only the cards leave: the clear's own glow and sparks belong to the container.
     for (size_t i = parent.childCount(); i-- > 0;) {
         engine::GameObject* child = parent.GetChild(i);
+        if (!child->GetComponent<Card>()) continue;
         child->rectTransform().localScale = {0, 0, 0};
         child->SetParent(nullptr, true);
     }

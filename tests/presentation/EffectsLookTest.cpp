@@ -106,6 +106,52 @@ TEST(EffectsLook, AmountsLandUnderTheDigitsThePopupGivesWayAndTheDisplayPulses) 
     }
 }
 
+// A cleared lane does more than squash: a 21 lifts its cards in a glow with sparks flying out, a
+// bust sinks them under a red flash; afterwards the effects are hidden and the lane at rest, and
+// the lane's next clear plays them again.
+TEST(EffectsLook, EveryClearPlaysItsLightAndSparksAndLeavesTheLaneAtRest) {
+    struct Case {
+        const char* turns;
+        const char* lines;  // one clear; played twice
+        const char* glow;
+        bool sparks;
+    };
+    const Case cases[] = {
+        {"10H AS 10C AD", "draw\ndrop 0\ndraw\ndrop 0\n", "ClearGlow", true},
+        {"10H 9S 5C 10D 9C 6H", "draw\ndrop 0\nsettle\ndraw\ndrop 0\nsettle\ndraw\ndrop 0\n",
+         "BustGlow", false},
+    };
+    for (const Case& c : cases) {
+        Match m(c.turns);
+        engine::GameObject* found = engine::GameObject::Find("LaneContainer0");
+        ASSERT_NE(found, nullptr);
+        engine::GameObject& lane = *found;
+        const float restY = lane.rectTransform().anchoredPosition.y;
+        for (int clear = 1; clear <= 2; ++clear) {
+            SCOPED_TRACE(std::string(c.glow) + ", clear " + std::to_string(clear));
+            m.Play(c.lines);
+            engine::GameObject* glow = lane.FindChild(c.glow);
+            engine::GameObject* spark = lane.FindChild("ClearSpark0");
+            ASSERT_TRUE(glow && spark) << "the clear keeps its effects";
+            bool glowed = false, sparked = false, moved = false;
+            for (double t = 0; t < 1.5; t += m.session().frameTime()) {
+                m.session().Frame();
+                glowed |= glow->activeSelf();
+                sparked |= spark->activeSelf() && spark->rectTransform().anchoredPosition.y > 50;
+                moved |= std::abs(lane.rectTransform().anchoredPosition.y - restY) > 40;
+            }
+            EXPECT_TRUE(glowed);
+            EXPECT_EQ(sparked, c.sparks);
+            EXPECT_TRUE(moved) << "the cards go somewhere, up for a 21, down for a bust";
+            m.Play("settle\n");
+            EXPECT_FALSE(glow->activeSelf());
+            EXPECT_FALSE(spark->activeSelf());
+            EXPECT_FLOAT_EQ(lane.rectTransform().localScale.x, 1);
+            EXPECT_FLOAT_EQ(lane.rectTransform().anchoredPosition.y, restY);
+        }
+    }
+}
+
 // 48 dp on a 1080-pixel-wide phone is about 120 canvas units: every control of the game scene
 // and its screens, whether showing now or not.
 TEST(EffectsLook, EveryControlOfTheGameSceneIsAtLeast120UnitsEachWay) {
