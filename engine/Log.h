@@ -1,7 +1,7 @@
 #pragma once
 // The engine log: three levels, written to the console and to a file in the data folder;
 // tests capture it to assert on the lines the game is known to write.
-#include <fstream>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,7 +26,12 @@ public:
     // Console lines below this level are dropped (the file keeps everything).
     static void SetConsoleLevel(LogLevel level);
     static void SetConsoleEnabled(bool enabled);
-    // Opens (appends to) the log file; an empty path closes it.
+    // The log file keeps the last few megabytes: past kMaxFileBytes it becomes "<file>.1"
+    // (replacing the one before) and a fresh file starts.
+    static constexpr size_t kMaxFileBytes = 2u << 20;
+    // Opens (appends to) the log file; an empty path closes it. Something other than a regular
+    // file in its place (a FIFO, a device, a folder, a link) is refused with a warning, and the
+    // log goes to the console only.
     static bool SetFile(const std::string& path);
     static void Flush();
 
@@ -42,6 +47,7 @@ public:
 private:
     struct State;
     static State& state();
+    static void Rotate();
 };
 
 }  // namespace engine

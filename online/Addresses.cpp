@@ -1,5 +1,6 @@
 #include "online/Addresses.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -73,6 +74,29 @@ std::string HomePage() {
 std::string SupportMailbox() {
     return Setting("CARDIVO_SUPPORT_MAIL", "support@cardivo.games");
 }
+namespace {
+// Everything but letters, digits, "-._~" and the address's "@" is written as %XX.
+std::string PercentEncoded(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~' || c == '@') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+    return out;
+}
+}  // namespace
+
+std::string SupportMailLink(const std::string& subject) {
+    return "mailto:" + PercentEncoded(SupportMailbox()) + "?subject=" + PercentEncoded(subject);
+}
+
 std::string Reachability() { return ServicesAddress("CARDIVO_REACHABILITY_URL", "/ping"); }
 std::string TimeEndpoint() { return ServicesAddress("CARDIVO_TIME_URL", "/in.php"); }
 std::string FileStoreRoot() { return ServicesAddress("CARDIVO_FILE_STORE_URL", "/files/"); }

@@ -30,8 +30,11 @@ std::string StorePage();
 std::string SocialPage();
 // The maker's home page ("more games").                                 CARDIVO_HOME_PAGE_URL
 std::string HomePage();
-// The support mailbox, a bare address (the caller builds the mailto link). CARDIVO_SUPPORT_MAIL
+// The support mailbox, a bare address.                                 CARDIVO_SUPPORT_MAIL
 std::string SupportMailbox();
+// The mailto link to the support mailbox with a subject. Both are percent-encoded, so a setting
+// such as "a@b.c?cc=x@y.z" stays one (odd) address and adds no recipient or other field.
+std::string SupportMailLink(const std::string& subject);
 // The page the connectivity check asks for; any 2xx answer means online.  CARDIVO_REACHABILITY_URL
 std::string Reachability();
 // The time endpoint; its path is "/in.php".                             CARDIVO_TIME_URL

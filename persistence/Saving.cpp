@@ -20,6 +20,12 @@ void Saving::LoadGame() {
 void Saving::DeleteOldGame() {
     engine::Log::Info("Deleting start");
     const std::string& folder = engine::Engine::Current().dataFolder();
+    if (folder.empty()) {
+        // The names start with "/": with no folder they would name files at the root.
+        engine::Log::Error("Saved game: there is no data folder; nothing is deleted");
+        engine::Log::Info("Deleting End");
+        return;
+    }
     for (int i = 0; i < 52; ++i) DeleteIfPresent(folder, "/Card" + std::to_string(i) + ".json");
     for (int i = 0; i < 7; ++i)
         DeleteIfPresent(folder, "/CardsStack" + std::to_string(i) + ".json");

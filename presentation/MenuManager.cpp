@@ -142,7 +142,7 @@ void MenuManager::OpenMoreGames() {
 }
 
 void MenuManager::ContactSupport() {
-    OpenAddress("mailto:" + online::addresses::SupportMailbox() + "?subject=Cardivo");
+    OpenAddress(online::addresses::SupportMailLink("Cardivo"));
     BtnClick();
 }
 

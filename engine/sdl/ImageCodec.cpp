@@ -69,14 +69,19 @@ std::shared_ptr<Texture> Refuse(std::string* error, std::string why) {
 }  // namespace
 
 std::shared_ptr<Texture> DecodeImage(const std::vector<uint8_t>& bytes, std::string* error) {
-    if (bytes.size() > INT_MAX) return Refuse(error, "the picture is too large");
+    if (bytes.size() > kMaxImageBytes)
+        return Refuse(error, "the picture's " + std::to_string(bytes.size()) +
+                                 " bytes are more than " + std::to_string(kMaxImageBytes));
     std::optional<Size> declared = PngSize(bytes);
     if (!declared) declared = JpegSize(bytes);
     if (!declared) return Refuse(error, "not a PNG or JPEG picture");
     if (declared->width <= 0 || declared->height <= 0 || declared->width > kMaxImageSide ||
-        declared->height > kMaxImageSide)
+        declared->height > kMaxImageSide ||
+        int64_t{declared->width} * declared->height > kMaxImagePixels)
         return Refuse(error, "the picture's size " + std::to_string(declared->width) + " x " +
-                                 std::to_string(declared->height) + " is not accepted");
+                                 std::to_string(declared->height) + " is not accepted (at most " +
+                                 std::to_string(kMaxImageSide) + " a side and " +
+                                 std::to_string(kMaxImagePixels) + " pixels)");
 
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SurfacePtr decoded(stream ? IMG_Load_RW(stream, 1) : nullptr);

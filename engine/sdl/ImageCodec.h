@@ -11,8 +11,12 @@
 
 namespace engine::sdl {
 
-// Larger pictures are refused before they are decoded.
-constexpr int kMaxImageSide = 8192;
+// Larger pictures are refused before they are decoded: the largest the game shows is a
+// 1080 x 1920 background, and a 4K picture (3840 x 2160) is as far as we go. Without a bound a
+// small file that declares 8192 x 8192 would cost close to a gigabyte to decode.
+constexpr int kMaxImageSide = 4096;
+constexpr int64_t kMaxImagePixels = 3840 * 2160;
+constexpr size_t kMaxImageBytes = 32u << 20;
 
 // The texture, or nullptr with the reason in `error`.
 std::shared_ptr<Texture> DecodeImage(const std::vector<uint8_t>& bytes, std::string* error);

@@ -83,4 +83,44 @@ TEST(SdlImage, BadBytesAreRefusedWithAReason) {
     }
 }
 
+// What a header declares is checked before anything is decoded; a picture within the bounds
+// goes on to the decoder (which here finds the patched header wrong).
+TEST(SdlImage, PicturesAreBoundedByTheirSidesPixelsAndBytesBeforeDecoding) {
+    const std::vector<uint8_t> png =
+        Encode(*sdltest::TwoTone(16, 16, 0xFF0000FF, 0x00FF00FF), false);
+    auto declaring = [&](uint32_t width, uint32_t height) {
+        std::vector<uint8_t> b = png;
+        for (int i = 0; i < 4; ++i) {
+            b[16 + static_cast<size_t>(i)] = static_cast<uint8_t>(width >> (24 - 8 * i));
+            b[20 + static_cast<size_t>(i)] = static_cast<uint8_t>(height >> (24 - 8 * i));
+        }
+        return b;
+    };
+    struct Case {
+        uint32_t width, height;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {8192, 8192, "8192 x 8192 is not accepted (at most 4096 a side and 8294400 pixels)"},
+        {4097, 1, "4097 x 1 is not accepted"},
+        {1, 4097, "1 x 4097 is not accepted"},
+        {4096, 2048, "4096 x 2048 is not accepted"},  // 8388608 pixels
+        {0, 16, "0 x 16 is not accepted"},
+        {3840, 2160, "could not be decoded"},  // the 4K bound itself passes
+        {2160, 3840, "could not be decoded"},
+        {1080, 1920, "could not be decoded"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(DecodeImage(declaring(c.width, c.height), &error), nullptr) << c.width;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.width << " x " << c.height
+                                                          << ": " << error;
+    }
+    std::vector<uint8_t> bulky = png;
+    bulky.resize(engine::sdl::kMaxImageBytes + 1);
+    std::string error;
+    EXPECT_EQ(DecodeImage(bulky, &error), nullptr);
+    EXPECT_EQ(error, "the picture's 33554433 bytes are more than 33554432");
+}
+
 }  // namespace
