@@ -76,6 +76,27 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.landscape = true;
         } else if (a == "--bot") {
             o.bot = true;
+        } else if (a == "--frame-stats") {
+            o.frameStats = true;
+        } else if (a == "--renderer") {
+            auto v = value("auto, software or gpu");
+            if (!v) return std::nullopt;
+            if (*v != "auto" && *v != "software" && *v != "gpu") {
+                error = "--renderer: expected auto, software or gpu, not " + *v;
+                return std::nullopt;
+            }
+            o.renderer = *v;
+        } else if (a == "--window-size") {
+            auto v = value("WIDTHxHEIGHT");
+            if (!v) return std::nullopt;
+            const size_t x = v->find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(v->substr(0, x), w) ||
+                !ParseNumber(v->substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384) {
+                error = "--window-size: expected WIDTHxHEIGHT in pixels, not " + *v;
+                return std::nullopt;
+            }
+            o.windowSize = std::make_pair(w, h);
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--first-run") {
@@ -168,7 +189,14 @@ std::string HelpText() {
            "  --frame-time S        headless: length of one frame (default 1/60)\n"
            "  --screenshot FILE     write what the player sees to a PNG (no display needed)\n"
            "  --at S                ...at S seconds of game time (else at the end of the run)\n"
-           "  --seconds S           headless without a player: stop after S seconds\n"
+           "  --seconds S           without a player (headless or window): stop after S seconds\n"
+           "  --frame-stats         at exit, print the frame count and the median, 99th\n"
+           "                        percentile and worst frame time, split into update and\n"
+           "                        render, and the frames over 16.7 ms (to standard error)\n"
+           "  --window-size WxH     the window's size in pixels (default 540x960)\n"
+           "  --renderer R          the window's renderer: auto (default; software where only\n"
+           "                        a software OpenGL exists), software or gpu; also\n"
+           "                        CARDIVO_RENDERER\n"
            "  --landscape           start in landscape\n"
            "  --data-dir DIR        keep stored data in DIR (bot and script runs: a fresh\n"
            "                        temporary folder unless given)\n"

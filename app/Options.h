@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -33,7 +34,10 @@ struct Options {
     std::optional<uint64_t> engineSeed;
     std::optional<std::string> screenshot;  // a PNG of what the player sees
     std::optional<double> at;               // ...at this game time (else at the end of the run)
-    std::optional<double> seconds;          // headless without a player: how long to run
+    std::optional<double> seconds;          // without a player: how long to run
+    bool frameStats = false;                // print the frame time figures at exit
+    std::string renderer = "auto";          // the window's renderer: auto, software or gpu
+    std::optional<std::pair<int, int>> windowSize;  // pixels; else half the reference
     double frameTime = 1.0 / 60.0;
 };
 

@@ -3,7 +3,9 @@
 #include <stdlib.h>
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -14,6 +16,7 @@
 #include "app/GameRuntime.h"
 #include "app/HeadlessSession.h"
 #include "app/PlayScript.h"
+#include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/sdl/Offscreen.h"
 #include "engine/sdl/SdlBackend.h"
@@ -60,12 +63,33 @@ void Screenshot(const engine::Engine& engine, const std::string& path) {
         throw std::runtime_error("screenshot " + path + ": " + error);
 }
 
+// With --frame-stats: every frame's times are kept and summed up when the run ends.
+class FrameStatsReport {
+public:
+    FrameStatsReport(const Options& options, engine::Engine& engine)
+        : engine_(options.frameStats ? &engine : nullptr) {
+        if (engine_) engine_->SetFrameStats(&stats_);
+    }
+    ~FrameStatsReport() {
+        if (!engine_) return;
+        engine_->SetFrameStats(nullptr);
+        std::fputs(stats_.Summary().c_str(), stderr);
+    }
+    FrameStatsReport(const FrameStatsReport&) = delete;
+    FrameStatsReport& operator=(const FrameStatsReport&) = delete;
+
+private:
+    engine::Engine* engine_;
+    engine::FrameStats stats_;
+};
+
 int RunHeadlessPlayer(const Options& options) {
     RunFolder folder(options, true);
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
     std::optional<PlayScript> script;
     if (options.script) script = LoadPlayScript(*options.script);
     HeadlessSession session(options, folder.path());
+    FrameStatsReport frameStats(options, session.engine());
     nlohmann::json result;
     if (options.dealOnly) {
         result = DealOnly(session, options.kind);
@@ -92,6 +116,7 @@ int RunIdle(const Options& options) {
     engine::HeadlessBackend backend(options.landscape ? engine::Vector2{1920, 1080}
                                                       : engine::Vector2{1080, 1920});
     GameRuntime runtime(backend, options, folder.path(), true, true);
+    FrameStatsReport frameStats(options, runtime.engine());
     runtime.BootMenu();
     double seconds = options.seconds.value_or(options.at.value_or(3));
     auto frames = static_cast<long>(std::ceil(seconds / options.frameTime - 1e-9));
@@ -113,6 +138,10 @@ int RunWindow(const Options& options) {
     RunFolder folder(options, false);
     engine::sdl::SdlBackendOptions backendOptions;
     backendOptions.landscape = options.landscape;
+    backendOptions.renderer = options.renderer;
+    if (const char* forced = std::getenv("CARDIVO_RENDERER"); forced && *forced)
+        backendOptions.renderer = forced;
+    if (options.windowSize) backendOptions.size = *options.windowSize;
     std::string error;
     std::unique_ptr<engine::sdl::SdlBackend> backend =
         engine::sdl::SdlBackend::Create(backendOptions, &error);
@@ -133,8 +162,17 @@ int RunWindow(const Options& options) {
         return 2;
     }
     SplashScreen::showCover = true;
+    FrameStatsReport frameStats(options, runtime->engine());
     runtime->BootMenu();
-    engine::sdl::RunWindowLoop(runtime->engine(), *backend);
+    engine::sdl::WindowLoopOptions loop;
+    if (options.seconds) {
+        // Wall-clock seconds, so a timed run of the window ends when it says.
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(*options.seconds));
+        loop.keepRunning = [end] { return std::chrono::steady_clock::now() < end; };
+    }
+    engine::sdl::RunWindowLoop(runtime->engine(), *backend, loop);
     engine::Log::Flush();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "assets/CardBlank.h"
@@ -184,37 +185,53 @@ void DrawCourtPlate(Canvas& card, const Type& type, size_t court, engine::Color 
     DrawCentred(card, type.letters[court], cx, kCourtLetterY, Solid{ink});
 }
 
+// One face, as it is painted: the blank, a court's plate, the corner indices, then the pips,
+// the ace's suit or the court's suit.
+std::vector<uint32_t> PaintFace(const Type& type, const Canvas& blank, size_t rank, size_t suit,
+                                const std::string& name) {
+    const bool red =
+        suit == static_cast<size_t>(Suit::Diamonds) || suit == static_cast<size_t>(Suit::Hearts);
+    const engine::Color ink = red ? kRedInk : kBlackInk;
+    Canvas card = blank;
+    if (rank >= 10) DrawCourtPlate(card, type, rank - 10, ink);
+    DrawIndex(card, type, rank, suit, ink);
+    if (rank == 0)
+        DrawAce(card, type, suit, ink);
+    else if (rank < 10)
+        DrawPips(card, type, static_cast<int>(rank) + 1, suit, ink);
+    else
+        DrawCentred(card, type.courtPips[suit], kCardWidth * 0.5f, kCourtPipY, Solid{ink});
+    return std::move(card).Finish(name)->texture->Pixels();
+}
+
 }  // namespace
 
 std::vector<std::shared_ptr<const engine::Sprite>> MakeCardFaces(
     const std::vector<std::string>& fontFolders) {
-    const Type type(fontFolders);
-    const Canvas blank = BlankCard(kPaperTop, kPaperBottom, kEdge);
-    // A court plate depends only on the ink, so each is painted once per colour.
-    std::vector<Canvas> courts[2];
-    for (size_t red = 0; red < 2; ++red)
-        for (size_t court = 0; court < 3; ++court) {
-            courts[red].push_back(blank);
-            DrawCourtPlate(courts[red].back(), type, court, red ? kRedInk : kBlackInk);
-        }
+    // Each face is painted when it is first drawn: a run shows a few of them (headless, none).
+    // What the faces share is made with the first and goes with the last.
+    struct Shared {
+        std::vector<std::string> fontFolders;
+        std::optional<Type> type;
+        std::optional<Canvas> blank;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->fontFolders = fontFolders;
     std::vector<std::shared_ptr<const engine::Sprite>> faces;
     faces.reserve(52);
     const char* const suitNames[4] = {"clubs", "diamonds", "hearts", "spades"};
     for (size_t suit = 0; suit < 4; ++suit) {
-        const size_t red = suit == static_cast<size_t>(Suit::Diamonds) ||
-                           suit == static_cast<size_t>(Suit::Hearts);
-        const engine::Color ink = red ? kRedInk : kBlackInk;
         for (size_t rank = 0; rank < 13; ++rank) {
-            Canvas card = rank >= 10 ? courts[red][rank - 10] : blank;
-            DrawIndex(card, type, rank, suit, ink);
-            if (rank == 0)
-                DrawAce(card, type, suit, ink);
-            else if (rank < 10)
-                DrawPips(card, type, static_cast<int>(rank) + 1, suit, ink);
-            else
-                DrawCentred(card, type.courtPips[suit], kCardWidth * 0.5f, kCourtPipY, Solid{ink});
-            faces.push_back(
-                std::move(card).Finish(std::string(kRanks[rank]) + " of " + suitNames[suit]));
+            std::string name = std::string(kRanks[rank]) + " of " + suitNames[suit];
+            auto paint = [shared, rank, suit, name] {
+                if (!shared->type) {
+                    shared->type.emplace(shared->fontFolders);
+                    shared->blank = BlankCard(kPaperTop, kPaperBottom, kEdge);
+                }
+                return PaintFace(*shared->type, *shared->blank, rank, suit, name);
+            };
+            faces.push_back(engine::Sprite::FromTexture(engine::Texture::OnFirstUse(
+                std::move(name), kCardWidth, kCardHeight, std::move(paint))));
         }
     }
     return faces;

@@ -75,9 +75,7 @@ Track Render(float length, Voice voice) {
     return part;
 }
 
-}  // namespace
-
-std::shared_ptr<const engine::AudioClip> TableMusic() {
+std::shared_ptr<const engine::AudioClip> SynthesiseTableMusic() {
     Track loop(kBar * kBars, true, kMusicRate);
     const Track hat = Render(0.08f, NoiseBurst(21, 6000, 15000, 0.018f, 0.08f, kMusicDt));
     const Track kick = Render(0.25f, Kick());
@@ -108,6 +106,14 @@ std::shared_ptr<const engine::AudioClip> TableMusic() {
                      return 0.2f * bell(t);
                  });
     return loop.Doubled().Finish("table music", 0.5f);
+}
+
+}  // namespace
+
+std::shared_ptr<const engine::AudioClip> TableMusic() {
+    // Synthesised at half the rate and doubled: the clip plays at twice kMusicRate.
+    return WhenPlayed("table music", kBar * kBars, kMusicRate, 2 * kMusicRate,
+                      SynthesiseTableMusic);
 }
 
 }  // namespace sound

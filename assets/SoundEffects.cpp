@@ -7,8 +7,25 @@
 
 namespace sound {
 
-ClipPtr CardFlick() {
-    constexpr float kLength = 0.16f;
+namespace {
+
+// Each effect's length, known before anything is synthesised.
+constexpr float kCardFlickSeconds = 0.16f;
+constexpr float kCardThudSeconds = 0.24f;
+constexpr float kBrightChordSeconds = 1.0f;
+constexpr float kOopsSeconds = 0.62f;
+constexpr float kStayBlipSeconds = 0.32f;
+constexpr float kFanfareSeconds = 1.7f;
+constexpr float kBuzzerSeconds = 1.0f;
+constexpr float kRisingArpeggioSeconds = 0.62f;
+constexpr float kClickSeconds = 0.05f;
+constexpr float kHighScoreJingleSeconds = 1.5f;
+constexpr int kTicks = 20;  // one second of ticks: the finish screen rolls for as long
+constexpr float kStep = 0.05f;
+constexpr float kScoreRollSeconds = kStep * kTicks;
+
+ClipPtr SynthesiseCardFlick() {
+    constexpr float kLength = kCardFlickSeconds;
     Track t(kLength);
     // The snap of the card leaving the deck, then the softer slap of it landing.
     t.Add(0, kLength, NoiseBurst(1, 1800, 7000, 0.018f, kLength));
@@ -19,8 +36,8 @@ ClipPtr CardFlick() {
     return std::move(t).Finish("card flick", 0.5f);
 }
 
-ClipPtr CardThud() {
-    constexpr float kLength = 0.24f;
+ClipPtr SynthesiseCardThud() {
+    constexpr float kLength = kCardThudSeconds;
     Track t(kLength);
     t.Add(0, kLength, [phase = Phase{}, fall = Decay(0.05f)](float s) mutable {
         // A low knock whose pitch drops as it dies, like a card pressed onto felt.
@@ -33,8 +50,8 @@ ClipPtr CardThud() {
     return std::move(t).Finish("card thud", 0.75f);
 }
 
-ClipPtr BrightChord() {
-    constexpr float kLength = 1.0f;
+ClipPtr SynthesiseBrightChord() {
+    constexpr float kLength = kBrightChordSeconds;
     Track t(kLength);
     // C major, strummed upwards.
     float start = 0;
@@ -47,8 +64,8 @@ ClipPtr BrightChord() {
     return std::move(t).Finish("bright chord", 0.6f);
 }
 
-ClipPtr Oops() {
-    constexpr float kLength = 0.62f;
+ClipPtr SynthesiseOops() {
+    constexpr float kLength = kOopsSeconds;
     Track t(kLength);
     auto voice = [](float fromHz, float toHz, float length, float release) {
         return [=, phase = Phase{}](float s) mutable {
@@ -63,16 +80,16 @@ ClipPtr Oops() {
     return std::move(t).Finish("oops", 0.55f);
 }
 
-ClipPtr StayBlip() {
-    constexpr float kLength = 0.32f;
+ClipPtr SynthesiseStayBlip() {
+    constexpr float kLength = kStayBlipSeconds;
     Track t(kLength);
     t.Add(0, 0.09f, Bell(Hz(88), 0.05f, 0.09f));
     t.Add(0.07f, kLength - 0.07f, Bell(Hz(93), 0.09f, kLength - 0.07f));
     return std::move(t).Finish("stay blip", 0.5f);
 }
 
-ClipPtr Fanfare() {
-    constexpr float kLength = 1.7f, kChord = 0.38f;
+ClipPtr SynthesiseFanfare() {
+    constexpr float kLength = kFanfareSeconds, kChord = 0.38f;
     Track t(kLength);
     float start = 0;
     for (float note : {67.0f, 72.0f, 76.0f}) {
@@ -88,8 +105,8 @@ ClipPtr Fanfare() {
     return std::move(t).Finish("fanfare", 0.65f);
 }
 
-ClipPtr Buzzer() {
-    constexpr float kLength = 1.0f;
+ClipPtr SynthesiseBuzzer() {
+    constexpr float kLength = kBuzzerSeconds;
     Track t(kLength);
     for (float hz : {110.0f, 116.5f})
         t.Add(0, kLength, [hz, phase = Phase{}, soften = OnePole(2500)](float s) mutable {
@@ -100,8 +117,8 @@ ClipPtr Buzzer() {
     return std::move(t).Finish("buzzer", 0.6f);
 }
 
-ClipPtr RisingArpeggio() {
-    constexpr float kLength = 0.62f;
+ClipPtr SynthesiseRisingArpeggio() {
+    constexpr float kLength = kRisingArpeggioSeconds;
     const float notes[] = {72, 76, 79, 84, 88};
     Track t(kLength);
     for (int i = 0; i < 5; ++i) {
@@ -111,8 +128,8 @@ ClipPtr RisingArpeggio() {
     return std::move(t).Finish("rising arpeggio", 0.55f);
 }
 
-ClipPtr Click() {
-    constexpr float kLength = 0.05f;
+ClipPtr SynthesiseClick() {
+    constexpr float kLength = kClickSeconds;
     Track t(kLength);
     t.Add(0, kLength, [phase = Phase{}, fall = Decay(0.006f)](float s) mutable {
         return Gate(s, kLength, 0.0005f, 0.01f) * fall.Next() * Sine(phase.Next(2400));
@@ -123,9 +140,8 @@ ClipPtr Click() {
     return std::move(t).Finish("click", 0.5f);
 }
 
-ClipPtr ScoreRoll() {
-    constexpr int kTicks = 20;  // one second of ticks: the finish screen rolls for as long
-    constexpr float kStep = 0.05f, kTick = 0.04f;
+ClipPtr SynthesiseScoreRoll() {
+    constexpr float kTick = 0.04f;
     Track t(kStep * kTicks);
     for (int i = 0; i < kTicks; ++i) {
         // One octave up over the roll, so the count sounds like it is climbing.
@@ -138,8 +154,8 @@ ClipPtr ScoreRoll() {
     return std::move(t).Finish("score", 0.45f);
 }
 
-ClipPtr HighScoreJingle() {
-    constexpr float kLength = 1.5f, kChord = 0.4f;
+ClipPtr SynthesiseHighScoreJingle() {
+    constexpr float kLength = kHighScoreJingleSeconds, kChord = 0.4f;
     Track t(kLength);
     float start = 0;
     for (float note : {84.0f, 88.0f, 91.0f, 96.0f}) {
@@ -155,6 +171,55 @@ ClipPtr HighScoreJingle() {
         t.Add(at, 0.3f,
               [bell = Bell(Hz(note), 0.06f, 0.3f)](float s) mutable { return 0.2f * bell(s); });
     return std::move(t).Finish("high score jingle", 0.6f);
+}
+
+
+}  // namespace
+
+ClipPtr CardFlick() {
+    return WhenPlayed("card flick", kCardFlickSeconds, kRate, kRate, SynthesiseCardFlick);
+}
+
+ClipPtr CardThud() {
+    return WhenPlayed("card thud", kCardThudSeconds, kRate, kRate, SynthesiseCardThud);
+}
+
+ClipPtr BrightChord() {
+    return WhenPlayed("bright chord", kBrightChordSeconds, kRate, kRate, SynthesiseBrightChord);
+}
+
+ClipPtr Oops() {
+    return WhenPlayed("oops", kOopsSeconds, kRate, kRate, SynthesiseOops);
+}
+
+ClipPtr StayBlip() {
+    return WhenPlayed("stay blip", kStayBlipSeconds, kRate, kRate, SynthesiseStayBlip);
+}
+
+ClipPtr Fanfare() {
+    return WhenPlayed("fanfare", kFanfareSeconds, kRate, kRate, SynthesiseFanfare);
+}
+
+ClipPtr Buzzer() {
+    return WhenPlayed("buzzer", kBuzzerSeconds, kRate, kRate, SynthesiseBuzzer);
+}
+
+ClipPtr RisingArpeggio() {
+    return WhenPlayed("rising arpeggio", kRisingArpeggioSeconds, kRate, kRate,
+                      SynthesiseRisingArpeggio);
+}
+
+ClipPtr Click() {
+    return WhenPlayed("click", kClickSeconds, kRate, kRate, SynthesiseClick);
+}
+
+ClipPtr ScoreRoll() {
+    return WhenPlayed("score", kScoreRollSeconds, kRate, kRate, SynthesiseScoreRoll);
+}
+
+ClipPtr HighScoreJingle() {
+    return WhenPlayed("high score jingle", kHighScoreJingleSeconds, kRate, kRate,
+                      SynthesiseHighScoreJingle);
 }
 
 }  // namespace sound

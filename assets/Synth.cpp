@@ -74,4 +74,15 @@ std::shared_ptr<const engine::AudioClip> Track::Finish(std::string name, float p
     return clip;
 }
 
+std::shared_ptr<const engine::AudioClip> WhenPlayed(
+    std::string name, float seconds, int trackRate, int clipRate,
+    std::shared_ptr<const engine::AudioClip> (*synthesise)()) {
+    // As a track of that length counts its samples; doubling a track doubles both its samples
+    // and its rate, which leaves the length as it was.
+    const long samples = std::lround(seconds * static_cast<float>(trackRate));
+    return engine::AudioClip::OnFirstPlay(
+        std::move(name), static_cast<float>(samples) / static_cast<float>(trackRate), clipRate,
+        1, [synthesise] { return synthesise()->samples; });
+}
+
 }  // namespace sound

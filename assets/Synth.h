@@ -143,4 +143,11 @@ private:
     int rate_;
 };
 
+// A clip whose samples are synthesised the first time a real sound device plays it, so a run
+// without sound never makes them. Its length, that of a track of `seconds` at `trackRate`, is
+// known before; the clip plays at `clipRate`.
+std::shared_ptr<const engine::AudioClip> WhenPlayed(
+    std::string name, float seconds, int trackRate, int clipRate,
+    std::shared_ptr<const engine::AudioClip> (*synthesise)());
+
 }  // namespace sound

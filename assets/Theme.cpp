@@ -1,6 +1,8 @@
 #include "assets/Theme.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <map>
 #include <utility>
 
@@ -30,6 +32,17 @@ SpritePtr PerSize(std::map<std::pair<int, int>, SpritePtr>& made, engine::Vector
     SpritePtr& sprite = made[{w, h}];
     if (!sprite) sprite = make(w, h);
     return sprite;
+}
+
+std::string Size(int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
+
+// A picture of a known size painted when it is first drawn: a panel that is never opened, or a
+// run with no screen at all, never pays for it.
+SpritePtr PaintedOnFirstUse(std::string name, int w, int h, std::function<SpritePtr()> paint) {
+    return engine::Sprite::FromTexture(engine::Texture::OnFirstUse(
+        std::move(name), w, h, [paint = std::move(paint)] { return paint()->texture->Pixels(); }));
 }
 
 }  // namespace
@@ -109,12 +122,16 @@ SpritePtr CompletedBanner() {
 
 SpritePtr Button(engine::Vector2 size) {
     static std::map<std::pair<int, int>, SpritePtr> made;
-    return PerSize(made, size, art::MakeButton);
+    return PerSize(made, size, [](int w, int h) {
+        return PaintedOnFirstUse("button " + Size(w, h), w, h, [w, h] { return art::MakeButton(w, h); });
+    });
 }
 
 SpritePtr Panel(engine::Vector2 size) {
     static std::map<std::pair<int, int>, SpritePtr> made;
-    return PerSize(made, size, art::MakePanel);
+    return PerSize(made, size, [](int w, int h) {
+        return PaintedOnFirstUse("panel " + Size(w, h), w, h, [w, h] { return art::MakePanel(w, h); });
+    });
 }
 
 SpritePtr ParticleDot() {

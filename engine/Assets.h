@@ -2,6 +2,7 @@
 // Pictures and sounds as the engine holds them: plain pixel and sample buffers that any backend
 // can upload or mix. Procedural art and decoded files both end up here.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,33 @@ struct Texture {
     std::string name;
     int width = 0;
     int height = 0;
-    // Packed 0xRRGGBBAA (red in the high byte), row 0 at the top.
-    std::vector<uint32_t> pixels;
+    // Packed 0xRRGGBBAA (red in the high byte), row 0 at the top. A texture made on first use
+    // has none until `Pixels()` is first asked for; readers ask through it.
+    mutable std::vector<uint32_t> pixels;
+    // Makes the pixels the first time they are asked for; empty once they exist.
+    mutable std::function<std::vector<uint32_t>()> paint;
+
+    const std::vector<uint32_t>& Pixels() const {
+        if (paint) {
+            auto make = std::move(paint);
+            paint = nullptr;
+            pixels = make();
+        }
+        return pixels;
+    }
+    bool made() const { return !paint; }
+
+    // A texture of a known size whose pixels are made only when something first needs them
+    // (a draw, a sound device...), so a run that never shows it never pays for it.
+    static std::shared_ptr<const Texture> OnFirstUse(std::string name, int width, int height,
+                                                     std::function<std::vector<uint32_t>()> make) {
+        auto t = std::make_shared<Texture>();
+        t->name = std::move(name);
+        t->width = width;
+        t->height = height;
+        t->paint = std::move(make);
+        return t;
+    }
 };
 
 struct Sprite {
@@ -34,11 +60,39 @@ struct Sprite {
 
 class AudioClip {
 public:
+    using Samples = std::shared_ptr<const std::vector<int16_t>>;
     std::string name;
     float length = 0;  // seconds
     int sampleRate = 44100;
     int channels = 1;
-    std::shared_ptr<const std::vector<int16_t>> samples;  // interleaved; empty for a silent clip
+    // Interleaved; empty for a silent clip. A clip made on first use has none until
+    // `Sampled()` is first asked for (a device that really plays it); readers ask through it.
+    mutable Samples samples;
+    mutable std::function<Samples()> synthesise;
+
+    const Samples& Sampled() const {
+        if (synthesise) {
+            auto make = std::move(synthesise);
+            synthesise = nullptr;
+            samples = make();
+        }
+        return samples;
+    }
+    bool synthesised() const { return !synthesise; }
+
+    // A clip of a known length and format made when first played on a real device: a run with
+    // no sound never synthesises it.
+    static std::shared_ptr<const AudioClip> OnFirstPlay(std::string name, float seconds,
+                                                        int sampleRate, int channels,
+                                                        std::function<Samples()> make) {
+        auto c = std::make_shared<AudioClip>();
+        c->name = std::move(name);
+        c->length = seconds;
+        c->sampleRate = sampleRate;
+        c->channels = channels;
+        c->synthesise = std::move(make);
+        return c;
+    }
 
     static std::shared_ptr<const AudioClip> Silent(std::string name, float seconds) {
         auto c = std::make_shared<AudioClip>();

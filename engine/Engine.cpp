@@ -1,8 +1,10 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
+#include "engine/FrameStats.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
@@ -143,6 +145,7 @@ size_t Engine::objectCount() const {
 }
 
 void Engine::Step(float dt) {
+    const auto start = std::chrono::steady_clock::now();
     deltaTime_ = dt;
     clock_.frame += 1;
     clock_.time += dt;
@@ -166,7 +169,13 @@ void Engine::Step(float dt) {
     }
     if (input_.closeGoesAhead()) Quit();
     preferences_.Flush();
+    const auto updated = std::chrono::steady_clock::now();
     backend_.Render(*this);
+    if (frameStats_) {
+        using Seconds = std::chrono::duration<double>;
+        frameStats_->Add(Seconds(updated - start).count(),
+                         Seconds(std::chrono::steady_clock::now() - updated).count());
+    }
 }
 
 void Engine::Post(std::function<void()> work) {

@@ -26,6 +26,7 @@
 
 namespace engine {
 
+class FrameStats;
 class GameObject;
 class Component;
 
@@ -56,6 +57,8 @@ public:
 
     // Runs one frame of `dt` seconds.
     void Step(float dt);
+    // Every frame's update and render time goes here from now on (nullptr: nowhere).
+    void SetFrameStats(FrameStats* stats) { frameStats_ = stats; }
     // Loads a scene at once, outside any frame (start-up).
     void LoadSceneNow(std::string_view name);
     void RegisterScene(std::string name, SceneBuilder builder);
@@ -144,6 +147,7 @@ private:
     void RunHook(std::vector<Handle>& list, uint8_t hook, Call call);
 
     Backend& backend_;
+    FrameStats* frameStats_ = nullptr;
     EngineConfig config_;
     Canvas canvas_;
     Input input_;

@@ -78,7 +78,7 @@ SdlAudioDevice::~SdlAudioDevice() {
 }
 
 std::unique_ptr<SdlAudioDevice::Sound> SdlAudioDevice::Convert(const AudioClip& clip) const {
-    const std::vector<int16_t>& samples = *clip.samples;
+    const std::vector<int16_t>& samples = *clip.Sampled();
     if (clip.channels < 1 || clip.channels > 8 || clip.sampleRate < 1000 ||
         clip.sampleRate > 384000 || samples.size() % static_cast<size_t>(clip.channels) != 0 ||
         samples.size() * 2 > static_cast<size_t>(INT32_MAX) / 8) {
@@ -112,7 +112,7 @@ std::unique_ptr<SdlAudioDevice::Sound> SdlAudioDevice::Convert(const AudioClip& 
 const SdlAudioDevice::Sound* SdlAudioDevice::SoundFor(const AudioClip& clip) {
     // Sounds of clips nobody holds any more go first, so their addresses are never confused.
     std::erase_if(clips_, [](const auto& c) { return c.second.samples.expired(); });
-    ClipKey key{clip.samples.get(), clip.sampleRate, clip.channels};
+    ClipKey key{clip.Sampled().get(), clip.sampleRate, clip.channels};
     auto it = clips_.find(key);
     if (it == clips_.end()) it = clips_.emplace(key, Converted{clip.samples, Convert(clip)}).first;
     return it->second.sound.get();
@@ -162,7 +162,7 @@ void SdlAudioDevice::Play(uint64_t source, const AudioClip& clip, float volume, 
                           float offsetSeconds) {
     if (!open_) return;
     Release(source);  // a source plays one sound at a time
-    if (!clip.samples || clip.samples->empty()) return;
+    if (!clip.Sampled() || clip.Sampled()->empty()) return;
     const Sound* sound = SoundFor(clip);
     if (!sound) return;
     Voice voice;

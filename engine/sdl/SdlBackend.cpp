@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <tuple>
 
 #include "engine/Log.h"
 
@@ -32,6 +33,15 @@ bool IsOpenableAddress(const std::string& url) {
 
 }  // namespace
 
+bool IsSoftwareGl(const std::string& glRenderer) {
+    std::string name = glRenderer;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* cpu : {"llvmpipe", "softpipe", "software rasterizer", "swiftshader", "swr"})
+        if (name.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
 const char* ChooseVideoDriver(bool offscreen, const char* videoDriverEnv, const char* x11Display,
                               const char* waylandDisplay) {
     if (offscreen) return "dummy";
@@ -60,12 +70,30 @@ bool StartVideo(bool offscreen) {
     return started;
 }
 
+// The OpenGL renderer string of the current context, if the renderer is an OpenGL one.
+std::string GlRendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0))
+        return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(0x1F01) : nullptr;  // GL_RENDERER
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
 // A GPU renderer with vsync where there is one, else the software renderer.
-RendererPtr CreateRenderer(SDL_Window* window) {
+RendererPtr CreateRenderer(SDL_Window* window, const std::string& choice) {
     RendererPtr renderer;
-    if (std::string(SDL_GetCurrentVideoDriver()) != "dummy")
+    if (choice != "software" && std::string(SDL_GetCurrentVideoDriver()) != "dummy")
         renderer.reset(
             SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (renderer && choice == "auto") {
+        const std::string gl = GlRendererName(renderer.get());
+        if (IsSoftwareGl(gl)) {
+            Log::Info("OpenGL draws in software here (" + gl + "): the software renderer is faster");
+            renderer.reset();
+        }
+    }
     if (!renderer) renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
     return renderer;
 }
@@ -83,15 +111,16 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
     if (!StartVideo(options.offscreen)) return fail("The video system did not start");
     b->videoStarted_ = true;
 
-    const int w = options.landscape ? kPortraitHeight : kPortraitWidth;
-    const int h = options.landscape ? kPortraitWidth : kPortraitHeight;
+    int w = options.landscape ? kPortraitHeight : kPortraitWidth;
+    int h = options.landscape ? kPortraitWidth : kPortraitHeight;
+    if (options.size) std::tie(w, h) = *options.size;
     b->window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                       SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE));
     if (!b->window_) return fail("The window could not be opened");
     // Below this the card indices break up: a 4 reads like a 1.
     SDL_SetWindowMinimumSize(b->window_.get(), options.landscape ? kMinimumLong : kMinimumShort,
                              options.landscape ? kMinimumShort : kMinimumLong);
-    b->renderer_ = CreateRenderer(b->window_.get());
+    b->renderer_ = CreateRenderer(b->window_.get(), options.renderer);
     if (!b->renderer_) return fail("The renderer did not start");
     SDL_RendererInfo info;
     // The software renderer reports vsync but its present never waits.

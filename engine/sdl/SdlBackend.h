@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@ struct SdlBackendOptions {
     bool offscreen = false;  // no window on screen: the dummy video driver
     std::string title = "Cardivo";
     Color background = Color::Black();
+    // "software", "gpu", or "auto": a GPU renderer unless its OpenGL is itself drawn in
+    // software, which is slower than SDL's own software renderer.
+    std::string renderer = "auto";
+    std::optional<std::pair<int, int>> size;  // the window in pixels; else 540 x 960
     // Audio drivers tried in turn; "" is SDL's own choice. Empty: no sound at all.
     std::vector<std::string> audioDrivers = {"", "dummy"};
 };
@@ -36,6 +42,9 @@ bool IsFullScreenToggle(const SDL_Event& event);
 // The video driver to ask for: "dummy" off-screen; else an explicit SDL_VIDEODRIVER is left
 // alone (nullptr); else "x11" with an X display, "wayland" with only a Wayland one, "dummy"
 // with none. Left to itself SDL would try Wayland first and print noise.
+// Whether an OpenGL renderer string names a rasteriser that runs on the CPU.
+bool IsSoftwareGl(const std::string& glRenderer);
+
 const char* ChooseVideoDriver(bool offscreen, const char* videoDriverEnv, const char* x11Display,
                               const char* waylandDisplay);
 

@@ -9,11 +9,12 @@ namespace engine::sdl {
 
 SurfacePtr SurfaceFromTexture(const Texture& texture) {
     const size_t count = static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height);
-    if (texture.width <= 0 || texture.height <= 0 || texture.pixels.size() < count) return nullptr;
+    const std::vector<uint32_t>& pixels = texture.Pixels();  // made now if made on first use
+    if (texture.width <= 0 || texture.height <= 0 || pixels.size() < count) return nullptr;
     SurfacePtr surface(
         SDL_CreateRGBSurfaceWithFormat(0, texture.width, texture.height, 32, kRenderPixelFormat));
     if (!surface) return nullptr;
-    if (SDL_ConvertPixels(texture.width, texture.height, kEnginePixelFormat, texture.pixels.data(),
+    if (SDL_ConvertPixels(texture.width, texture.height, kEnginePixelFormat, pixels.data(),
                           texture.width * 4, kRenderPixelFormat, surface->pixels,
                           surface->pitch) != 0)
         return nullptr;
@@ -21,7 +22,7 @@ SurfacePtr SurfaceFromTexture(const Texture& texture) {
 }
 
 UploadedTexture TextureCache::Upload(const Texture& texture) const {
-    const std::vector<uint32_t>& pixels = texture.pixels;
+    const std::vector<uint32_t>& pixels = texture.Pixels();
     SurfacePtr surface = SurfaceFromTexture(texture);
     UploadedTexture uploaded;
     if (surface) uploaded.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));

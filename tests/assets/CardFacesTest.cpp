@@ -48,7 +48,7 @@ TEST(CardFaces, EveryFaceIsACardWithClearCornersAnOpaqueMiddleAndABorder) {
         const engine::Texture& t = *faces[i]->texture;
         ASSERT_EQ(t.width, 240);
         ASSERT_EQ(t.height, 336);
-        ASSERT_EQ(t.pixels.size(), 240u * 336u);
+        ASSERT_EQ(t.Pixels().size(), 240u * 336u);
         for (auto [x, y] : {std::pair{0, 0}, {239, 0}, {0, 335}, {239, 335}, {2, 2}, {237, 333}})
             EXPECT_EQ(At(t, x, y).a, 0) << x << ", " << y;
         for (auto [x, y] : {std::pair{120, 168}, {60, 100}, {180, 240}})
@@ -162,13 +162,13 @@ TEST(CardFaces, CourtCardsShowTheirSuitLargeOnThePlate) {
 TEST(CardFaces, AreAllDifferentAndTheSameOnEveryRun) {
     const theme::SpriteList& faces = theme::CardFaces();
     std::set<std::vector<uint32_t>> distinct;
-    for (const auto& f : faces) distinct.insert(f->texture->pixels);
+    for (const auto& f : faces) distinct.insert(f->texture->Pixels());
     EXPECT_EQ(distinct.size(), 52u);
 
     const auto again = art::MakeCardFaces(engine::sdl::DefaultFontFolders());
     ASSERT_EQ(again.size(), faces.size());
     for (size_t i = 0; i < faces.size(); ++i)
-        EXPECT_EQ(again[i]->texture->pixels, faces[i]->texture->pixels) << faces[i]->name;
+        EXPECT_EQ(again[i]->texture->Pixels(), faces[i]->texture->Pixels()) << faces[i]->name;
 }
 
 // A machine without the DejaVu fonts still gets a deck it can play with: every face is made,
@@ -177,6 +177,8 @@ TEST(CardFaces, WithoutFontsTheFacesAreMadeWithoutLettersAndTheLogSaysSo) {
     engine::Log::StartCapture();
     engine::Log::ClearCaptured();
     const auto faces = art::MakeCardFaces({"/nonexistent/fonts"});
+    ASSERT_EQ(faces.size(), 52u);
+    faces.front()->texture->Pixels();  // faces are painted when first used
     EXPECT_TRUE(engine::Log::Contains(
         "Art is drawn without letters: DejaVuSerif-Bold.ttf is missing (install fonts-dejavu-core)",
         engine::LogLevel::Warning));
@@ -184,10 +186,10 @@ TEST(CardFaces, WithoutFontsTheFacesAreMadeWithoutLettersAndTheLogSaysSo) {
     ASSERT_EQ(faces.size(), 52u);
     std::set<std::vector<uint32_t>> distinct;
     for (const auto& f : faces) {
-        ASSERT_EQ(f->texture->pixels.size(), 240u * 336u);
+        ASSERT_EQ(f->texture->Pixels().size(), 240u * 336u);
         EXPECT_EQ(At(*f->texture, 0, 0).a, 0);
         EXPECT_EQ(At(*f->texture, 120, 168).a, 255);
-        distinct.insert(f->texture->pixels);
+        distinct.insert(f->texture->Pixels());
     }
     EXPECT_EQ(distinct.size(), 52u);
 }

@@ -27,8 +27,8 @@ struct Picture {
 
 float MeanAlpha(const engine::Texture& t) {
     double sum = 0;
-    for (uint32_t p : t.pixels) sum += p & 0xFF;
-    return static_cast<float>(sum / t.pixels.size() / 255);
+    for (uint32_t p : t.Pixels()) sum += p & 0xFF;
+    return static_cast<float>(sum / t.Pixels().size() / 255);
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ TEST(Pictures, EachIsMadeAtItsSizeWithItsShapeAndSomethingPainted) {
         const engine::Texture& t = *sprite->texture;
         ASSERT_EQ(t.width, p.width);
         ASSERT_EQ(t.height, p.height);
-        ASSERT_EQ(t.pixels.size(), static_cast<size_t>(p.width) * p.height);
+        ASSERT_EQ(t.Pixels().size(), static_cast<size_t>(p.width) * p.height);
         EXPECT_EQ(sprite->rect.width, p.width);
         const int cornerAlpha = p.corners == Corners::Clear ? 0 : 255;
         for (auto [x, y] :
@@ -101,7 +101,7 @@ TEST(Pictures, BacksAreFourOrMoreDifferentPatternsOnTheCardShape) {
         EXPECT_GT(margin.r + margin.g + margin.b, 3 * 220);
         EXPECT_EQ(panel.a, 255);
         EXPECT_LT(std::min({panel.r, panel.g, panel.b}), 150);
-        distinct.insert(t.pixels);
+        distinct.insert(t.Pixels());
     }
     EXPECT_EQ(distinct.size(), backs.size());
 }
@@ -116,7 +116,7 @@ TEST(Pictures, FeltsAreOpaqueDifferentAndTheirThumbnailsMatchThem) {
         SCOPED_TRACE(felts[i]->name);
         const engine::Texture& felt = *felts[i]->texture;
         EXPECT_EQ(MeanAlpha(felt), 1.0f);
-        distinct.insert(felt.pixels);
+        distinct.insert(felt.Pixels());
         // Lighter under the lanes than in the corners, like cloth under a lamp.
         const Rgba middle = At(felt, felt.width / 2, felt.height * 2 / 5);
         const Rgba corner = At(felt, 2, 2);
@@ -133,7 +133,7 @@ TEST(Pictures, FeltsAreOpaqueDifferentAndTheirThumbnailsMatchThem) {
 TEST(Pictures, TheBlockedStockIsDimmerThanTheOneThatCanBeTurned) {
     const engine::Texture& enabled = *theme::StockEnabled()->texture;
     const engine::Texture& blocked = *theme::StockBlocked()->texture;
-    EXPECT_NE(enabled.pixels, blocked.pixels);
+    EXPECT_NE(enabled.Pixels(), blocked.Pixels());
     // The enabled slot is light on the felt; the blocked one is a dark veil with a faint cross.
     const Rgba open = At(enabled, 120, 50), shut = At(blocked, 120, 50);
     EXPECT_GT(open.r, 200);
@@ -156,7 +156,7 @@ TEST(Pictures, AreTheSameOnEveryRun) {
     auto same = [](const std::vector<theme::SpritePtr>& a, const std::vector<theme::SpritePtr>& b) {
         if (a.size() != b.size()) return false;
         for (size_t i = 0; i < a.size(); ++i)
-            if (a[i]->texture->pixels != b[i]->texture->pixels) return false;
+            if (a[i]->texture->Pixels() != b[i]->texture->Pixels()) return false;
         return true;
     };
     EXPECT_TRUE(same(art::MakeCardBacks(), theme::CardBacks()));

@@ -11,7 +11,7 @@ struct Rgba {
 };
 
 inline Rgba At(const engine::Texture& t, int x, int y) {
-    const uint32_t p = t.pixels[static_cast<size_t>(y) * t.width + x];
+    const uint32_t p = t.Pixels()[static_cast<size_t>(y) * t.width + x];
     return {static_cast<int>(p >> 24), static_cast<int>((p >> 16) & 0xFF),
             static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
 }

@@ -51,8 +51,11 @@ TEST(Sounds, EffectsHaveTheirLengthsAreAudibleUnclippedAndStartAndEndSilent) {
     for (const Expected& e : effects) {
         SCOPED_TRACE(e.what);
         const theme::ClipPtr clip = e.clip();
-        ASSERT_TRUE(clip && clip->samples);
+        ASSERT_TRUE(clip);
+        const float lengthBefore = clip->length;  // known before anything is synthesised
+        ASSERT_TRUE(clip->Sampled());
         const std::vector<int16_t>& s = *clip->samples;
+        EXPECT_EQ(clip->length, lengthBefore);
         EXPECT_EQ(clip->sampleRate, 44100);
         EXPECT_EQ(clip->channels, 1);
         ASSERT_FALSE(s.empty());
@@ -70,7 +73,7 @@ TEST(Sounds, EffectsHaveTheirLengthsAreAudibleUnclippedAndStartAndEndSilent) {
 // and its start is not a fade from silence.
 TEST(Sounds, TheMusicIsASoftLoopWhoseEndsMeet) {
     const theme::ClipPtr music = theme::MusicClip();
-    ASSERT_TRUE(music && music->samples);
+    ASSERT_TRUE(music && music->Sampled());
     const std::vector<int16_t>& s = *music->samples;
     EXPECT_EQ(music->sampleRate, 44100);
     EXPECT_EQ(music->channels, 1);
@@ -104,6 +107,6 @@ TEST(Sounds, AreTheSameOnEveryRun) {
     };
     for (const auto& [what, make] : clips) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(*make()->samples, *make()->samples);
+        EXPECT_EQ(*make()->Sampled(), *make()->Sampled());
     }
 }

@@ -1,0 +1,57 @@
+#include "engine/FrameStats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace engine {
+
+void FrameStats::Add(double updateSeconds, double renderSeconds) {
+    update_.push_back(updateSeconds);
+    render_.push_back(renderSeconds);
+}
+
+FrameStats::Figures FrameStats::Of(std::vector<double> s) {
+    Figures f;
+    if (s.empty()) return f;
+    std::sort(s.begin(), s.end());
+    // Nearest rank: the value at or below which that share of the frames lie.
+    auto rank = [&](double share) {
+        size_t k = static_cast<size_t>(std::ceil(share * static_cast<double>(s.size())));
+        return s[std::clamp<size_t>(k, 1, s.size()) - 1];
+    };
+    f.median = rank(0.5);
+    f.p99 = rank(0.99);
+    f.worst = s.back();
+    f.overBudget = static_cast<size_t>(
+        s.end() - std::upper_bound(s.begin(), s.end(), kBudgetSeconds));
+    return f;
+}
+
+FrameStats::Figures FrameStats::Frame() const {
+    std::vector<double> total(update_.size());
+    for (size_t i = 0; i < total.size(); ++i) total[i] = update_[i] + render_[i];
+    return Of(std::move(total));
+}
+
+FrameStats::Figures FrameStats::Update() const {
+    return Of(update_);
+}
+
+FrameStats::Figures FrameStats::Render() const {
+    return Of(render_);
+}
+
+std::string FrameStats::Summary() const {
+    auto line = [](const char* what, const Figures& f) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "  %-7s median %.2f ms, p99 %.2f ms, worst %.2f ms, over 16.7 ms: %zu\n",
+                      what, f.median * 1e3, f.p99 * 1e3, f.worst * 1e3, f.overBudget);
+        return std::string(text);
+    };
+    return "frame stats: " + std::to_string(count()) + " frames\n" + line("frame", Frame()) +
+           line("update", Update()) + line("render", Render());
+}
+
+}  // namespace engine
