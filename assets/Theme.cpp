@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "assets/Badges.h"
@@ -19,9 +20,61 @@ namespace theme {
 
 namespace {
 
-const art::Badges& Badges() {
-    static const art::Badges badges = art::MakeBadges(engine::sdl::DefaultFontFolders());
+std::string Size(int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
+
+// A picture of a known size painted when it is first drawn: a panel that is never opened, or a
+// run with no screen at all, never pays for it.
+SpritePtr PaintedOnFirstUse(std::string name, int w, int h, std::function<SpritePtr()> paint) {
+    return engine::Sprite::FromTexture(engine::Texture::OnFirstUse(
+        std::move(name), w, h, [paint = std::move(paint)] { return paint()->texture->Pixels(); }));
+}
+
+// The badges are lettered together (they share their fonts): all of them the first time one
+// is shown, each then keeping its own pixels; what was lettered goes once all have theirs.
+struct LazyBadges {
+    using Painted = std::shared_ptr<std::optional<art::Badges>>;
+    Painted painted = std::make_shared<std::optional<art::Badges>>();
+    SpritePtr Badge(std::string name, int w, int h, SpritePtr art::Badges::*which) const {
+        return PaintedOnFirstUse(std::move(name), w, h, [p = painted, which] {
+            if (!*p) *p = art::MakeBadges(engine::sdl::DefaultFontFolders());
+            return (**p).*which;
+        });
+    }
+    SpritePtr twentyOne = Badge("popup: 21", 300, 200, &art::Badges::twentyOne);
+    SpritePtr oops = Badge("popup: oops", 300, 200, &art::Badges::oops);
+    SpritePtr fiveCards = Badge("popup: five-card 21", 420, 220, &art::Badges::fiveCards);
+    SpritePtr threeSevens = Badge("popup: three sevens", 420, 220, &art::Badges::threeSevens);
+    SpritePtr streak = Badge("popup: streak", 360, 160, &art::Badges::streak);
+    SpritePtr stay = Badge("popup: stay", 240, 120, &art::Badges::stay);
+    SpritePtr stayBonus = Badge("popup: stay bonus", 300, 180, &art::Badges::stayBonus);
+    SpritePtr timesUp = Badge("banner: time's up", 1000, 260, &art::Badges::timesUp);
+    SpritePtr completed = Badge("banner: completed", 1000, 260, &art::Badges::completed);
+};
+
+const LazyBadges& Badges() {
+    static const LazyBadges badges;
     return badges;
+}
+
+// How many designs the art has; a test holds these to what it paints.
+constexpr size_t kCardBacks = 5;
+constexpr size_t kCloths = 5;
+
+// Pictures painted together: all of them the first time one is drawn, each then keeping its
+// own pixels. The list is known before: `count` pictures of `w` x `h`.
+SpriteList PaintedTogether(const std::string& name, size_t count, int w, int h,
+                           std::function<SpriteList()> paint) {
+    auto painted = std::make_shared<std::optional<SpriteList>>();
+    SpriteList list;
+    for (size_t i = 0; i < count; ++i)
+        list.push_back(PaintedOnFirstUse(name + " " + std::to_string(i + 1), w, h,
+                                         [painted, paint, i] {
+                                             if (!*painted) *painted = paint();
+                                             return (**painted).at(i);
+                                         }));
+    return list;
 }
 
 // Pictures made per size, kept for the next control of the same size.
@@ -34,17 +87,6 @@ SpritePtr PerSize(std::map<std::pair<int, int>, SpritePtr>& made, engine::Vector
     return sprite;
 }
 
-std::string Size(int w, int h) {
-    return std::to_string(w) + "x" + std::to_string(h);
-}
-
-// A picture of a known size painted when it is first drawn: a panel that is never opened, or a
-// run with no screen at all, never pays for it.
-SpritePtr PaintedOnFirstUse(std::string name, int w, int h, std::function<SpritePtr()> paint) {
-    return engine::Sprite::FromTexture(engine::Texture::OnFirstUse(
-        std::move(name), w, h, [paint = std::move(paint)] { return paint()->texture->Pixels(); }));
-}
-
 }  // namespace
 
 const SpriteList& CardFaces() {
@@ -53,42 +95,50 @@ const SpriteList& CardFaces() {
 }
 
 const SpriteList& CardBacks() {
-    static const SpriteList backs = art::MakeCardBacks();
+    static const SpriteList backs =
+        PaintedTogether("back", kCardBacks, 240, 336, art::MakeCardBacks);
     return backs;
 }
 
 SpritePtr CardShadow() {
-    static const SpritePtr shadow = art::MakeCardShadow();
+    static const SpritePtr shadow =
+        PaintedOnFirstUse("card shadow", 272, 368, art::MakeCardShadow);
     return shadow;
 }
 
 SpritePtr HighlightFrame() {
-    static const SpritePtr frame = art::MakeHighlightFrame();
+    static const SpritePtr frame =
+        PaintedOnFirstUse("highlight frame", 288, 384, art::MakeHighlightFrame);
     return frame;
 }
 
 const SpriteList& Backgrounds() {
-    static const SpriteList felts = art::MakeBackgrounds(270, 480);
+    static const SpriteList felts = PaintedTogether(
+        "felt", kCloths, 270, 480, [] { return art::MakeBackgrounds(270, 480); });
     return felts;
 }
 
 const SpriteList& BackgroundThumbnails() {
-    static const SpriteList thumbnails = art::MakeBackgrounds(135, 240);
+    static const SpriteList thumbnails =
+        PaintedTogether("felt thumbnail", kCloths, 135, 240,
+                        [] { return art::MakeBackgrounds(135, 240); });
     return thumbnails;
 }
 
 SpritePtr LaneSlot() {
-    static const SpritePtr slot = art::MakeLaneSlot();
+    static const SpritePtr slot = PaintedOnFirstUse("lane slot", 240, 336, art::MakeLaneSlot);
     return slot;
 }
 
 SpritePtr StockEnabled() {
-    static const SpritePtr stock = art::MakeStockEnabled();
+    static const SpritePtr stock =
+        PaintedOnFirstUse("stock: can turn", 240, 336, art::MakeStockEnabled);
     return stock;
 }
 
 SpritePtr StockBlocked() {
-    static const SpritePtr stock = art::MakeStockBlocked();
+    static const SpritePtr stock =
+        PaintedOnFirstUse("stock: blocked", 240, 336, art::MakeStockBlocked);
     return stock;
 }
 
@@ -123,29 +173,31 @@ SpritePtr CompletedBanner() {
 SpritePtr Button(engine::Vector2 size) {
     static std::map<std::pair<int, int>, SpritePtr> made;
     return PerSize(made, size, [](int w, int h) {
-        return PaintedOnFirstUse("button " + Size(w, h), w, h, [w, h] { return art::MakeButton(w, h); });
+        return PaintedOnFirstUse("button " + Size(w, h), w, h,
+                                 [w, h] { return art::MakeButton(w, h); });
     });
 }
 
 SpritePtr Panel(engine::Vector2 size) {
     static std::map<std::pair<int, int>, SpritePtr> made;
     return PerSize(made, size, [](int w, int h) {
-        return PaintedOnFirstUse("panel " + Size(w, h), w, h, [w, h] { return art::MakePanel(w, h); });
+        return PaintedOnFirstUse("panel " + Size(w, h), w, h,
+                                 [w, h] { return art::MakePanel(w, h); });
     });
 }
 
 SpritePtr ParticleDot() {
-    static const SpritePtr dot = art::MakeParticleDot();
+    static const SpritePtr dot = PaintedOnFirstUse("particle dot", 48, 48, art::MakeParticleDot);
     return dot;
 }
 
 SpritePtr Sparkle() {
-    static const SpritePtr sparkle = art::MakeSparkle();
+    static const SpritePtr sparkle = PaintedOnFirstUse("sparkle", 64, 64, art::MakeSparkle);
     return sparkle;
 }
 
 SpritePtr Glow() {
-    static const SpritePtr glow = art::MakeGlow();
+    static const SpritePtr glow = PaintedOnFirstUse("glow", 256, 256, art::MakeGlow);
     return glow;
 }
 

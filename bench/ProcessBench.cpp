@@ -1,66 +1,212 @@
-// Whole-process figures: the time from start to the first presented frame, and the peak memory
-// of a whole bot match in a window-less run.
+// Whole-process figures, each run timed from outside: start to the first presented frame of
+// the window (against a minimal SDL2 program showing one frame), the peak memory and the speed
+// of a whole headless bot match, and the window's frame times at 1080 x 1920 with the software
+// renderer. The window runs go to Xvfb when it is installed, else to SDL's dummy driver.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
-std::string Binary() {
-    // The game sits beside the benchmarks in the build folder.
+std::string Beside(const std::string& name) {
+    // The game and the yardstick sit beside the benchmarks in the build folder.
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-    return path.substr(0, path.rfind('/') + 1) + "cardivo";
+    return path.substr(0, path.rfind('/') + 1) + name;
 }
 
-// Runs the game with these arguments, output discarded; returns its peak resident set in KiB.
-long RunGame(const std::vector<std::string>& args) {
+std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Finished {
+    double wallSeconds = 0;
+    long peakKiB = 0;
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs a program with these arguments and extra environment, its output kept.
+Finished Run(const std::string& binary, const std::vector<std::string>& args,
+             const std::vector<std::string>& env = {}) {
+    const std::string outFile = "/tmp/cardivo-bench-out-" + std::to_string(getpid());
+    const std::string errFile = outFile + ".err";
+    const auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
+        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
-        std::string binary = Binary();
-        argv.push_back(binary.data());
+        std::string program = binary;
+        argv.push_back(program.data());
         std::vector<std::string> copy = args;
         for (auto& a : copy) argv.push_back(a.data());
         argv.push_back(nullptr);
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        execv(binary.c_str(), argv.data());
+        if (!freopen(outFile.c_str(), "w", stdout) || !freopen(errFile.c_str(), "w", stderr))
+            _exit(126);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
-    int status = 0;
+    Finished f;
     struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    return usage.ru_maxrss;
+    wait4(pid, &f.status, 0, &usage);
+    f.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    f.peakKiB = usage.ru_maxrss;
+    f.out = Read(outFile);
+    f.err = Read(errFile);
+    std::remove(outFile.c_str());
+    std::remove(errFile.c_str());
+    return f;
 }
 
-void BM_StartToFirstFrame(benchmark::State& state) {
-    char folder[] = "/tmp/cardivo-bench-start-XXXXXX";
-    mkdtemp(folder);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    for (auto _ : state) {
-        // One frame, rendered off-screen and written out: the first frame the player would see.
-        RunGame({"--headless", "--data-dir", folder, "--seconds", "0.016", "--screenshot",
-                 std::string(folder) + "/first.png"});
-    }
-    std::string cleanup = std::string("rm -rf ") + folder;
-    (void)std::system(cleanup.c_str());
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// An X server for the window runs, started once and stopped at exit; none without Xvfb.
+class XServer {
+public:
+    static const XServer& Get() {
+        static XServer server;
+        return server;
+    }
+    ~XServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The environment a window run gets: the display, or the dummy driver.
+    std::vector<std::string> Environment() const {
+        if (display_.empty()) return {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        return {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+    }
+    const char* kind() const { return display_.empty() ? "dummy" : "Xvfb"; }
+
+private:
+    XServer() {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
+        const std::string display = ":" + std::to_string(300 + getpid() % 300);
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1080x1920x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (std::filesystem::exists(socket)) display_ = display;
+    }
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+std::string TempFolder() {
+    char folder[] = "/tmp/cardivo-bench-XXXXXX";
+    return mkdtemp(folder) ? folder : "/tmp";
+}
+
+// The window from start to its first presented frame (--seconds 0 ends the loop after one
+// frame), against the minimal SDL2 program doing the same, run in turn.
+void BM_StartToFirstFrame(benchmark::State& state) {
+    const XServer& x = XServer::Get();
+    const std::string folder = TempFolder();
+    std::vector<double> game, minimal;
+    for (auto _ : state) {
+        Finished g = Run(Beside("cardivo"), {"--data-dir", folder, "--renderer", "software",
+                                             "--seconds", "0"}, x.Environment());
+        Finished m = Run(Beside("cardivo_minimal_window"), {}, x.Environment());
+        if (g.status != 0 || m.status != 0) {
+            state.SkipWithError("the window did not start");
+            break;
+        }
+        game.push_back(g.wallSeconds);
+        minimal.push_back(m.wallSeconds);
+        state.SetIterationTime(g.wallSeconds);
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["minimalMs"] = Median(minimal) * 1e3;
+    state.counters["vsMinimal"] = Median(minimal) > 0 ? Median(game) / Median(minimal) : 0;
+    state.SetLabel(x.kind());
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 void BM_BotMatchPeakMemory(benchmark::State& state) {
     long peak = 0;
-    for (auto _ : state) peak = std::max(peak, RunGame({"--headless", "--bot", "--platform-seed", "9"}));
+    for (auto _ : state)
+        peak = std::max(peak, Run(Beside("cardivo"), {"--headless", "--bot", "--platform-seed", "9"})
+                                  .peakKiB);
     state.counters["peakMiB"] = static_cast<double>(peak) / 1024.0;
 }
 BENCHMARK(BM_BotMatchPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A whole bot match as a process, start-up and art included: game seconds per wall second.
+void BM_BotMatchProcess(benchmark::State& state) {
+    double game = 0, wall = 0;
+    uint64_t seed = 1;
+    for (auto _ : state) {
+        Finished f = Run(Beside("cardivo"),
+                         {"--headless", "--bot", "--json", "--platform-seed", std::to_string(seed++)});
+        const auto summary = nlohmann::json::parse(f.out, nullptr, false);
+        if (f.status != 0 || summary.is_discarded()) {
+            state.SkipWithError("the bot match did not finish");
+            break;
+        }
+        game += summary["gameSeconds"].get<double>();
+        wall += f.wallSeconds;
+        state.SetIterationTime(f.wallSeconds);
+    }
+    state.counters["timesRealTime"] = wall > 0 ? game / wall : 0;
+}
+BENCHMARK(BM_BotMatchProcess)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+
+// The menu in a 1080 x 1920 window with the software renderer for three seconds, as the
+// game's own --frame-stats sums it up.
+void BM_WindowFrames1080x1920(benchmark::State& state) {
+    const XServer& x = XServer::Get();
+    const std::string folder = TempFolder();
+    const std::regex frame(R"(frame +median ([0-9.]+) ms, p99 ([0-9.]+) ms, worst ([0-9.]+) ms, over 16.7 ms: ([0-9]+))");
+    std::smatch m;
+    for (auto _ : state) {
+        Finished f = Run(Beside("cardivo"),
+                         {"--data-dir", folder, "--renderer", "software", "--window-size",
+                          "1080x1920", "--frame-stats", "--seconds", "3"},
+                         x.Environment());
+        if (f.status != 0 || !std::regex_search(f.err, m, frame)) {
+            state.SkipWithError("no frame figures");
+            break;
+        }
+        state.SetIterationTime(std::stod(m[1]) / 1e3);
+        state.counters["p99Ms"] = std::stod(m[2]);
+        state.counters["worstMs"] = std::stod(m[3]);
+        state.counters["over16ms"] = std::stod(m[4]);
+    }
+    std::filesystem::remove_all(folder);
+    state.SetLabel(x.kind());
+}
+BENCHMARK(BM_WindowFrames1080x1920)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace

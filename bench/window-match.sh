@@ -1,0 +1,55 @@
+#!/bin/bash
+# A whole match in a 1080 x 1920 window with the software renderer under Xvfb, played with
+# xdotool (turn the stock, drag the card to a lane, round the three lanes) until the finish
+# popup shows, then the score reported; the game's --frame-stats figures are printed at the end.
+#   bash bench/window-match.sh [path/to/cardivo]
+set -euo pipefail
+game=${1:-build/default/cardivo}
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "needs Xvfb and xdotool"; exit 2; }
+display=":$((400 + $$ % 200))"
+folder=$(mktemp -d)
+Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null; rm -rf "$folder"' EXIT
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+export DISPLAY=$display
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" --data-dir "$folder" --window-size 1080x1920 \
+    --renderer software --frame-stats --seconds 240 2>"$folder/stderr" >/dev/null &
+pid=$!
+log="$folder/cardivo.log"
+wait_for() {  # a line in the game's log, within $2 seconds
+    for _ in $(seq $(( $2 * 10 ))); do grep -q "$1" "$log" 2>/dev/null && return 0; sleep 0.1; done
+    echo "not seen: $1"; return 1
+}
+# Canvas units are window pixels here: the origin at the centre, y up.
+at() { echo "$((540 + $1)) $((960 - $2))"; }
+click() { xdotool mousemove $(at "$1" "$2") sleep 0.05 click 1; sleep 0.25; }
+drag() {
+    local steps="mousemove $(at "$1" "$2") sleep 0.05 mousedown 1" i
+    for i in 1 2 3 4 5 6; do
+        steps+=" sleep 0.03 mousemove $(at $(( $1 + ($3 - $1) * i / 6 )) $(( $2 + ($4 - $2) * i / 6 )))"
+    done
+    xdotool $steps sleep 0.05 mouseup 1
+    sleep 0.3
+}
+wait_for "No need to rate" 30
+sleep 0.3
+click 0 -250                                  # PLAY
+wait_for "Show Tutorial Screen First Time" 30
+for _ in 1 2 3; do click 0 -380; done         # NEXT, NEXT, GOT IT: the deal
+wait_for "Local seed " 30
+sleep 0.6
+lane=0
+while ! grep -q "Win Popup" "$log"; do
+    click -320 -650                           # turn the stock's top card
+    drag 0 -650 $(( (lane % 3 - 1) * 320 )) -165   # and lay it on a lane
+    lane=$((lane + 1))
+    kill -0 $pid 2>/dev/null || break
+done
+sleep 1
+click 0 -360                                  # REPORT SCORE
+sleep 2
+kill -TERM $pid 2>/dev/null || true
+wait $pid || true
+echo "placed $(grep -c "Correct Step" "$log") cards; $(grep -m1 -o "Resporting final Score - .*" "$log" || echo "no score reported")"
+cat "$folder/stderr" | grep -A3 "frame stats"
