@@ -153,6 +153,21 @@ TEST(CommandLine, AScriptsFingerAndKeysGoThroughTheInputPathAtTheSummarysPoints)
     }
 }
 
+// Played as fast as a script can: each card turned and dropped on the middle lane at once,
+// through its tightening after the 4th and the 6th card.
+TEST(CommandLine, DropsWithoutAPauseAllLandWhileTheLaneTightens) {
+    harness::TempFolder folder;
+    std::string script = "turns 2C 2D 2H 2S 3C 3D 4C\n";
+    for (int i = 0; i < 7; ++i) script += "draw\ndrop 1\n";
+    Result r = Cardivo("--script " + Write(folder, "fast.txt", script + "settle\n") + " --json");
+    ASSERT_EQ(r.status, 0) << r.out;
+    nlohmann::json s = LastJson(r.out);
+    EXPECT_EQ(s["steps"], 7);
+    EXPECT_EQ(s["lanes"][1]["cards"].size(), 7u) << s.dump();
+    EXPECT_EQ(s["lanes"][1]["total"], 18);
+    EXPECT_TRUE(s["waste"].empty());
+}
+
 TEST(CommandLine, ScriptErrorsStopWithStatusTwoAndNameTheLine) {
     harness::TempFolder folder;
     const std::pair<const char*, const char*> cases[] = {
