@@ -175,6 +175,7 @@ void Card::FollowPointer() {
         (engine::Input::pointerPosition() - clickedPosition) / Constants::SCREEN_SCALE_FACTOR;
     rect->SetLocalPosition({pressedAt_.x + travel.x, pressedAt_.y + travel.y, pressedAt_.z});
     FinalStack::HighlightDropTarget(DropTarget());
+    gameObject().SetAsLastSibling();
 }
 
 engine::Routine Card::CardDragging(Card& card) {

@@ -73,6 +73,11 @@ void FinalStack::HighlightDropTarget(const FinalStack* lane) {
         const bool on = each.get() == lane;
         engine::GameObject& glow = *each->dropHighlight;
         if (on) {
+            // Drawn over the lane's cards (the frame is a ring) and under the card in the hand,
+            // which the drag puts back on top.
+            if (Card::cardsParent && glow.parent() != &Card::cardsParent->gameObject())
+                glow.SetParent(&Card::cardsParent->gameObject(), true);
+            glow.SetAsLastSibling();
             const Card* top = each->GetLastCard();
             const engine::Rect around =
                 top && top->rect ? top->rect->WorldRect() : each->Rect().WorldRect();

@@ -28,7 +28,8 @@ public:
     engine::Ref<engine::Animator> animator;
     // Given in the scene: an invisible press target under the slot that is kept over the whole
     // column, so a tap anywhere on the lane's cards is a tap on the lane; and the glow shown
-    // round the top card (or the slot) while a dragged card would go to this lane.
+    // round the top card (or the slot) while a dragged card would go to this lane; once shown it
+    // is drawn among the cards, just under the one in the hand.
     engine::Ref<engine::RectTransform> tapArea;
     engine::Ref<engine::GameObject> dropHighlight;
 
