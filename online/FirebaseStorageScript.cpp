@@ -122,13 +122,13 @@ std::string FirebaseStorageScript::WhyRefused(const std::string& fileName,
 
 engine::Routine FirebaseStorageScript::DownloadFile(ResourcesGame::MyResource resource) {
     Downloading counted;
-    const std::string url = resource.PathServer();
     const std::string local = resource.PathLocal();
     const std::string fileName = resource.fileName;
+    // The address is looked up on the worker: our own services may still be starting.
     std::shared_ptr<const online::Call> call = online::Transport::Send(
-        [url, fileName] {
+        [resource, fileName] {
             online::HttpRequest request;
-            request.url = url;
+            request.url = resource.PathServer();
             request.limits.total = std::chrono::seconds(60);
             request.limits.maxBody = LimitFor(fileName);
             return request;

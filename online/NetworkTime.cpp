@@ -39,11 +39,11 @@ void NetworkTime::GetDateTimeCurrent() {
 }
 
 engine::Routine NetworkTime::FetchDate() {
-    const std::string url = urlDateTime();
+    // The address is looked up on the worker: our own services may still be starting.
     std::shared_ptr<const online::Call> call = online::Transport::Send(
-        [url] {
+        [] {
             online::HttpRequest request;
-            request.url = url;
+            request.url = urlDateTime();
             request.limits.total = std::chrono::milliseconds(5000);
             return request;
         },
@@ -51,7 +51,7 @@ engine::Routine NetworkTime::FetchDate() {
     while (!call->Done()) co_await engine::NextFrame();
     const online::HttpResponse& response = call->response();
     if (!response.arrived || response.status != 200) {
-        engine::Log::Warning("Server time: no answer from " + url + " (" +
+        engine::Log::Warning(std::string("Server time: no answer (") +
                              (response.arrived ? "status " + std::to_string(response.status)
                                                : response.error) +
                              ")");

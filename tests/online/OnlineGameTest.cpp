@@ -57,6 +57,16 @@ protected:
         return online::outbox::Stored(device.folder()).empty();
     }
 
+    // A registered player whose writes are all in, then the services go away.
+    static bool RegisterThenLoseTheServices(LiveServices& services, Device& device,
+                                            std::string& token) {
+        if (!OpenAndIdentify(device)) return false;
+        token = device.Param(kTokenLine);
+        if (!device.FramesUntil([&] { return OutboxEmpty(device); })) return false;
+        services.Stop();
+        return true;
+    }
+
     int dailyBonusAsked = 0;
 };
 
@@ -216,13 +226,10 @@ TEST_F(OnlineGame, ADownloadStoresACheckedPictureAndAMissingFileLeavesNothingBeh
 }
 
 TEST_F(OnlineGame, AWriteMadeWhileTheServicesAreDownArrivesOnceTheyAreBack) {
-    LiveServices services(testnet::ClosedPort());
+    LiveServices services(testnet::ClosedPort());  // a fixed address, to come back on
     Device device(services);
-    ASSERT_TRUE(OpenAndIdentify(device));
-    const std::string token = device.Param(kTokenLine);
-    ASSERT_TRUE(device.FramesUntil([&] { return OutboxEmpty(device); }));
-
-    services.Stop();
+    std::string token;
+    ASSERT_TRUE(RegisterThenLoseTheServices(services, device, token)) << LogText();
     DB::WriteValue(DB::WriteRequest<std::string>("users/0/crowns", "3", false));
     DB::WriteValue(DB::WriteRequest<std::string>("users/0/crowns", "4", false));
     device.FramesUntil([] { return false; }, std::chrono::milliseconds(300));
@@ -234,13 +241,10 @@ TEST_F(OnlineGame, AWriteMadeWhileTheServicesAreDownArrivesOnceTheyAreBack) {
 }
 
 TEST_F(OnlineGame, AWriteStillInTheOutboxWhenTheGameClosesArrivesAfterTheNextStart) {
-    LiveServices services(testnet::ClosedPort());
+    LiveServices services(testnet::ClosedPort());  // a fixed address, to come back on
     Device device(services);
-    ASSERT_TRUE(OpenAndIdentify(device));
-    const std::string token = device.Param(kTokenLine);
-    ASSERT_TRUE(device.FramesUntil([&] { return OutboxEmpty(device); }));
-
-    services.Stop();
+    std::string token;
+    ASSERT_TRUE(RegisterThenLoseTheServices(services, device, token)) << LogText();
     DB::WriteValue(DB::WriteRequest<std::string>("users/0/crowns", "9", false));
     device.Close();
     const auto kept = online::outbox::Stored(device.folder());
