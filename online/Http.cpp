@@ -20,6 +20,11 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+int CheckAbandon(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* abandon = static_cast<const std::atomic<bool>*>(user);
+    return abandon->load() ? 1 : 0;
+}
+
 void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -61,6 +66,11 @@ HttpResponse HttpClient::Exchange(const HttpRequest& request) {
     Sink sink{&response.body, request.limits.maxBody};
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &AppendBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    if (request.abandon) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CheckAbandon);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.abandon));
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
     if (request.method != "GET") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     curl_slist* headers = nullptr;
     for (const std::string& h : request.headers) headers = curl_slist_append(headers, h.c_str());

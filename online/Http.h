@@ -1,6 +1,7 @@
 #pragma once
 // HTTP(S) exchanges with hard time limits, so a dead or silent server costs at most a couple of
 // seconds. Only http and https are spoken, redirects included.
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ struct HttpRequest {
     std::string body;                  // sent as application/json when not empty
     std::vector<std::string> headers;  // "Name: value"
     HttpLimits limits;
+    // When given and set, the exchange stops at once (the game is closing).
+    const std::atomic<bool>* abandon = nullptr;
 };
 
 struct HttpResponse {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -131,7 +132,8 @@ void Delete(sqlite3* db, int64_t seq) {
 
 enum class Outcome { Acknowledged, Refused, TryLater };
 
-Outcome Send(HttpClient& client, const Entry& entry, std::string& why) {
+Outcome Send(HttpClient& client, const Entry& entry, const std::atomic<bool>& abandon,
+             std::string& why) {
     const std::string root = addresses::Database();
     if (root.empty()) {
         why = "the game has no services address";
@@ -144,6 +146,7 @@ Outcome Send(HttpClient& client, const Entry& entry, std::string& why) {
     const std::string token = credentials::Token();
     if (!token.empty()) request.headers.push_back("Authorization: Bearer " + token);
     request.limits.total = std::chrono::milliseconds(5000);
+    request.abandon = &abandon;
     HttpResponse response = client.Exchange(request);
     if (response.arrived && response.status >= 200 && response.status < 300)
         return Outcome::Acknowledged;
@@ -185,6 +188,7 @@ struct Sender {
     std::deque<std::pair<std::string, Entry>> fresh;  // added (with its folder), not yet on disk
     bool rebind = false;
     bool stopping = false;
+    std::atomic<bool> abandon{false};  // cuts a send short when stopping (it stays kept)
     std::thread thread;
 
     ~Sender() { StopAndJoin(); }
@@ -192,6 +196,7 @@ struct Sender {
     void StartLocked() {
         if (thread.joinable()) return;
         stopping = false;
+        abandon = false;
         thread = std::thread([this] { Run(); });
     }
 
@@ -199,6 +204,7 @@ struct Sender {
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopping = true;
+            abandon = true;
             wake.notify_all();
         }
         if (thread.joinable()) thread.join();
@@ -252,7 +258,7 @@ struct Sender {
                 continue;
             }
             std::string why;
-            Outcome outcome = Send(client, oldest->entry, why);
+            Outcome outcome = Send(client, oldest->entry, abandon, why);
             if (outcome == Outcome::TryLater) {
                 ++tries;
                 if (tries == 1)

@@ -31,12 +31,14 @@ struct Pool {
     std::vector<Job> jobs;  // few at a time; the earliest due goes first
     std::vector<std::thread> workers;
     bool stopping = false;
+    std::atomic<bool> abandon{false};  // cuts exchanges short when stopping
 
     // A program that ends without Stop still ends cleanly.
     ~Pool() {
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopping = true;
+            abandon = true;
             wake.notify_all();
         }
         for (std::thread& t : workers) t.join();
@@ -79,6 +81,7 @@ void Work() {
         if (job.call.expired()) continue;  // nobody waits for it any more
         ++job.tries;
         HttpRequest request = job.make();
+        request.abandon = &p.abandon;
         HttpResponse response;
         if (request.url.empty()) {
             response.error = "the game has no services address";
@@ -150,6 +153,7 @@ std::shared_ptr<const Call> Transport::Send(std::function<HttpRequest()> make, R
     std::lock_guard<std::mutex> lock(p.mutex);
     if (p.workers.empty()) {
         p.stopping = false;
+        p.abandon = false;
         for (int i = 0; i < kWorkers; ++i) p.workers.emplace_back(Work);
     }
     p.jobs.push_back(Job{call, std::move(make), retry, std::move(finish), 0, Clock::now()});
@@ -163,6 +167,7 @@ void Transport::Stop() {
     {
         std::lock_guard<std::mutex> lock(p.mutex);
         p.stopping = true;
+        p.abandon = true;
         p.jobs.clear();
         workers.swap(p.workers);
         p.wake.notify_all();
