@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "engine/Log.h"
 #include "match/RoutinesManager.h"
@@ -126,6 +128,29 @@ TEST_F(OnlineGame, ALaterStartKeepsTheIdentifierAndGoesStraightToTheDailyBonus) 
     EXPECT_EQ(dailyBonusAsked, 1);
     EXPECT_FALSE(engine::Log::Contains("Users count")) << "no second registration";
     EXPECT_EQ(services.Read("users", "", true).size(), 2u) << "two players, not three";
+}
+
+TEST_F(OnlineGame, AStoredIdentifierIsTakenAsItIsAndABrokenOneStaysAbsent) {
+    struct Case {
+        const char* stored;
+        std::optional<int64_t> id;
+    };
+    const Case cases[] = {{"41", 41}, {"abc", std::nullopt}, {"2147483648", std::nullopt}};
+    LiveServices services;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        dailyBonusAsked = 0;
+        Device device(services);
+        std::ofstream(device.folder() + "/Solataire.txt") << "\n\n\n" << c.stored << "\n";
+        device.Open();
+        device.FramesUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(GameData::playerId, c.id);
+        EXPECT_EQ(dailyBonusAsked, c.id ? 1 : 0);
+        EXPECT_EQ(engine::Log::Contains(std::string("PlayerId is not a 32-bit decimal number: ") +
+                                        c.stored),
+                  !c.id);
+    }
+    EXPECT_TRUE(services.Read("users", "", true).is_null()) << "nobody registered";
 }
 
 TEST_F(OnlineGame, TwoIdentifierRoutinesAtOnceRegisterOnePlayer) {
