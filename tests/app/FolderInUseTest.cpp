@@ -76,14 +76,19 @@ TEST(FolderInUse, ASecondGameInAWindowShowsTheNoticeAndExitsWithStatusTwo) {
         _exit(127);
     }
     const std::string xdo = "DISPLAY=" + display + " xdotool ";
-    bool window = std::system((xdo + "search --sync --onlyvisible --name Cardivo >/dev/null 2>&1")
+    bool window = std::system(("DISPLAY=" + display +
+                               " timeout 60 xdotool search --sync --onlyvisible --name Cardivo "
+                               ">/dev/null 2>&1")
                                   .c_str()) == 0;
-    std::this_thread::sleep_for(700ms);
-    // Close sits 330 canvas units below the centre: 165 window pixels at half size.
-    std::system((xdo + "mousemove 270 645 sleep 0.1 click 1 >/dev/null 2>&1").c_str());
+    // Close sits 330 canvas units below the centre: 165 window pixels at half size. The notice
+    // may take a moment to show on a busy machine, so the player clicks until the game is gone.
     int status = -1;
-    for (int i = 0; i < 100 && waitpid(game, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(300ms);
+    const bool waitsForThePlayer = waitpid(game, &status, WNOHANG) == 0;
+    for (int i = 0; i < 60 && waitpid(game, &status, WNOHANG) == 0; ++i) {
+        std::system((xdo + "mousemove 270 645 sleep 0.1 click 1 >/dev/null 2>&1").c_str());
+        std::this_thread::sleep_for(500ms);
+    }
     if (!WIFEXITED(status)) {
         kill(game, SIGKILL);
         waitpid(game, &status, 0);
@@ -91,7 +96,8 @@ TEST(FolderInUse, ASecondGameInAWindowShowsTheNoticeAndExitsWithStatusTwo) {
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
     EXPECT_TRUE(window) << "no window";
-    ASSERT_TRUE(WIFEXITED(status)) << "the notice did not close";
+    EXPECT_TRUE(waitsForThePlayer) << "the game left before the notice was closed";
+    ASSERT_TRUE(WIFEXITED(status)) << "the notice did not close: status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "/preferences.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "/cardivo.log"));
