@@ -56,6 +56,7 @@ struct Server::Impl {
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
     int port = 0;
+    int listening = -1;  // the listening socket, for its queue length
 
     std::string Today() const {
         return DayString(options.date ? *ParseDay(*options.date) : TodayUtc());
@@ -258,11 +259,10 @@ int Server::Start() {
     m.http->set_payload_max_length(kMaxBody);
     // The library's default would share the port with any other process that asks (SO_REUSEPORT);
     // ours only reuses it after a restart.
-    int listening = -1;
-    m.http->set_socket_options([&listening](int fd) {
+    m.http->set_socket_options([&m](int fd) {
         const int yes = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listening = fd;
+        m.listening = fd;
     });
     m.Routes();
     if (m.options.port == 0) {
@@ -279,7 +279,7 @@ int Server::Start() {
     }
     // The library listens with a queue of 5; a burst of new players would overflow it and stall
     // in the kernel's retries. Listening again only lengthens the queue.
-    ::listen(listening, SOMAXCONN);
+    ::listen(m.listening, SOMAXCONN);
     // The socket listens from here on; connections wait in its queue until the loop runs.
     m.thread = std::thread([&m] { m.http->listen_after_bind(); });
     return m.port;
