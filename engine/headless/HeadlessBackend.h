@@ -2,6 +2,7 @@
 // The backend with no window and no sound device: a screen of a chosen size, input only from
 // what is queued, a render that draws nothing, a sound device that remembers what it was told,
 // and an address opener that records the addresses.
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,7 +40,12 @@ public:
     Vector2 screenSize() const override { return screen_; }
     void SetScreenSize(Vector2 screen) { screen_ = screen; }
     void PumpEvents(Input&) override {}
-    void Render(const Engine&) override { ++framesRendered_; }
+    void Render(const Engine&) override {
+        ++framesRendered_;
+        if (afterFrame_) afterFrame_();
+    }
+    // Runs at the end of every frame (a test pacing frames by a real device, for one).
+    void SetAfterFrame(std::function<void()> hook) { afterFrame_ = std::move(hook); }
     AudioDevice& audio() override { return sound_ ? *sound_ : audio_; }
     // Sends sound to another device (a real one, to hear or record it); nullptr: back to ours.
     void SetAudioDevice(AudioDevice* device) { sound_ = device; }
@@ -56,6 +62,7 @@ private:
     Vector2 screen_;
     HeadlessAudioDevice audio_;
     AudioDevice* sound_ = nullptr;
+    std::function<void()> afterFrame_;
     std::vector<std::string> openedUrls_;
     uint64_t framesRendered_ = 0;
 };

@@ -137,16 +137,25 @@ TEST(FreshInstallSound, MusicAndEveryEffectOfPlayAreHeardInTheMix) {
     Game::nextDealOverride =
         app::ParsePlayScript("turns 10H AS KD QC 5S").turns;  // a 21, then a bust
 
-    // Frames run no faster than the mixer plays, so each sound sounds its whole length.
-    const auto start = std::chrono::steady_clock::now();
-    const double gameStart = session.engine().time();
+    // No frame runs ahead of what the mixer has played (however slow a loaded machine makes
+    // it), so a sound is mixed where it was started and sounds its whole length before the game
+    // lets its source go.
+    const double gameStart = session.engine().time(), mixStart = device.Written();
+    bool mixerStalled = false;
+    session.backend().SetAfterFrame([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((device.Written() - mixStart) / kBytesPerSecond <
+               session.engine().time() - gameStart - 0.02) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                mixerStalled = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
     auto hold = [&](double seconds) {
         const double until = session.engine().time() + seconds;
-        while (session.engine().time() < until) {
-            session.Frame();
-            std::this_thread::sleep_until(
-                start + std::chrono::duration<double>(session.engine().time() - gameStart));
-        }
+        while (session.engine().time() < until) session.Frame();
     };
     session.engine().RequestSceneLoad("0_MainMenu");
     hold(0.5);
@@ -172,7 +181,9 @@ TEST(FreshInstallSound, MusicAndEveryEffectOfPlayAreHeardInTheMix) {
         hold(0.3);
     }
     hold(1.0);
+    session.backend().SetAfterFrame(nullptr);
     session.backend().SetAudioDevice(nullptr);
+    ASSERT_FALSE(mixerStalled) << "the mixer stopped writing";
 
     const std::optional<std::string> written = engine::fileio::ReadAll(file);
     ASSERT_TRUE(written.has_value());
