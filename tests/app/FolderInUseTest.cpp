@@ -70,6 +70,9 @@ TEST(FolderInUse, ASecondGameInAWindowShowsTheNoticeAndExitsWithStatusTwo) {
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Under the sanitizers the X11 and D-Bus libraries leave allocations at exit that are
+        // not ours; the status must stay the game's own.
+        setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
         freopen("/dev/null", "w", stderr);
         execl(CARDIVO_BINARY, CARDIVO_BINARY, "--data-dir", folder.path().c_str(),
               static_cast<char*>(nullptr));
