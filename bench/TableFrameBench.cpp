@@ -72,9 +72,7 @@ void BM_TableUpdate(benchmark::State& state) {
         state.ResumeTiming();
         for (int i = 0; i < 60; ++i) fresh->session->engine().Step(1.0f / 60);
     }
-    state.PauseTiming();
-    fresh.reset();
-    state.ResumeTiming();
+    fresh.reset();  // the timed loop has ended
     state.counters["tweensAtStart"] = static_cast<double>(engine.tweens().ActiveCount());
     state.SetItemsProcessed(state.iterations() * 60);  // frames
 }
