@@ -7,6 +7,7 @@
 
 #include "app/CardNotation.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Preferences.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
@@ -293,14 +294,25 @@ std::string Upper(std::string_view text) {
 // Escape is the back key of a phone, as the window has it.
 bool HeadlessSession::IsKeyName(std::string_view name) {
     const std::string key = Upper(name);
-    return key == "ESCAPE" || key == "BACK";
+    return key == "ESCAPE" || key == "BACK" || engine::KeyFromName(key).has_value();
 }
 
-std::string HeadlessSession::KeyNames() { return "Escape or Back"; }
+std::string HeadlessSession::KeyNames() { return "Escape or Back, Space, 1, 2, 3, Q, W or E"; }
 
 void HeadlessSession::PressKey(std::string_view name) {
-    if (IsKeyName(name)) engine_->input().QueueBack();
-    Frame();
+    const std::string upper = Upper(name);
+    std::optional<engine::Key> key = engine::KeyFromName(upper);
+    if (!key) {
+        if (IsKeyName(upper)) engine_->input().QueueBack();
+        Frame();
+        return;
+    }
+    // A player waits for the drawn card to land before turning the next one.
+    if (*key == engine::Key::Space)
+        if (ClosedStack* stock = ClosedStack::Instance.get()) WaitWhileMoving(stock->GetLastCard());
+    engine_->input().QueueKeyDown(*key);
+    // The key is read, its tap goes down, then comes up.
+    for (int i = 0; i < 3; ++i) Frame();
 }
 
 void HeadlessSession::Capture() {

@@ -58,7 +58,8 @@ public:
     // A finger pressed, moved or lifted at a point of the canvas (canvas units, origin at the
     // lower left), delivered through the engine's input; one frame runs.
     void Finger(engine::Input::EventKind kind, engine::Vector2 canvasPoint);
-    // A keyboard key by name, through the engine's input; one frame runs.
+    // A keyboard key by name, through the engine's input: the back key takes one frame, a key
+    // of the table three (it is read, then its tap goes down and comes up).
     static bool IsKeyName(std::string_view name);
     static std::string KeyNames();
     void PressKey(std::string_view name);

@@ -188,10 +188,7 @@ void DrawCourtPlate(Canvas& card, const Type& type, size_t court, engine::Color 
 // One face, as it is painted: the blank, a court's plate, the corner indices, then the pips,
 // the ace's suit or the court's suit.
 std::vector<uint32_t> PaintFace(const Type& type, const Canvas& blank, size_t rank, size_t suit,
-                                const std::string& name) {
-    const bool red =
-        suit == static_cast<size_t>(Suit::Diamonds) || suit == static_cast<size_t>(Suit::Hearts);
-    const engine::Color ink = red ? kRedInk : kBlackInk;
+                                engine::Color ink, const std::string& name) {
     Canvas card = blank;
     if (rank >= 10) DrawCourtPlate(card, type, rank - 10, ink);
     DrawIndex(card, type, rank, suit, ink);
@@ -207,7 +204,7 @@ std::vector<uint32_t> PaintFace(const Type& type, const Canvas& blank, size_t ra
 }  // namespace
 
 std::vector<std::shared_ptr<const engine::Sprite>> MakeCardFaces(
-    const std::vector<std::string>& fontFolders) {
+    const std::vector<std::string>& fontFolders, const SuitInks& inks) {
     // Each face is painted when it is first drawn: a run shows a few of them (headless, none).
     // What the faces share is made with the first and goes with the last.
     struct Shared {
@@ -222,13 +219,16 @@ std::vector<std::shared_ptr<const engine::Sprite>> MakeCardFaces(
     const char* const suitNames[4] = {"clubs", "diamonds", "hearts", "spades"};
     for (size_t suit = 0; suit < 4; ++suit) {
         for (size_t rank = 0; rank < 13; ++rank) {
-            std::string name = std::string(kRanks[rank]) + " of " + suitNames[suit];
-            auto paint = [shared, rank, suit, name] {
+            // Each set of inks has faces of its own names, so no picture passes for another.
+            std::string name = std::string(kRanks[rank]) + " of " + suitNames[suit] +
+                               (inks == kTwoColourInks ? "" : " (own colour)");
+            const engine::Color ink = inks[suit];
+            auto paint = [shared, rank, suit, ink, name] {
                 if (!shared->type) {
                     shared->type.emplace(shared->fontFolders);
                     shared->blank = BlankCard(kPaperTop, kPaperBottom, kEdge);
                 }
-                return PaintFace(*shared->type, *shared->blank, rank, suit, name);
+                return PaintFace(*shared->type, *shared->blank, rank, suit, ink, name);
             };
             faces.push_back(engine::Sprite::FromTexture(engine::Texture::OnFirstUse(
                 std::move(name), kCardWidth, kCardHeight, std::move(paint))));

@@ -89,7 +89,12 @@ SpritePtr PerSize(std::map<std::pair<int, int>, SpritePtr>& made, engine::Vector
 
 }  // namespace
 
-const SpriteList& CardFaces() {
+const SpriteList& CardFaces(bool fourColour) {
+    if (fourColour) {
+        static const SpriteList faces =
+            art::MakeCardFaces(engine::sdl::DefaultFontFolders(), art::kFourColourInks);
+        return faces;
+    }
     static const SpriteList faces = art::MakeCardFaces(engine::sdl::DefaultFontFolders());
     return faces;
 }

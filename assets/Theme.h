@@ -41,7 +41,8 @@ using ClipList = std::vector<ClipPtr>;
 
 // Cards, 240 x 336. Faces in face-index order (Clubs Ace to King, then Diamonds, Hearts,
 // Spades); five backs.
-const SpriteList& CardFaces();
+// The faces in two colours, or with a colour of its own for each suit.
+const SpriteList& CardFaces(bool fourColour = false);
 const SpriteList& CardBacks();
 // 272 x 368: a card's rectangle grown by 16 on every side; drawn under a lifted card.
 SpritePtr CardShadow();

@@ -2,9 +2,11 @@
 // What the engine needs from a platform: the screen, events, drawing, sound, opening addresses.
 // The headless backend is a first-class one: tests, CI, bots and benchmarks run on it.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Math.h"
+#include "engine/ScreenOrientation.h"
 
 namespace engine {
 
@@ -33,6 +35,24 @@ public:
     virtual AudioDevice& audio() = 0;
     virtual bool OpenURL(const std::string& url) = 0;
     virtual bool quitRequested() const = 0;
+
+    // Turns the screen: a window swaps its width and height; the canvas follows from the next
+    // frame, when the engine reads the new screen size.
+    virtual void SetScreenOrientation(ScreenOrientation orientation) = 0;
+    // How the device is held, where the platform can tell (a phone or a tablet); a desktop
+    // has nothing to report.
+    virtual std::optional<ScreenOrientation> deviceOrientation() const { return std::nullopt; }
 };
+
+// Width and height of a screen in an orientation: the longer side across in landscape.
+inline Vector2 TurnedScreen(Vector2 screen, ScreenOrientation orientation) {
+    const float longer = screen.x > screen.y ? screen.x : screen.y;
+    const float shorter = screen.x > screen.y ? screen.y : screen.x;
+    if (IsLandscape(orientation)) return {longer, shorter};
+    if (orientation == ScreenOrientation::Portrait ||
+        orientation == ScreenOrientation::PortraitUpsideDown)
+        return {shorter, longer};
+    return screen;
+}
 
 }  // namespace engine

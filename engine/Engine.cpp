@@ -424,7 +424,8 @@ void Engine::DispatchInput() {
             }
             case Input::EventKind::Back:
             case Input::EventKind::FocusLost:
-            case Input::EventKind::Close: break;
+            case Input::EventKind::Close:
+            case Input::EventKind::KeyDown: break;
         }
     }
 }

@@ -1,12 +1,24 @@
 #include "engine/Input.h"
 
+#include <cctype>
+
 #include "engine/Engine.h"
 
 namespace engine {
 
+std::optional<Key> KeyFromName(std::string_view name) {
+    std::string folded;
+    for (char c : name) folded += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (folded == "SPACE") return Key::Space;
+    for (Key k : {Key::Digit1, Key::Digit2, Key::Digit3, Key::E, Key::Q, Key::W})
+        if (folded.size() == 1 && folded[0] == static_cast<char>(k)) return k;
+    return std::nullopt;
+}
+
 void Input::BeginFrame() {
     downThisFrame_ = upThisFrame_ = backThisFrame_ = false;
     focusLostThisFrame_ = closeThisFrame_ = closeCancelled_ = false;
+    keysThisFrame_.clear();
 }
 
 void Input::Apply(const Event& e) {
@@ -25,6 +37,7 @@ void Input::Apply(const Event& e) {
         case EventKind::Back: backThisFrame_ = true; return;
         case EventKind::FocusLost: focusLostThisFrame_ = true; return;
         case EventKind::Close: closeThisFrame_ = true; return;
+        case EventKind::KeyDown: keysThisFrame_.insert(e.key); return;
     }
     position_ = e.position;
     lastPosition = e.position;
@@ -39,5 +52,6 @@ bool Input::GetBackKeyDown() { return Engine::Current().input().backThisFrame_; 
 bool Input::GetFocusLost() { return Engine::Current().input().focusLostThisFrame_; }
 bool Input::GetCloseRequested() { return Engine::Current().input().closeThisFrame_; }
 void Input::CancelClose() { Engine::Current().input().closeCancelled_ = true; }
+bool Input::GetKeyDown(Key key) { return Engine::Current().input().keysThisFrame_.count(key) > 0; }
 
 }  // namespace engine

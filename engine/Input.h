@@ -3,6 +3,9 @@
 // frame loop delivers them at the start of the next frame: a press to the topmost raycast target
 // under the pointer, moves and the release to the object that took the press.
 #include <deque>
+#include <optional>
+#include <set>
+#include <string_view>
 
 #include "engine/Math.h"
 #include "engine/Ref.h"
@@ -11,14 +14,21 @@ namespace engine {
 
 class GameObject;
 
+// Keyboard keys, by the character they type: letters as capitals, digits, the space bar.
+enum class Key : int { Space = ' ', Digit1 = '1', Digit2 = '2', Digit3 = '3', E = 'E', Q = 'Q',
+                       W = 'W' };
+// "SPACE", "1", "Q" (case does not matter): a key a script or a test can name.
+std::optional<Key> KeyFromName(std::string_view name);
+
 class Input {
 public:
     // FocusLost: the window went to the background or was minimised. Close: the player asked
     // to close the window; it closes after that frame unless a component calls CancelClose.
-    enum class EventKind { Down, Move, Up, Back, FocusLost, Close };
+    enum class EventKind { Down, Move, Up, Back, FocusLost, Close, KeyDown };
     struct Event {
         EventKind kind;
         Vector2 position;
+        Key key = Key::Space;  // KeyDown only
     };
 
     void QueuePointerDown(Vector2 screen) { queue_.push_back({EventKind::Down, screen}); }
@@ -27,6 +37,7 @@ public:
     void QueueBack() { queue_.push_back({EventKind::Back, {}}); }
     void QueueFocusLost() { queue_.push_back({EventKind::FocusLost, {}}); }
     void QueueClose() { queue_.push_back({EventKind::Close, {}}); }
+    void QueueKeyDown(Key key) { queue_.push_back({EventKind::KeyDown, {}, key}); }
     // Fingers on the screen; a mouse counts as one while its button is held.
     void SetTouchCount(int count) { touchCount_ = count; }
 
@@ -41,6 +52,7 @@ public:
     static bool GetCloseRequested();
     // Keeps the window open after this frame's close request (the game asks first).
     static void CancelClose();
+    static bool GetKeyDown(Key key);  // pressed this frame
 
     // Frame loop side.
     void BeginFrame();
@@ -68,6 +80,7 @@ private:
     bool focusLostThisFrame_ = false;
     bool closeThisFrame_ = false;
     bool closeCancelled_ = false;
+    std::set<Key> keysThisFrame_;
 };
 
 }  // namespace engine

@@ -28,6 +28,8 @@ struct PrefKeys {
     static constexpr std::string_view SoundEffectVolume = "SoundEffectVolume";
     // text: end of the 24-hour lock, the decimal text of an OLE Automation date.
     static constexpr std::string_view StartTime = "start_time";
+    // int: 1 when the cards show each suit in its own colour (clubs green, diamonds blue).
+    static constexpr std::string_view FourColourDeck = "FourColourDeck";
     // int: 1 once the 24-hour lock was lifted.
     static constexpr std::string_view HourComplete24 = "24HourComplete";
 };

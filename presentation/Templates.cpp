@@ -18,4 +18,5 @@ engine::GameObject* Templates::CopyAboveScreens(const engine::Ref<engine::GameOb
 void Templates::RemapRefs(const engine::CloneMap& map) {
     map.Remap(networkPopUpTemplate);
     map.Remap(popupTemplate);
+    map.Remap(videoCamera);
 }

@@ -10,6 +10,8 @@ public:
     engine::Ref<engine::GameObject> networkPopUpTemplate;
     // Root with a Popup; child "PopupBackground" with "Text", "LeftButton" and "RightButton".
     engine::Ref<engine::GameObject> popupTemplate;
+    // A full-screen video player with its audio source: the tutorial video.
+    engine::Ref<engine::GameObject> videoCamera;
 
     // An active copy of `original` as the last child of the UI object, so it is drawn above
     // every screen. Nullptr when the template is missing.

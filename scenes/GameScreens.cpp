@@ -281,6 +281,7 @@ void BuildScreens(GameObject* canvas, GameObject* uiObject, GameObject* hud, UI&
     BuildAutoPopUp(uiObject, ui);
     BuildFinishPopup(uiObject, ui);
     BuildTemplates(canvas);
+    BuildKeyboardPlay(canvas, ui);
 }
 
 }  // namespace scenes

@@ -22,6 +22,9 @@ void ScreenButton(engine::GameObject* parent, const std::string& name, engine::V
 engine::GameObject* ShellScreen(UI::Menu menu, engine::GameObject* uiObject, UI& ui,
                                 const std::string& title);
 
+// Keys for the table's taps, with their hints.
+void BuildKeyboardPlay(engine::GameObject* canvas, UI& ui);
+
 // The screens of the player's records.
 void BuildStatisticScreen(engine::GameObject* uiObject, UI& ui);
 void BuildTrophyScreen(engine::GameObject* uiObject, UI& ui);

@@ -55,11 +55,16 @@ public:
         return true;
     }
     bool quitRequested() const override { return false; }
+    void SetScreenOrientation(ScreenOrientation o) override { screen_ = TurnedScreen(screen_, o); }
+    std::optional<ScreenOrientation> deviceOrientation() const override { return device_; }
+    // Tests stand in for a phone that reports how it is held.
+    void SetDeviceOrientation(std::optional<ScreenOrientation> o) { device_ = o; }
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
     uint64_t framesRendered() const { return framesRendered_; }
 
 private:
     Vector2 screen_;
+    std::optional<ScreenOrientation> device_;
     HeadlessAudioDevice audio_;
     AudioDevice* sound_ = nullptr;
     std::function<void()> afterFrame_;

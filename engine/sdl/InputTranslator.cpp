@@ -4,6 +4,22 @@
 
 namespace engine::sdl {
 
+namespace {
+// The keys the game can be played with; the number row and the keypad both give digits.
+std::optional<Key> KeyOf(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_1: case SDLK_KP_1: return Key::Digit1;
+        case SDLK_2: case SDLK_KP_2: return Key::Digit2;
+        case SDLK_3: case SDLK_KP_3: return Key::Digit3;
+        case SDLK_q: return Key::Q;
+        case SDLK_w: return Key::W;
+        case SDLK_e: return Key::E;
+        default: return std::nullopt;
+    }
+}
+}  // namespace
+
 int TouchCountBeforeQueued(int fingers, const std::vector<bool>& queuedPresses) {
     auto after = [&](int count) {
         for (bool press : queuedPresses)
@@ -61,6 +77,8 @@ void InputTranslator::Queue(Input& input, Input::EventKind kind, Vector2 at) {
         case Input::EventKind::Close:
             input.QueueClose();
             break;
+        case Input::EventKind::KeyDown:
+            break;  // keys are queued with their key, not through here
         case Input::EventKind::Move:
             input.QueuePointerMove(at);
             break;
@@ -102,12 +120,18 @@ bool InputTranslator::Translate(const SDL_Event& e, Input& input) {
                 Queue(input, Input::EventKind::Up, FromTouch(e.tfinger.x, e.tfinger.y));
             }
             return true;
-        case SDL_KEYDOWN:
-            if (e.key.repeat ||
-                (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_AC_BACK))
-                return false;
-            Queue(input, Input::EventKind::Back, {});
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) return false;
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                Queue(input, Input::EventKind::Back, {});
+                return true;
+            }
+            std::optional<Key> key = KeyOf(e.key.keysym.sym);
+            if (!key) return false;
+            FlushMove(input);
+            input.QueueKeyDown(*key);
             return true;
+        }
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:

@@ -151,6 +151,27 @@ void SdlBackend::UpdateScreenSize() {
     input_.SetSizes({static_cast<float>(ww), static_cast<float>(wh)}, screen_);
 }
 
+void SdlBackend::SetScreenOrientation(ScreenOrientation orientation) {
+    SDL_Window* window = window_.get();
+    if (!window) return;
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+        Log::Info("The screen keeps its shape while the window fills it");
+        return;
+    }
+    int ww = 0, wh = 0, mw = 0, mh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetWindowMinimumSize(window, &mw, &mh);
+    const Vector2 turned = TurnedScreen({static_cast<float>(ww), static_cast<float>(wh)}, orientation);
+    if (static_cast<int>(turned.x) == ww && static_cast<int>(turned.y) == wh) return;
+    const Vector2 minimum = TurnedScreen({static_cast<float>(mw), static_cast<float>(mh)}, orientation);
+    // The minimum first goes to nothing, so that neither shape is refused on the way.
+    SDL_SetWindowMinimumSize(window, 1, 1);
+    SDL_SetWindowSize(window, static_cast<int>(turned.x), static_cast<int>(turned.y));
+    if (mw > 0 && mh > 0)
+        SDL_SetWindowMinimumSize(window, static_cast<int>(minimum.x), static_cast<int>(minimum.y));
+    UpdateScreenSize();
+}
+
 void SdlBackend::PumpEvents(Input& input) {
     input_.Begin();
     SDL_Event e;

@@ -63,6 +63,9 @@ public:
     // Opens web and mail addresses only; anything else is refused and logged.
     bool OpenURL(const std::string& url) override;
     bool quitRequested() const override { return quit_; }
+    // Swaps the window's width and height (and its minimum size with them); a full-screen
+    // window keeps the display's shape.
+    void SetScreenOrientation(ScreenOrientation orientation) override;
 
     SDL_Window* window() const { return window_.get(); }
     SDL_Renderer* renderer() const { return renderer_.get(); }

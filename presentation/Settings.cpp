@@ -1,0 +1,361 @@
+#include "presentation/Settings.h"
+
+#include <string>
+
+#include "assets/Theme.h"
+#include "engine/CloneMap.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "match/Game.h"
+#include "match/RoutinesManager.h"
+#include "persistence/Files.h"
+#include "persistence/PreferenceKeys.h"
+#include "presentation/Constants.h"
+#include "presentation/Technical.h"
+#include "presentation/Templates.h"
+#include "presentation/UI.h"
+#include "table/Card.h"
+#include "table/CardsStack.h"
+#include "table/ClosedStack.h"
+#include "table/FinalStack.h"
+#include "table/OpenedStack.h"
+
+using engine::Log;
+using engine::ScreenOrientation;
+
+namespace {
+
+std::string OnOff(bool value) { return value ? "On" : "Off"; }
+
+void SetLabel(engine::Ref<engine::Text>& label, const std::string& text) {
+    if (label) label->text = text;
+}
+
+// The table's piles, each once: the plain piles, the lanes, the waste and the stock.
+template <typename F>
+void ForEachPile(F&& f) {
+    for (const auto& pile : CardsStack::Instance)
+        if (pile) f(static_cast<CardsStack&>(*pile));
+    for (const auto& lane : FinalStack::Instance)
+        if (lane) f(static_cast<CardsStack&>(*lane));
+    if (OpenedStack::Instance) f(static_cast<CardsStack&>(*OpenedStack::Instance));
+    if (ClosedStack::Instance) f(static_cast<CardsStack&>(*ClosedStack::Instance));
+}
+
+// The left-hand layout mirrors the table; a new place keeps it mirrored.
+engine::Vector2 Mirrored(engine::Vector2 place) {
+    if (Game::Instance && Game::Instance->IsLeftHandMode()) place.x = -place.x;
+    return place;
+}
+
+engine::Backend& Screen() { return engine::Engine::Current().backend(); }
+
+}  // namespace
+
+void Settings::Awake() {
+    if (!ClaimInstance(this)) return;
+    currentScreen_ = ScreenOrientation::Portrait;
+}
+
+void Settings::Start() {
+    // The stored switches, as the player left them (an empty store keeps the defaults).
+    const std::string vegas = Files::ReadParam(Files::Param::IsVegasMode);
+    if (!vegas.empty()) _isVegasMode = vegas == "1";
+    const std::string drawThree = Files::ReadParam(Files::Param::IsDrawThree);
+    if (!drawThree.empty()) _isDrawThree = drawThree == "1";
+    RefreshLabels();
+}
+
+void Settings::RefreshLabels() {
+    SetLabel(isVegasModeText, "Vegas Mode " + OnOff(_isVegasMode));
+    SetLabel(isDrawThreeText, "Draw 3 " + OnOff(_isDrawThree));
+    SetLabel(timeAttackText, "Time Attack " + OnOff(Game::isTimeAttack));
+    SetLabel(fourColourText, "Four-Colour Deck " + OnOff(IsFourColourDeck()));
+    const char* orientation = screenOrientation == ScreenOrientation::LandscapeLeft ? "Landscape"
+                              : screenOrientation == ScreenOrientation::AutoRotation
+                                  ? "Autorotation"
+                                  : "Portrait";
+    SetLabel(orientationText, std::string("Orientation: ") + orientation);
+}
+
+void Settings::SetIsVegasMode(bool value) {
+    _isVegasMode = value;
+    if (Instance) SetLabel(Instance->isVegasModeText, "Vegas Mode " + OnOff(value));
+    Files::SaveParam(Files::Param::IsVegasMode, value);
+}
+
+void Settings::SetIsDrawThree(bool value) {
+    _isDrawThree = value;
+    if (Instance) SetLabel(Instance->isDrawThreeText, "Draw 3 " + OnOff(value));
+    Files::SaveParam(Files::Param::IsDrawThree, value);
+}
+
+void Settings::SwitchTimeAttack() {
+    Game::isTimeAttack = !Game::isTimeAttack;
+    SetLabel(timeAttackText, "Time Attack " + OnOff(Game::isTimeAttack));
+}
+
+bool Settings::IsFourColourDeck() {
+    return engine::Preferences::GetInt(PrefKeys::FourColourDeck) == 1;
+}
+
+void Settings::SetIsFourColourDeck(bool value) {
+    engine::Preferences::SetInt(PrefKeys::FourColourDeck, value ? 1 : 0);
+    SetLabel(fourColourText, "Four-Colour Deck " + OnOff(value));
+    Game* game = Game::Instance.get();
+    if (!game) return;
+    const theme::SpriteList& faces = theme::CardFaces(value);
+    // A face-up card shows the same face from the other set.
+    for (const auto& card : Card::cards) {
+        if (!card || !card->image) continue;
+        for (size_t i = 0; i < game->cardsSprites.size() && i < faces.size(); ++i)
+            if (card->image->sprite == game->cardsSprites[i]) {
+                card->image->sprite = faces[i];
+                break;
+            }
+    }
+    game->cardsSprites = faces;
+}
+
+void Settings::SwitchOrientation() {
+    ScreenOrientation current = screenOrientation;
+    if (current == ScreenOrientation::Unknown) current = ScreenOrientation::Portrait;
+    struct Step {
+        ScreenOrientation from, to;
+        const char* label;
+    };
+    const Step steps[] = {
+        {ScreenOrientation::Portrait, ScreenOrientation::LandscapeLeft, "Orientation: Landscape"},
+        {ScreenOrientation::LandscapeLeft, ScreenOrientation::AutoRotation,
+         "Orientation: Autorotation"},
+        {ScreenOrientation::AutoRotation, ScreenOrientation::Portrait, "Orientation: Portrait"},
+    };
+    for (const Step& step : steps) {
+        if (step.from != current) continue;
+        SetOrientation(step.to);
+        SetLabel(orientationText, step.label);
+        screenOrientation = step.to;
+        break;
+    }
+    // Autorotation follows the device where the platform reports how it is held; a desktop has
+    // nothing to follow.
+    engine::RoutineScheduler& routines = engine::Engine::Current().routines();
+    if (screenOrientation != ScreenOrientation::AutoRotation) {
+        if (routines.IsRunning(autoRotation_)) StopRoutine(autoRotation_);
+    } else if (Screen().deviceOrientation() && !routines.IsRunning(autoRotation_)) {
+        autoRotation_ = StartRoutine(AutoRotationChecker());
+    }
+    UI::ShowMenu(UI::Menu::Game);
+}
+
+void Settings::PlacePiles(bool landscape) {
+    ForEachPile([&](CardsStack& pile) {
+        pile.Rect().anchoredPosition =
+            Mirrored(landscape ? pile.rectPositionAlbum : pile.rectPositionPortrait);
+    });
+    // A lane's clear animation runs on its container, which sits where the lane is.
+    for (const auto& lane : FinalStack::Instance)
+        if (lane && lane->AnimationCardParent)
+            lane->AnimationCardParent->anchoredPosition = lane->Rect().anchoredPosition;
+    for (Placement& p : tablePlacements)
+        if (p.rect) p.rect->anchoredPosition = landscape ? p.landscape : p.portrait;
+}
+
+void Settings::SetOrientation(ScreenOrientation screenOrientationNew) {
+    Technical::Console(std::string(engine::NameOf(screenOrientationNew)));
+    if (screenOrientationNew == ScreenOrientation::AutoRotation) return;
+    if (screenOrientationNew == ScreenOrientation::LandscapeLeft) {
+        Screen().SetScreenOrientation(ScreenOrientation::LandscapeLeft);
+        currentScreen_ = ScreenOrientation::LandscapeLeft;
+        PlacePiles(true);
+    } else {
+        Log::Info("default");
+        Screen().SetScreenOrientation(ScreenOrientation::Portrait);
+        currentScreen_ = ScreenOrientation::Portrait;
+        PlacePiles(false);
+    }
+    // The canvas follows the turned screen only from the next frame.
+    Technical::CallInNextFrame([] {
+        Constants::SCREEN_SCALE_FACTOR = engine::Engine::Current().canvas().scaleFactor();
+        Log::Info("Screen scale factor " + std::to_string(Constants::SCREEN_SCALE_FACTOR));
+    });
+    ResizeCards();
+    if (Game::state == Game::State::Empty) return;
+    for (const auto& card : Card::cards) {
+        if (!card) continue;
+        if (!card->isMoving) {
+            card->RefreshPosition();
+            continue;
+        }
+        // A gliding card ends its glide where the old layout put it; it takes its place in the
+        // new one as soon as it lands.
+        engine::Ref<Card> moving = card;
+        if (RoutinesManager* owner = RoutinesManager::Instance.get())
+            owner->StartRoutine([](engine::Ref<Card> c) -> engine::Routine {
+                co_await engine::WaitUntil([c] { return !c || !c->isMoving; });
+                if (c) c->RefreshPosition();
+            }(moving));
+    }
+}
+
+void Settings::ResizeCards() {
+    const float f = Constants::GetCardsScaleFactor(engine::IsLandscape(currentScreen_));
+    if ((isCardsSizeIncreased && f > 1) || (!isCardsSizeIncreased && f < 1)) return;
+    Constants::CARDS_STACK_POSITION_DELTA_HORIZONTAL *= f;
+    Constants::CARDS_STACK_POSITION_DELTA_VERTICAL *= f;
+    Constants::CARDS_STACK_POSITION_DELTA_VERTICAL_CLOSED *= f;
+    Technical* technical = Technical::Instance.get();
+    auto resize = [&](engine::RectTransform& rect) {
+        if (technical) {
+            technical->ReseizeRectTransform(rect, f);
+        } else {
+            rect.localScale = rect.localScale * f;
+        }
+    };
+    ForEachPile([&](CardsStack& pile) { resize(pile.Rect()); });
+    for (const auto& lane : FinalStack::Instance)
+        if (lane && lane->AnimationCardParent) resize(*lane->AnimationCardParent);
+    for (Placement& p : tablePlacements)
+        if (p.rect) resize(*p.rect);
+    if (Game* game = Game::Instance.get()) {
+        // The next deal's cards are copies of the template: they come at the table's size.
+        if (game->cardTemplate) resize(game->cardTemplate->rectTransform());
+        if (Game::state != Game::State::Empty)
+            for (const auto& card : Card::cards)
+                if (card && card->rect) resize(*card->rect);
+    }
+    isCardsSizeIncreased = !isCardsSizeIncreased;
+}
+
+engine::Routine Settings::AutoRotationChecker() {
+    for (;;) {
+        std::optional<ScreenOrientation> device = Screen().deviceOrientation();
+        const bool deviceUpright = device == ScreenOrientation::Portrait ||
+                                   device == ScreenOrientation::PortraitUpsideDown;
+        const bool deviceSideways = device && engine::IsLandscape(*device);
+        if (currentScreen_ == ScreenOrientation::LandscapeLeft && deviceUpright) {
+            SetOrientation(ScreenOrientation::Portrait);
+            co_await engine::WaitSeconds(3);
+        } else if (currentScreen_ == ScreenOrientation::Portrait && deviceSideways) {
+            SetOrientation(ScreenOrientation::LandscapeLeft);
+            co_await engine::WaitSeconds(3);
+        } else {
+            co_await engine::NextFrame();
+        }
+    }
+}
+
+void Settings::ShowTutorial() {
+    if (RoutinesManager* owner = RoutinesManager::Instance.get()) {
+        owner->StartRoutine(ShowTutorialRoutine());
+    } else {
+        Log::Error("ShowTutorial: no RoutinesManager in the scene");
+    }
+}
+
+engine::Routine Settings::ShowTutorialRoutine() {
+    engine::Ref<Settings> self(this);
+    engine::GameObject* copy = nullptr;
+    if (Templates* templates = Templates::Instance.get(); templates && templates->videoCamera) {
+        copy = engine::GameObject::Instantiate(*templates->videoCamera, nullptr);
+        copy->SetActive(true);
+    }
+    if (!copy) {
+        Log::Error("ShowTutorial: the scene has no video template");
+        co_return;
+    }
+    videoObject_ = copy;
+    videoPlayer = copy->GetComponent<engine::VideoPlayer>();
+    audioSource = copy->GetComponent<engine::AudioSource>();
+    if (closeVideoButton) closeVideoButton->gameObject().SetActive(true);
+    if (!videoPlayer) {
+        Log::Error("ShowTutorial: the video template has no video player");
+        co_return;
+    }
+    videoPlayer->url = Constants::RESOURCES_PATH + "/Resources/Tutorial.mp4";
+    videoPlayer->loopPointReached += [self](engine::VideoPlayer& vp) {
+        if (self) self->EndReached(vp);
+    };
+    videoPlayer->EnableAudioTrack(0, true);
+    videoPlayer->SetTargetAudioSource(0, audioSource.get());
+    if (audioSource) audioSource->SetEnabled(true);
+    videoPlayer->Prepare();
+    engine::Ref<engine::GameObject> object(copy);
+    for (;;) {
+        if (!self || !object || !self->videoPlayer) co_return;  // closed meanwhile
+        if (self->videoPlayer->isPrepared()) {
+            self->videoPlayer->Play();
+            self->videoPlayer->SetTime(0);
+            UI::HideAll();
+            co_return;
+        }
+        co_await engine::NextFrame();
+    }
+}
+
+void Settings::CloseTutorialVideo() {
+    if (videoPlayer) {
+        EndReached(*videoPlayer);
+        return;
+    }
+    // A video that never opened still closes: its cover and button go.
+    if (videoObject_) engine::GameObject::Destroy(videoObject_.get());
+    videoObject_.Reset();
+    if (mainCamera) mainCamera->SetActive(true);
+    if (closeVideoButton) closeVideoButton->gameObject().SetActive(false);
+    UI::ShowMenu(UI::Menu::Game);
+}
+
+void Settings::EndReached(engine::VideoPlayer&) {
+    if (videoObject_) engine::GameObject::Destroy(videoObject_.get());
+    videoObject_.Reset();
+    videoPlayer.Reset();
+    audioSource.Reset();
+    if (mainCamera) mainCamera->SetActive(true);
+    if (closeVideoButton) closeVideoButton->gameObject().SetActive(false);
+    UI::ShowMenu(UI::Menu::Game);
+}
+
+void Settings::RemapRefs(const engine::CloneMap& map) {
+    map.Remap(isLeftHandModeText);
+    map.Remap(isDrawThreeText);
+    map.Remap(isVegasModeText);
+    map.Remap(orientationText);
+    map.Remap(timeAttackText);
+    map.Remap(fourColourText);
+    map.Remap(closeVideoButton);
+    map.Remap(mainCamera);
+    map.Remap(videoPlayer);
+    map.Remap(audioSource);
+    for (Placement& p : tablePlacements) map.Remap(p.rect);
+}
+
+void sss::OnEnable() {
+    if (started_) return;
+    started_ = true;
+    StartRoutine(StartVideo());
+}
+
+engine::Routine sss::StartVideo() {
+    if (audioSource) audioSource->Pause();
+    if (!videoPlayer) co_return;
+    videoPlayer->EnableAudioTrack(0, true);
+    videoPlayer->SetTargetAudioSource(0, audioSource.get());
+    Log::Info("ыыы " + std::to_string(videoPlayer->audioTrackCount()));
+    videoPlayer->Prepare();
+    for (;;) {
+        if (!videoPlayer) co_return;
+        if (videoPlayer->isPrepared()) {
+            videoPlayer->Play();
+            if (audioSource) audioSource->Play();
+            co_return;
+        }
+        co_await engine::NextFrame();
+    }
+}
+
+void sss::RemapRefs(const engine::CloneMap& map) {
+    map.Remap(videoPlayer);
+    map.Remap(audioSource);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The game-wide switches of the settings panel (Vegas scoring, draw three, time attack, the
+// four-colour deck), the player's screen orientation with the re-layout and rescale of the table
+// it brings, and the tutorial video.
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/RectTransform.h"
+#include "engine/Routine.h"
+#include "engine/ScreenOrientation.h"
+#include "engine/widgets/AudioSource.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Text.h"
+#include "engine/widgets/VideoPlayer.h"
+#include "presentation/SingletonGuard.h"
+
+class Settings : public engine::ComponentOf<Settings>, public GuardedSingleton<Settings> {
+public:
+    engine::Ref<engine::Text> isLeftHandModeText, isDrawThreeText, isVegasModeText, orientationText;
+    engine::Ref<engine::Text> timeAttackText, fourColourText;
+    engine::Ref<engine::Button> closeVideoButton;
+    engine::Ref<engine::GameObject> mainCamera;
+    engine::Ref<engine::VideoPlayer> videoPlayer;
+    engine::Ref<engine::AudioSource> audioSource;
+    bool isCardsSizeIncreased = false;
+    engine::ScreenOrientation screenOrientation = engine::ScreenOrientation::Portrait;
+
+    // What sits on the table besides the piles (Stay buttons, lane totals, the clock...), with
+    // its place in each orientation; moved and scaled with the piles.
+    struct Placement {
+        engine::Ref<engine::RectTransform> rect;
+        engine::Vector2 portrait, landscape;
+    };
+    std::vector<Placement> tablePlacements;
+
+    bool IsVegasMode() const { return _isVegasMode; }
+    void SetIsVegasMode(bool value);
+    bool IsDrawThree() const { return _isDrawThree; }
+    void SetIsDrawThree(bool value);
+    // Stored with the settings; the faces change at once, face-up cards included.
+    static bool IsFourColourDeck();
+    void SetIsFourColourDeck(bool value);
+
+    void SwitchVegasMode() { SetIsVegasMode(!IsVegasMode()); }
+    void SwitchDrawThree() { SetIsDrawThree(!IsDrawThree()); }
+    void SwitchTimeAttack();
+    void SwitchFourColourDeck() { SetIsFourColourDeck(!IsFourColourDeck()); }
+    void SwitchOrientation();
+    void SetOrientation(engine::ScreenOrientation screenOrientationNew);
+    void ResizeCards();
+
+    void ShowTutorial();
+    void CloseTutorialVideo();
+    void EndReached(engine::VideoPlayer& vp);
+
+    // The screen's orientation as the game applied it last.
+    static engine::ScreenOrientation CurrentScreenOrientation() { return currentScreen_; }
+
+    void RemapRefs(const engine::CloneMap& map) override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    engine::Routine ShowTutorialRoutine();
+    engine::Routine AutoRotationChecker();
+    void PlacePiles(bool landscape);
+    void RefreshLabels();
+
+    bool _isVegasMode = false;
+    bool _isDrawThree = true;
+    engine::RoutineHandle autoRotation_;
+    engine::Ref<engine::GameObject> videoObject_;
+    static inline engine::ScreenOrientation currentScreen_ = engine::ScreenOrientation::Portrait;
+};
+
+// Starts its video with the sound when first enabled.
+class sss : public engine::ComponentOf<sss> {
+public:
+    engine::Ref<engine::VideoPlayer> videoPlayer;
+    engine::Ref<engine::AudioSource> audioSource;
+    void RemapRefs(const engine::CloneMap& map) override;
+
+protected:
+    void OnEnable() override;
+
+private:
+    engine::Routine StartVideo();
+    bool started_ = false;
+};
