@@ -71,6 +71,11 @@ std::string SocialPage() {
 std::string HomePage() {
     return Setting("CARDIVO_HOME_PAGE_URL", "https://cardivo.games/");
 }
+std::string TermsPage() { return Setting("CARDIVO_TERMS_URL", "https://cardivo.games/terms"); }
+std::string PolicyPage() { return Setting("CARDIVO_POLICY_URL", "https://cardivo.games/privacy"); }
+std::string LicensesPage() {
+    return Setting("CARDIVO_LICENSES_URL", "https://cardivo.games/licenses");
+}
 std::string SupportMailbox() {
     return Setting("CARDIVO_SUPPORT_MAIL", "support@cardivo.games");
 }

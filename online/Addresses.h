@@ -30,6 +30,11 @@ std::string StorePage();
 std::string SocialPage();
 // The maker's home page ("more games").                                 CARDIVO_HOME_PAGE_URL
 std::string HomePage();
+// The legal pages opened from the settings panel.   CARDIVO_TERMS_URL, CARDIVO_POLICY_URL,
+// CARDIVO_LICENSES_URL
+std::string TermsPage();
+std::string PolicyPage();
+std::string LicensesPage();
 // The support mailbox, a bare address.                                 CARDIVO_SUPPORT_MAIL
 std::string SupportMailbox();
 // The mailto link to the support mailbox with a subject. Both are percent-encoded, so a setting

@@ -77,6 +77,8 @@ void Settings::RefreshLabels() {
                                   ? "Autorotation"
                                   : "Portrait";
     SetLabel(orientationText, std::string("Orientation: ") + orientation);
+    if (Game* game = Game::Instance.get())
+        SetLabel(isLeftHandModeText, "Left Hand Mode " + OnOff(game->IsLeftHandMode()));
 }
 
 void Settings::SetIsVegasMode(bool value) {
@@ -189,14 +191,24 @@ void Settings::SetOrientation(ScreenOrientation screenOrientationNew) {
             continue;
         }
         // A gliding card ends its glide where the old layout put it; it takes its place in the
-        // new one as soon as it lands.
-        engine::Ref<Card> moving = card;
+        // new one once it has come to rest (a card can be in two glides at once, so the flag
+        // alone does not tell: it also has to stay put for two fixed steps).
         if (RoutinesManager* owner = RoutinesManager::Instance.get())
-            owner->StartRoutine([](engine::Ref<Card> c) -> engine::Routine {
-                co_await engine::WaitUntil([c] { return !c || !c->isMoving; });
-                if (c) c->RefreshPosition();
-            }(moving));
+            owner->StartRoutine(ReplaceWhenAtRest(card));
     }
+}
+
+engine::Routine Settings::ReplaceWhenAtRest(engine::Ref<Card> card) {
+    for (;;) {
+        co_await engine::WaitUntil([card] { return !card || !card->isMoving; });
+        if (!card) co_return;
+        const engine::Vector2 at = card->rect->anchoredPosition;
+        co_await engine::NextFixedStep();
+        co_await engine::NextFixedStep();
+        if (!card) co_return;
+        if (!card->isMoving && card->rect->anchoredPosition == at) break;
+    }
+    card->RefreshPosition();
 }
 
 void Settings::ResizeCards() {
@@ -268,7 +280,13 @@ engine::Routine Settings::ShowTutorialRoutine() {
     videoObject_ = copy;
     videoPlayer = copy->GetComponent<engine::VideoPlayer>();
     audioSource = copy->GetComponent<engine::AudioSource>();
-    if (closeVideoButton) closeVideoButton->gameObject().SetActive(true);
+    if (closeVideoButton) {
+        // Above the video, which covers the whole screen from the top level of the scene.
+        engine::GameObject& button = closeVideoButton->gameObject();
+        engine::GameObject* anchor = button.parent() ? button.parent() : &button;
+        anchor->SetParent(nullptr, false);
+        button.SetActive(true);
+    }
     if (!videoPlayer) {
         Log::Error("ShowTutorial: the video template has no video player");
         co_return;

@@ -17,6 +17,8 @@
 #include "engine/widgets/VideoPlayer.h"
 #include "presentation/SingletonGuard.h"
 
+class Card;
+
 class Settings : public engine::ComponentOf<Settings>, public GuardedSingleton<Settings> {
 public:
     engine::Ref<engine::Text> isLeftHandModeText, isDrawThreeText, isVegasModeText, orientationText;
@@ -68,6 +70,7 @@ protected:
 private:
     engine::Routine ShowTutorialRoutine();
     engine::Routine AutoRotationChecker();
+    static engine::Routine ReplaceWhenAtRest(engine::Ref<Card> card);
     void PlacePiles(bool landscape);
     void RefreshLabels();
 

@@ -66,14 +66,18 @@ GameObject* Screen(Menu menu, GameObject* uiObject, Color color, UI& ui) {
     return screen;
 }
 
-// Main and Settings lie over the table, which stays visible around their panel.
-GameObject* OverlayScreen(Menu menu, GameObject* uiObject, const std::string& title, UI& ui) {
+}  // namespace
+
+GameObject* screens::OverlayScreen(Menu menu, GameObject* uiObject, const std::string& title,
+                                   UI& ui, Vector2 size) {
     GameObject* screen = Screen(menu, uiObject, theme::kShade, ui);
-    GameObject* panel = Node("Panel", screen, {0, 0}, {820, 1000});
+    GameObject* panel = Node("Panel", screen, {0, 0}, size);
     AddPanel(panel);
-    Label("Title", panel, {0, 410}, {760, 120}, title, 80, theme::kGold)->bold = true;
+    Label("Title", panel, {0, size.y / 2 - 90}, {760, 120}, title, 80, theme::kGold)->bold = true;
     return panel;
 }
+
+namespace {
 
 }  // namespace
 
@@ -113,11 +117,6 @@ void BuildMainScreen(GameObject* uiObject, UI& ui) {
     }
 }
 
-void BuildSettingsScreen(GameObject* uiObject, UI& ui) {
-    GameObject* panel = OverlayScreen(Menu::Settings, uiObject, "SETTINGS", ui);
-    ScreenButton(panel, "BackButton", {0, -400}, {400, 120}, "BACK", Menu::Main);
-}
-
 struct Link {
     Menu target;
     const char* label;
@@ -138,15 +137,13 @@ void BuildShellScreen(Menu menu, GameObject* uiObject, UI& ui, const std::string
 void BuildMenus(GameObject* uiObject, GameObject* hud, UI& ui) {
     ui.menus[static_cast<size_t>(Menu::Game)] = hud;
     BuildMainScreen(uiObject, ui);
-    BuildSettingsScreen(uiObject, ui);
     BuildShellScreen(Menu::ShopMenu, uiObject, ui, "SHOP", {{Menu::Shop, "CARDS & TABLES"}});
     BuildShellScreen(Menu::Shop, uiObject, ui, "CARDS & TABLES");
     BuildShellScreen(Menu::DailyChallenge, uiObject, ui, "DAILY CHALLENGE");
     BuildShellScreen(Menu::Winning, uiObject, ui, "DEAL SETTINGS");
     BuildShellScreen(Menu::DailyBonus, uiObject, ui, "DAILY BONUS");
     BuildShellScreen(Menu::CoinsMenu, uiObject, ui, "COINS");
-    BuildShellScreen(Menu::Info, uiObject, ui, "HELP", {{Menu::InfoPage, "HOW TO PLAY"}});
-    BuildShellScreen(Menu::InfoPage, uiObject, ui, "HOW TO PLAY");
+    BuildInfoScreens(uiObject, ui);
     BuildTrophyScreen(uiObject, ui);
     BuildStatisticScreen(uiObject, ui);
 }
@@ -278,9 +275,11 @@ void BuildTemplates(GameObject* canvas) {
 
 void BuildScreens(GameObject* canvas, GameObject* uiObject, GameObject* hud, UI& ui) {
     BuildMenus(uiObject, hud, ui);
+    BuildSettingsScreen(canvas, uiObject, ui);
     BuildAutoPopUp(uiObject, ui);
     BuildFinishPopup(uiObject, ui);
     BuildTemplates(canvas);
+    BuildTutorialVideo(canvas, uiObject);
     BuildKeyboardPlay(canvas, ui);
 }
 

@@ -18,12 +18,23 @@ engine::Text* Label(const std::string& name, engine::GameObject* parent, engine:
 // A button that opens a screen, as the menus' buttons pass the screen's number.
 void ScreenButton(engine::GameObject* parent, const std::string& name, engine::Vector2 position,
                   engine::Vector2 size, const std::string& label, UI::Menu target);
+// A screen over the table (which stays visible around it) with a titled panel; the panel.
+engine::GameObject* OverlayScreen(UI::Menu menu, engine::GameObject* uiObject,
+                                  const std::string& title, UI& ui,
+                                  engine::Vector2 size = {820, 1000});
 // A full, opaque screen with its title at the top and BACK (to the menu) at the bottom.
 engine::GameObject* ShellScreen(UI::Menu menu, engine::GameObject* uiObject, UI& ui,
                                 const std::string& title);
 
 // Keys for the table's taps, with their hints.
 void BuildKeyboardPlay(engine::GameObject* canvas, UI& ui);
+
+// The settings panel with the switches, volumes, legal links and the tutorial video; the help
+// screens.
+void BuildSettingsScreen(engine::GameObject* canvas, engine::GameObject* uiObject, UI& ui);
+void BuildInfoScreens(engine::GameObject* uiObject, UI& ui);
+// The tutorial video's template (on the template shelf) and its close button above everything.
+void BuildTutorialVideo(engine::GameObject* canvas, engine::GameObject* uiObject);
 
 // The screens of the player's records.
 void BuildStatisticScreen(engine::GameObject* uiObject, UI& ui);

@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/widgets/AudioSource.h"
+#include "engine/widgets/Image.h"
 
 namespace engine {
 
@@ -25,7 +26,7 @@ VideoPlayer::MediaProbe& Probe() {
 void VideoPlayer::SetMediaProbe(MediaProbe probe) { Probe() = probe ? std::move(probe) : ProbeFile; }
 
 VideoPlayer::VideoPlayer(const VideoPlayer& o)
-    : ComponentOf<VideoPlayer>(o), FrameTicked(o), url(o.url), isLooping(o.isLooping),
+    : ComponentOf<VideoPlayer>(o), FrameTicked(o), url(o.url), targetImage(o.targetImage), isLooping(o.isLooping),
       playOnAwake(o.playOnAwake), audio_(o.audio_) {}
 
 void VideoPlayer::Awake() {
@@ -93,6 +94,9 @@ void VideoPlayer::Tick(float dt) {
     }
 }
 
-void VideoPlayer::RemapRefs(const CloneMap& map) { map.Remap(audio_); }
+void VideoPlayer::RemapRefs(const CloneMap& map) {
+    map.Remap(audio_);
+    map.Remap(targetImage);
+}
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 namespace engine {
 
 class AudioSource;
+class Image;
 
 class VideoPlayer : public ComponentOf<VideoPlayer>, public FrameTicked {
 public:
@@ -27,6 +28,7 @@ public:
     VideoPlayer(const VideoPlayer& o);
 
     std::string url;
+    Ref<Image> targetImage;  // shows the frames
     bool isLooping = false;
     bool playOnAwake = false;
     Event<VideoPlayer&> loopPointReached;

@@ -15,7 +15,9 @@
 #include "engine/sdl/Offscreen.h"
 #include "match/Game.h"
 #include "persistence/Statistic.h"
+#include "presentation/Settings.h"
 #include "presentation/UI.h"
+#include "app/PlayScript.h"
 #include "tests/harness/Harness.h"
 
 namespace {
@@ -79,6 +81,29 @@ TEST_P(ScreenShots, TheRecordScreensShowTheirTables) {
         ASSERT_NE(s, nullptr);
         EXPECT_GT(ColoursOf(s), 8u) << shot.name;
     }
+}
+
+TEST_P(ScreenShots, TheSettingsAndHelpScreensShowTheirControlsAndText) {
+    UI::ShowMenu(Menu::Settings);
+    EXPECT_GT(ColoursOf(Shoot("settings")), 8u);
+    UI::ShowMenu(Menu::Info);
+    EXPECT_GT(ColoursOf(Shoot("help")), 8u);
+    const char* pages[] = {"RulesButton", "WhatsNewButton", "FaqButton"};
+    const char* names[] = {"help-rules", "help-news", "help-questions"};
+    for (int i = 0; i < 3; ++i) {
+        UI::ShowMenu(Menu::Info);
+        session->PressNamed(pages[i]);
+        ASSERT_EQ(UI::menuCurrent, Menu::InfoPage) << pages[i];
+        EXPECT_GT(ColoursOf(Shoot(names[i])), 8u);
+    }
+}
+
+TEST_P(ScreenShots, TheTableWithKeyHintsAndTheFourColourDeck) {
+    app::RunPlayScript(app::ParsePlayScript("draw\ntap 0\nsettle\ndraw\n"), *session);
+    UI::ShowMenu(Menu::Game);
+    Shoot("table");
+    Settings::Instance->SwitchFourColourDeck();
+    EXPECT_GT(ColoursOf(Shoot("table-four-colour")), 8u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientation, ScreenShots, ::testing::Values(false, true),

@@ -96,7 +96,8 @@ TEST(SdlBackend, WindowIsPortraitByDefaultAndLandscapeOnRequest) {
 
 // Mouse events become pointer events with y flipped to a bottom-left origin; moves between
 // other events fold into one; only the left button presses; Escape and Android back are the
-// back key (key repeats are not).
+// back key (key repeats are not); the keys of the table (Space, 1-3 on either row, Q, W, E)
+// come as key events and other keys not at all.
 TEST(SdlBackend, MouseAndKeysBecomePointerAndBackEvents) {
     auto backend = Offscreen();
     ASSERT_NE(backend, nullptr);
@@ -110,18 +111,27 @@ TEST(SdlBackend, MouseAndKeysBecomePointerAndBackEvents) {
     Push(Key(SDLK_ESCAPE, true));
     Push(Key(SDLK_AC_BACK));
     Push(Key(SDLK_SPACE));
+    Push(Key(SDLK_SPACE, true));
+    Push(Key(SDLK_x));
+    Push(Key(SDLK_KP_3));
+    Push(Key(SDLK_w));
     Push(Mouse(SDL_MOUSEMOTION, 0, 0));
     backend->PumpEvents(input);
     using K = Input::EventKind;
     const std::vector<std::pair<K, Vector2>> expected{{K::Down, {100, 760}}, {K::Move, {120, 730}},
                                                       {K::Up, {130, 0}},     {K::Back, {}},
-                                                      {K::Back, {}},         {K::Move, {0, 960}}};
+                                                      {K::Back, {}},         {K::KeyDown, {}},
+                                                      {K::KeyDown, {}},      {K::KeyDown, {}},
+                                                      {K::Move, {0, 960}}};
     std::vector<Input::Event> got = Drain(input);
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].kind, expected[i].first) << i;
         EXPECT_EQ(got[i].position, expected[i].second) << i;
     }
+    EXPECT_EQ(got[5].key, engine::Key::Space);
+    EXPECT_EQ(got[6].key, engine::Key::Digit3);
+    EXPECT_EQ(got[7].key, engine::Key::W);
     EXPECT_FALSE(backend->quitRequested());
 }
 

@@ -1,0 +1,221 @@
+// The settings panel (switches, volumes, legal links, the tutorial video) and what orientation
+// needs from the scene: each pile's and each table control's place in landscape.
+#include <string>
+
+#include "assets/Theme.h"
+#include "engine/widgets/AudioSource.h"
+#include "engine/widgets/Slider.h"
+#include "engine/widgets/VideoPlayer.h"
+#include "match/Game.h"
+#include "online/Addresses.h"
+#include "presentation/Anchors.h"
+#include "presentation/Banner.h"
+#include "presentation/Dev_GameUIManager.h"
+#include "presentation/MusicManager.h"
+#include "presentation/Settings.h"
+#include "presentation/Templates.h"
+#include "scenes/GameScreensKit.h"
+#include "scenes/SceneKit.h"
+#include "table/CardsStack.h"
+
+namespace scenes::screens {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+using Menu = UI::Menu;
+
+namespace {
+
+// The landscape table: the lanes across the middle with their totals above and their Stay
+// buttons below, the stock over the waste on the left, the score, clock and steps on the right.
+// The canvas keeps its 1920 units of height and grows sideways, at least to 2560 units at 4:3.
+constexpr float kLaneXLandscape[3] = {-420, 0, 420};
+constexpr float kLaneTopLandscape = 720;
+constexpr Vector2 kStockLandscape{-950, 420};
+constexpr Vector2 kWasteLandscape{-950, -330};
+constexpr float kSideX = 950;
+
+constexpr Color kVideoGreen{0.16f, 0.58f, 0.32f, 1};
+
+struct Place {
+    const char* name;
+    Vector2 landscape;
+};
+
+const Place kTablePlaces[] = {
+    {"Stack1Txt", {kLaneXLandscape[0], kLaneTopLandscape + 70}},
+    {"Stack2Txt", {kLaneXLandscape[1], kLaneTopLandscape + 70}},
+    {"Stack3Txt", {kLaneXLandscape[2], kLaneTopLandscape + 70}},
+    {"Stay0", {kLaneXLandscape[0], -820}},
+    {"Stay1", {kLaneXLandscape[1], -820}},
+    {"Stay2", {kLaneXLandscape[2], -820}},
+    {"RemainingCardText", {kStockLandscape.x, kStockLandscape.y - 320}},
+    {"ScoreValueTxt", {kSideX, 560}},
+    {"ScoreTarget", {kSideX, 560}},
+    {"TimeText", {kSideX, 360}},
+    {"TimeTarget", {kSideX, 360}},
+    {"StepsText", {kSideX, 180}},
+    {"EndMatch", {kSideX, -80}},
+};
+
+GameObject* FindUnder(GameObject* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->name() == name) return root;
+    for (const auto& child : root->children())
+        if (GameObject* found = FindUnder(child.get(), name)) return found;
+    return nullptr;
+}
+
+void PlaceTableForLandscape(GameObject* canvas, Settings& settings) {
+    GameObject* table = canvas->FindChild("Table");
+    for (int lane = 0; lane < 3; ++lane)
+        if (GameObject* o = FindUnder(table, "FinalStack" + std::to_string(lane)))
+            if (auto* pile = o->GetComponent<CardsStack>())
+                pile->rectPositionAlbum = {kLaneXLandscape[lane], kLaneTopLandscape};
+    if (GameObject* o = FindUnder(table, "ClosedStack"))
+        if (auto* pile = o->GetComponent<CardsStack>()) pile->rectPositionAlbum = kStockLandscape;
+    if (GameObject* o = FindUnder(table, "OpenedStack"))
+        if (auto* pile = o->GetComponent<CardsStack>()) pile->rectPositionAlbum = kWasteLandscape;
+    GameObject* hud = canvas->FindChild("Hud");
+    for (const Place& place : kTablePlaces)
+        if (GameObject* o = FindUnder(hud, place.name))
+            settings.tablePlacements.push_back(
+                {&o->rectTransform(), o->rectTransform().anchoredPosition, place.landscape});
+}
+
+engine::Slider* VolumeSlider(GameObject* panel, const std::string& name, float y,
+                             const std::string& caption) {
+    engine::Text* label = Label(name + "Caption", panel, {-250, y}, {260, 90}, caption, 52);
+    label->alignment = engine::TextAnchor::MiddleLeft;
+    GameObject* bar = Node(name, panel, {110, y}, {480, 36});
+    AddImage(bar, Color{1, 1, 1, 0.18f});
+    GameObject* fill = FullScreen("Fill", bar);
+    AddImage(fill, theme::kGold, false);
+    GameObject* handle = Node("Handle", bar, {0, 0}, {56, 76});
+    handle->rectTransform().anchorMin = handle->rectTransform().anchorMax = {0, 0.5f};
+    AddImage(handle, Color::White(), false);
+    auto* slider = bar->AddComponent<engine::Slider>();
+    slider->fillRect = &fill->rectTransform();
+    slider->handleRect = &handle->rectTransform();
+    slider->SetValueWithoutNotify(0.7f);
+    return slider;
+}
+
+engine::Text* Switch(GameObject* panel, const std::string& name, Vector2 position,
+                     std::function<void(Settings&)> action) {
+    engine::Button* b = LabelledButton(name, panel, position, {680, 104}, "", theme::kStay);
+    b->onClick += [action] {
+        if (Settings::Instance) action(*Settings::Instance);
+    };
+    return b->gameObject().FindChild("Label")->GetComponent<engine::Text>();
+}
+
+void LegalLink(GameObject* panel, const std::string& name, Vector2 position,
+               const std::string& label, engine::Ref<Dev_GameUIManager> manager,
+               void (Dev_GameUIManager::*open)()) {
+    engine::Button* b = LabelledButton(name, panel, position, {250, 76}, label, theme::kPanel);
+    b->onClick += [manager, open] {
+        if (manager) (manager.get()->*open)();
+    };
+}
+
+// The tutorial video's template: a full-screen picture the player paints its frames into, with
+// its sound; and the button that closes it, above everything.
+}  // namespace
+
+void BuildTutorialVideo(GameObject* canvas, GameObject* uiObject) {
+    GameObject* shelf = canvas->FindChild("Templates");
+    GameObject* holder = canvas->FindChild("Settings");
+    if (!shelf || !holder || !holder->GetComponent<Settings>()) return;
+    Settings& settings = *holder->GetComponent<Settings>();
+    GameObject* video = FullScreen("VideoCamera", shelf);
+    auto* picture = AddImage(video, Color::White());
+    picture->preserveAspect = true;
+    auto* player = video->AddComponent<engine::VideoPlayer>();
+    player->targetImage = picture;
+    video->AddComponent<engine::AudioSource>();
+    video->SetActive(false);
+    if (auto* templates = shelf->GetComponent<Templates>()) templates->videoCamera = video;
+
+    GameObject* closeAnchor = Node("CloseVideoAnchor", uiObject, {-130, -110}, {0, 0});
+    Anchor(closeAnchor, {1, 1});
+    engine::Button* close =
+        LabelledButton("CloseVideo", closeAnchor, {0, 0}, {220, 110}, "CLOSE", theme::kEnd);
+    close->onClick += [] {
+        if (Settings::Instance) Settings::Instance->CloseTutorialVideo();
+    };
+    closeAnchor->SetAsLastSibling();
+    close->gameObject().SetActive(false);
+    settings.closeVideoButton = close;
+    settings.mainCamera = Node("MainCamera", canvas);
+}
+
+void BuildSettingsScreen(GameObject* canvas, GameObject* uiObject, UI& ui) {
+    GameObject* panel = OverlayScreen(Menu::Settings, uiObject, "SETTINGS", ui, {900, 1640});
+    GameObject* screen = panel->parent();
+    // The switches and the orientation serve the table also while the panel is closed.
+    auto* settings = Node("Settings", canvas)->AddComponent<Settings>();
+    auto* manager = screen->AddComponent<Dev_GameUIManager>();
+    engine::Ref<Dev_GameUIManager> managerRef(manager);
+    manager->settingsPanel = panel;
+    manager->licensesUrl = online::addresses::LicensesPage();
+    manager->policyUrl = online::addresses::PolicyPage();
+    manager->termsUrl = online::addresses::TermsPage();
+    manager->moreGamesUrl = online::addresses::HomePage();
+    if (GameObject* music = FindUnder(canvas, "MusicManager"))
+        manager->musicAudioSource = music->GetComponent<engine::AudioSource>();
+
+    manager->musicSlider = VolumeSlider(panel, "MusicSlider", 560, "Music");
+    manager->soundEffectSlider = VolumeSlider(panel, "EffectsSlider", 440, "Effects");
+    manager->musicSlider->onValueChanged += [managerRef](float) {
+        if (managerRef) managerRef->UpdateMusicSlider();
+    };
+    manager->soundEffectSlider->onValueChanged += [managerRef](float) {
+        if (managerRef) managerRef->UpdateSoundEffectSlider();
+    };
+
+    float y = 300;
+    const float step = 122;
+    settings->isVegasModeText =
+        Switch(panel, "VegasSwitch", {0, y}, [](Settings& s) { s.SwitchVegasMode(); });
+    settings->isDrawThreeText =
+        Switch(panel, "DrawThreeSwitch", {0, y -= step}, [](Settings& s) { s.SwitchDrawThree(); });
+    settings->timeAttackText = Switch(panel, "TimeAttackSwitch", {0, y -= step},
+                                      [](Settings& s) { s.SwitchTimeAttack(); });
+    settings->isLeftHandModeText =
+        Switch(panel, "LeftHandSwitch", {0, y -= step}, [](Settings&) {
+            if (Game::Instance) Game::Instance->SwitchHandMode();
+        });
+    settings->orientationText = Switch(panel, "OrientationSwitch", {0, y -= step},
+                                       [](Settings& s) { s.SwitchOrientation(); });
+    settings->fourColourText = Switch(panel, "FourColourSwitch", {0, y -= step},
+                                      [](Settings& s) { s.SwitchFourColourDeck(); });
+    LabelledButton("TutorialVideo", panel, {0, y -= step}, {680, 104}, "TUTORIAL VIDEO",
+                   kVideoGreen)
+        ->onClick += [] {
+        if (Settings::Instance) Settings::Instance->ShowTutorial();
+    };
+
+    y -= 120;
+    LegalLink(panel, "TermsLink", {-300, y}, "Terms", managerRef, &Dev_GameUIManager::OpenTermsUrl);
+    LegalLink(panel, "PolicyLink", {-30, y}, "Privacy", managerRef,
+              &Dev_GameUIManager::OpenPolicyUrl);
+    LegalLink(panel, "LicensesLink", {240, y}, "Licences", managerRef,
+              &Dev_GameUIManager::OpenLicensesUrl);
+    ScreenButton(panel, "BackButton", {0, -710}, {400, 120}, "BACK", Menu::Main);
+
+    // The left-hand label is the match controller's.
+    if (GameObject* game = canvas->FindChild("Game"))
+        if (auto* controller = game->GetComponent<Game>())
+            controller->isLeftHandModeText = settings->isLeftHandModeText;
+    PlaceTableForLandscape(canvas, *settings);
+
+    // The scene's anchors.
+    if (GameObject* main = ui.menus[static_cast<size_t>(Menu::Main)].get()) main->AddComponent<MainMenu>();
+    if (GameObject* coins = ui.menus[static_cast<size_t>(Menu::CoinsMenu)].get())
+        coins->AddComponent<CoinsMenu>();
+    canvas->AddComponent<Main>();
+}
+
+}  // namespace scenes::screens
