@@ -104,7 +104,7 @@ engine::Slider* VolumeSlider(GameObject* panel, const std::string& name, float y
 
 engine::Text* Switch(GameObject* panel, const std::string& name, Vector2 position,
                      std::function<void(Settings&)> action) {
-    engine::Button* b = LabelledButton(name, panel, position, {680, 104}, "", theme::kStay);
+    engine::Button* b = LabelledButton(name, panel, position, {680, 120}, "", theme::kStay);
     b->onClick += [action] {
         if (Settings::Instance) action(*Settings::Instance);
     };
@@ -114,7 +114,7 @@ engine::Text* Switch(GameObject* panel, const std::string& name, Vector2 positio
 void LegalLink(GameObject* panel, const std::string& name, Vector2 position,
                const std::string& label, engine::Ref<Dev_GameUIManager> manager,
                void (Dev_GameUIManager::*open)()) {
-    engine::Button* b = LabelledButton(name, panel, position, {250, 76}, label, theme::kPanel);
+    engine::Button* b = LabelledButton(name, panel, position, {250, 120}, label, theme::kPanel);
     b->onClick += [manager, open] {
         if (manager) (manager.get()->*open)();
     };
@@ -141,7 +141,7 @@ void BuildTutorialVideo(GameObject* canvas, GameObject* uiObject) {
     GameObject* closeAnchor = Node("CloseVideoAnchor", uiObject, {-130, -110}, {0, 0});
     Anchor(closeAnchor, {1, 1});
     engine::Button* close =
-        LabelledButton("CloseVideo", closeAnchor, {0, 0}, {220, 110}, "CLOSE", theme::kEnd);
+        LabelledButton("CloseVideo", closeAnchor, {0, 0}, {240, 120}, "CLOSE", theme::kEnd);
     close->onClick += [] {
         if (Settings::Instance) Settings::Instance->CloseTutorialVideo();
     };
@@ -152,7 +152,7 @@ void BuildTutorialVideo(GameObject* canvas, GameObject* uiObject) {
 }
 
 void BuildSettingsScreen(GameObject* canvas, GameObject* uiObject, UI& ui) {
-    GameObject* panel = OverlayScreen(Menu::Settings, uiObject, "SETTINGS", ui, {900, 1640});
+    GameObject* panel = OverlayScreen(Menu::Settings, uiObject, "SETTINGS", ui, {900, 1760});
     GameObject* screen = panel->parent();
     // The switches and the orientation serve the table also while the panel is closed.
     auto* settings = Node("Settings", canvas)->AddComponent<Settings>();
@@ -166,8 +166,8 @@ void BuildSettingsScreen(GameObject* canvas, GameObject* uiObject, UI& ui) {
     if (GameObject* music = FindUnder(canvas, "MusicManager"))
         manager->musicAudioSource = music->GetComponent<engine::AudioSource>();
 
-    manager->musicSlider = VolumeSlider(panel, "MusicSlider", 560, "Music");
-    manager->soundEffectSlider = VolumeSlider(panel, "EffectsSlider", 440, "Effects");
+    manager->musicSlider = VolumeSlider(panel, "MusicSlider", 620, "Music");
+    manager->soundEffectSlider = VolumeSlider(panel, "EffectsSlider", 500, "Effects");
     manager->musicSlider->onValueChanged += [managerRef](float) {
         if (managerRef) managerRef->UpdateMusicSlider();
     };
@@ -175,8 +175,8 @@ void BuildSettingsScreen(GameObject* canvas, GameObject* uiObject, UI& ui) {
         if (managerRef) managerRef->UpdateSoundEffectSlider();
     };
 
-    float y = 300;
-    const float step = 122;
+    float y = 360;
+    const float step = 132;
     settings->isVegasModeText =
         Switch(panel, "VegasSwitch", {0, y}, [](Settings& s) { s.SwitchVegasMode(); });
     settings->isDrawThreeText =
@@ -191,19 +191,19 @@ void BuildSettingsScreen(GameObject* canvas, GameObject* uiObject, UI& ui) {
                                        [](Settings& s) { s.SwitchOrientation(); });
     settings->fourColourText = Switch(panel, "FourColourSwitch", {0, y -= step},
                                       [](Settings& s) { s.SwitchFourColourDeck(); });
-    LabelledButton("TutorialVideo", panel, {0, y -= step}, {680, 104}, "TUTORIAL VIDEO",
+    LabelledButton("TutorialVideo", panel, {0, y -= step}, {680, 120}, "TUTORIAL VIDEO",
                    kVideoGreen)
         ->onClick += [] {
         if (Settings::Instance) Settings::Instance->ShowTutorial();
     };
 
-    y -= 120;
+    y -= 148;
     LegalLink(panel, "TermsLink", {-300, y}, "Terms", managerRef, &Dev_GameUIManager::OpenTermsUrl);
     LegalLink(panel, "PolicyLink", {-30, y}, "Privacy", managerRef,
               &Dev_GameUIManager::OpenPolicyUrl);
     LegalLink(panel, "LicensesLink", {240, y}, "Licences", managerRef,
               &Dev_GameUIManager::OpenLicensesUrl);
-    ScreenButton(panel, "BackButton", {0, -710}, {400, 120}, "BACK", Menu::Main);
+    ScreenButton(panel, "BackButton", {0, -750}, {400, 120}, "BACK", Menu::Main);
 
     // The left-hand label is the match controller's.
     if (GameObject* game = canvas->FindChild("Game"))
