@@ -51,12 +51,15 @@ const Place kTablePlaces[] = {
     {"Stay1", {kLaneXLandscape[1], -820}},
     {"Stay2", {kLaneXLandscape[2], -820}},
     {"RemainingCardText", {kStockLandscape.x, kStockLandscape.y - 320}},
-    {"ScoreValueTxt", {kSideX, 560}},
-    {"ScoreTarget", {kSideX, 560}},
-    {"TimeText", {kSideX, 360}},
-    {"TimeTarget", {kSideX, 360}},
-    {"StepsText", {kSideX, 180}},
-    {"EndMatch", {kSideX, -80}},
+    {"ScoreValueTxtCaption", {kSideX, 700}},
+    {"ScoreValueTxt", {kSideX, 590}},
+    {"ScoreTarget", {kSideX, 590}},
+    {"TimeTextCaption", {kSideX, 430}},
+    {"TimeText", {kSideX, 320}},
+    {"TimeTarget", {kSideX, 320}},
+    {"StepsTextCaption", {kSideX, 160}},
+    {"StepsText", {kSideX, 50}},
+    {"EndMatch", {kSideX, -250}},
 };
 
 GameObject* FindUnder(GameObject* root, const std::string& name) {

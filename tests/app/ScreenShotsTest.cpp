@@ -104,6 +104,12 @@ TEST_P(ScreenShots, TheTableWithKeyHintsAndTheFourColourDeck) {
     Shoot("table");
     Settings::Instance->SwitchFourColourDeck();
     EXPECT_GT(ColoursOf(Shoot("table-four-colour")), 8u);
+    // Turned by the orientation switch: the landscape layout of the table.
+    if (!GetParam()) {
+        Settings::Instance->SwitchOrientation();
+        session->Settle();
+        EXPECT_GT(ColoursOf(Shoot("table-turned")), 8u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientation, ScreenShots, ::testing::Values(false, true),
