@@ -158,8 +158,14 @@ TEST(FreshInstallSound, MusicAndEveryEffectOfPlayAreHeardInTheMix) {
         while (session.engine().time() < until) session.Frame();
     };
     session.engine().RequestSceneLoad("0_MainMenu");
-    hold(0.5);
-    const double menuFrom = device.Written() - 0.3 * kBytesPerSecond, menuTo = device.Written();
+    // The menu's music, from where it started (a loaded machine may take a while to start it).
+    for (int i = 0; i < 100 && (device.marks.empty() || device.Written() <
+                                                          device.marks.front().byte + 0.4 * kBytesPerSecond);
+         ++i)
+        hold(0.05);
+    ASSERT_FALSE(device.marks.empty()) << "the menu's music never started";
+    const double menuFrom = device.marks.front().byte,
+                 menuTo = menuFrom + 0.3 * kBytesPerSecond;
     session.PressNamed("PlayButton");
     for (int i = 0; i < 300 && !(Game::Instance && Game::Instance->TutorialScreen &&
                                  Game::Instance->TutorialScreen->activeSelf());
