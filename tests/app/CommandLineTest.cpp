@@ -16,7 +16,7 @@
 #include "platform/DataFolder.h"
 #include "platform/TournamentRandom.h"
 #include "tests/harness/Harness.h"
-#include "tests/harness/SpecialFiles.h"
+#include "tests/harness/UnusualFiles.h"
 
 namespace {
 
@@ -273,8 +273,8 @@ TEST(CommandLine, AFileThatIsNoPlainFileOrTooLargeStopsAtOnceWithItsReason) {
     };
     const std::string path = folder.path() + "/input.txt";
     for (const Input& input : inputs) {
-        for (const harness::SpecialFileCase& c : harness::SpecialFileCases()) {
-            harness::MakeSpecialFile(c.kind, path, input.limit, '7');
+        for (const harness::UnusualFileCase& c : harness::UnusualFileCases()) {
+            harness::MakeUnusualFile(c.kind, path, input.limit, '7');
             Result r = Cardivo(std::string(input.run) + " " + path);
             EXPECT_EQ(r.status, 2) << input.option << ", " << c.label << ": " << r.out;
             std::string expected = "cardivo: " + std::string(input.what) + ": " + path + " " +

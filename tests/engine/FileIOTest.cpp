@@ -13,7 +13,7 @@
 #include <string>
 
 #include "tests/harness/Harness.h"
-#include "tests/harness/SpecialFiles.h"
+#include "tests/harness/UnusualFiles.h"
 
 namespace fileio = engine::fileio;
 
@@ -23,14 +23,14 @@ TEST(FileIO, WhatIsNoRegularFileOrTooLargeIsRefusedAtOnceWithItsReason) {
     harness::TempFolder folder;
     const std::string path = folder.path() + "/data.txt";
     constexpr size_t kLimit = 4096;
-    for (const harness::SpecialFileCase& c : harness::SpecialFileCases()) {
-        harness::MakeSpecialFile(c.kind, path, kLimit);
+    for (const harness::UnusualFileCase& c : harness::UnusualFileCases()) {
+        harness::MakeUnusualFile(c.kind, path, kLimit);
         std::string error;
         auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(fileio::ReadAll(path, &error, kLimit)) << c.label;
         // A FIFO with no writer would block a plain open for good.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.label;
-        EXPECT_EQ(error, path + " " + c.reason + (c.kind == harness::SpecialFile::OverSize
+        EXPECT_EQ(error, path + " " + c.reason + (c.kind == harness::UnusualFile::OverSize
                                                       ? " " + std::to_string(kLimit) + " bytes"
                                                       : ""))
             << c.label;

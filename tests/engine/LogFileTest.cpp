@@ -9,7 +9,7 @@
 
 #include "engine/FileIO.h"
 #include "tests/harness/Harness.h"
-#include "tests/harness/SpecialFiles.h"
+#include "tests/harness/UnusualFiles.h"
 
 using engine::Log;
 
@@ -46,7 +46,7 @@ TEST_F(LogFile, ItKeepsTheLastFewMegabytesInTwoFiles) {
 
     // A log already past the limit when the game starts is rotated at once.
     Log::SetFile("");
-    harness::MakeSpecialFile(harness::SpecialFile::OverSize, path, Log::kMaxFileBytes);
+    harness::MakeUnusualFile(harness::UnusualFile::OverSize, path, Log::kMaxFileBytes);
     ASSERT_TRUE(Log::SetFile(path));
     Log::Info("fresh");
     EXPECT_EQ(engine::fileio::ReadAll(path), "[info] fresh\n");
@@ -55,10 +55,10 @@ TEST_F(LogFile, ItKeepsTheLastFewMegabytesInTwoFiles) {
 
 TEST_F(LogFile, SomethingOtherThanAPlainFileInItsPlaceIsRefusedAtOnce) {
     Log::StartCapture();
-    for (const harness::SpecialFileCase& c : harness::SpecialFileCases()) {
-        if (c.kind == harness::SpecialFile::OverSize) continue;  // rotated, above
+    for (const harness::UnusualFileCase& c : harness::UnusualFileCases()) {
+        if (c.kind == harness::UnusualFile::OverSize) continue;  // rotated, above
         SCOPED_TRACE(c.label);
-        harness::MakeSpecialFile(c.kind, path, 0);
+        harness::MakeUnusualFile(c.kind, path, 0);
         Log::ClearCaptured();
         auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(Log::SetFile(path));

@@ -9,7 +9,7 @@
 
 #include "engine/FileIO.h"
 #include "tests/harness/Harness.h"
-#include "tests/harness/SpecialFiles.h"
+#include "tests/harness/UnusualFiles.h"
 
 using engine::LogLevel;
 using engine::Preferences;
@@ -55,10 +55,10 @@ TEST(Preferences, AFailedWriteStaysPendingAndIsRetriedUntilItGoesThrough) {
 }
 
 TEST(Preferences, AStoreThatCannotBeReadIsKeptAsideAndAFreshOneStarts) {
-    for (const harness::SpecialFileCase& c : harness::SpecialFileCases()) {
+    for (const harness::UnusualFileCase& c : harness::UnusualFileCases()) {
         harness::Headless h;
         const std::string path = h.dataFolder() + "/preferences.txt";
-        harness::MakeSpecialFile(c.kind, path, Preferences::kMaxFileBytes);
+        harness::MakeUnusualFile(c.kind, path, Preferences::kMaxFileBytes);
         h.Restart();
         EXPECT_FALSE(Preferences::HasKey("Sound")) << c.label;
         bool warned = false;

@@ -14,7 +14,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "tests/harness/Harness.h"
-#include "tests/harness/SpecialFiles.h"
+#include "tests/harness/UnusualFiles.h"
 
 using namespace std::string_literals;
 using engine::GameObject;
@@ -292,9 +292,9 @@ TEST_F(FilesScene, AValueStartingWithAByteOrderMarkReadsBackAsSaved) {
 }
 
 TEST_F(FilesScene, AParameterFileThatIsNoPlainFileReadsEmptyAndIsNeverReplaced) {
-    for (const harness::SpecialFileCase& c : harness::SpecialFileCases()) {
+    for (const harness::UnusualFileCase& c : harness::UnusualFileCases()) {
         SCOPED_TRACE(c.label);
-        harness::MakeSpecialFile(c.kind, Files::savePath, Files::MAX_FILE_BYTES, '\n');
+        harness::MakeUnusualFile(c.kind, Files::savePath, Files::MAX_FILE_BYTES, '\n');
         h.ClearLog();
         EXPECT_EQ(Files::ReadParam(P::PlayerId), "");
         EXPECT_TRUE(LoggedStarting("Files: cannot read the parameter file: " + Files::savePath +
@@ -307,7 +307,7 @@ TEST_F(FilesScene, AParameterFileThatIsNoPlainFileReadsEmptyAndIsNeverReplaced) 
                                    LogLevel::Error));
         EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(
                          Files::savePath)) &&
-                     c.kind != harness::SpecialFile::OverSize);
+                     c.kind != harness::UnusualFile::OverSize);
     }
     // What would grow past the size the game reads is not written.
     std::filesystem::remove_all(Files::savePath);

@@ -12,7 +12,7 @@
 #include "engine/Log.h"
 #include "platform/TournamentStore.h"
 #include "tests/harness/Harness.h"
-#include "tests/harness/SpecialFiles.h"
+#include "tests/harness/UnusualFiles.h"
 
 using platform::ReportOutcome;
 using platform::TournamentStore;
@@ -258,12 +258,12 @@ TEST(TournamentStore, WhatAReadTakesInIsBoundedAndAnOverLongRowCostsOnlyItself) 
 }
 
 TEST(TournamentStore, SomethingOtherThanAPlainFileInTheStoresPlaceIsLeftAlone) {
-    for (const harness::SpecialFileCase& c : harness::SpecialFileCases()) {
-        if (c.kind == harness::SpecialFile::OverSize) continue;  // a plain file: below
+    for (const harness::UnusualFileCase& c : harness::UnusualFileCases()) {
+        if (c.kind == harness::UnusualFile::OverSize) continue;  // a plain file: below
         SCOPED_TRACE(c.label);
         harness::Headless h;
         const std::string path = StorePath(h.dataFolder());
-        harness::MakeSpecialFile(c.kind, path, 0);
+        harness::MakeUnusualFile(c.kind, path, 0);
         h.ClearLog();
         TournamentStore store(h.dataFolder());
         EXPECT_FALSE(store.persistent());

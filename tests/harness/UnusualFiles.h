@@ -12,34 +12,34 @@
 
 namespace harness {
 
-enum class SpecialFile { Fifo, DevZeroLink, Folder, OverSize };
+enum class UnusualFile { Fifo, DevZeroLink, Folder, OverSize };
 
-struct SpecialFileCase {
-    SpecialFile kind;
+struct UnusualFileCase {
+    UnusualFile kind;
     const char* label;
     const char* reason;  // what the refusal says
 };
 
-inline const std::vector<SpecialFileCase>& SpecialFileCases() {
-    static const std::vector<SpecialFileCase> cases = {
-        {SpecialFile::Fifo, "FIFO", "is a FIFO, not a regular file"},
-        {SpecialFile::DevZeroLink, "link to /dev/zero", "is a character device, not a regular file"},
-        {SpecialFile::Folder, "folder", "is a folder, not a regular file"},
-        {SpecialFile::OverSize, "over-size file", "is larger than"},
+inline const std::vector<UnusualFileCase>& UnusualFileCases() {
+    static const std::vector<UnusualFileCase> cases = {
+        {UnusualFile::Fifo, "FIFO", "is a FIFO, not a regular file"},
+        {UnusualFile::DevZeroLink, "link to /dev/zero", "is a character device, not a regular file"},
+        {UnusualFile::Folder, "folder", "is a folder, not a regular file"},
+        {UnusualFile::OverSize, "over-size file", "is larger than"},
     };
     return cases;
 }
 
 // Replaces whatever is at `path`; an over-size file gets `limit` + 1 bytes of `fill`.
-inline void MakeSpecialFile(SpecialFile kind, const std::string& path, size_t limit,
+inline void MakeUnusualFile(UnusualFile kind, const std::string& path, size_t limit,
                             char fill = 'x') {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
     switch (kind) {
-        case SpecialFile::Fifo: ::mkfifo(path.c_str(), 0644); break;
-        case SpecialFile::DevZeroLink: std::filesystem::create_symlink("/dev/zero", path, ec); break;
-        case SpecialFile::Folder: std::filesystem::create_directory(path, ec); break;
-        case SpecialFile::OverSize: {
+        case UnusualFile::Fifo: ::mkfifo(path.c_str(), 0644); break;
+        case UnusualFile::DevZeroLink: std::filesystem::create_symlink("/dev/zero", path, ec); break;
+        case UnusualFile::Folder: std::filesystem::create_directory(path, ec); break;
+        case UnusualFile::OverSize: {
             std::ofstream out(path, std::ios::binary);
             std::string block(64 << 10, fill);
             for (size_t left = limit + 1; left > 0;) {
