@@ -26,11 +26,10 @@ struct Mean {
     }
 };
 
-// The mean colour of a square of screen pixels around a point (origin bottom-left, as the
+// Calls f(r, g, b) for each screen pixel of a square around a point (origin bottom-left, as the
 // engine counts).
-Mean MeanAround(const SDL_Surface* s, engine::Vector2 centre, int half) {
-    Mean m;
-    int n = 0;
+template <class F>
+void ForEachPixelAround(const SDL_Surface* s, engine::Vector2 centre, int half, F f) {
     int cx = static_cast<int>(centre.x), cy = s->h - static_cast<int>(centre.y);
     for (int y = std::max(0, cy - half); y < std::min(s->h, cy + half); ++y) {
         for (int x = std::max(0, cx - half); x < std::min(s->w, cx + half); ++x) {
@@ -38,12 +37,21 @@ Mean MeanAround(const SDL_Surface* s, engine::Vector2 centre, int half) {
             std::memcpy(&pixel, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
             Uint8 r, g, b, a;
             SDL_GetRGBA(pixel, s->format, &r, &g, &b, &a);
-            m.r += r;
-            m.g += g;
-            m.b += b;
-            ++n;
+            f(r, g, b);
         }
     }
+}
+
+// The mean colour of a square of screen pixels around a point.
+Mean MeanAround(const SDL_Surface* s, engine::Vector2 centre, int half) {
+    Mean m;
+    int n = 0;
+    ForEachPixelAround(s, centre, half, [&](Uint8 r, Uint8 g, Uint8 b) {
+        m.r += r;
+        m.g += g;
+        m.b += b;
+        ++n;
+    });
     if (n > 0) m = {m.r / n, m.g / n, m.b / n};
     return m;
 }
@@ -54,17 +62,10 @@ double BrighterShare(const SDL_Surface* s, engine::Vector2 centre, int half, con
     auto luma = [](double r, double g, double b) { return 0.3 * r + 0.59 * g + 0.11 * b; };
     const double floor = luma(than.r, than.g, than.b) + by;
     int n = 0, bright = 0;
-    int cx = static_cast<int>(centre.x), cy = s->h - static_cast<int>(centre.y);
-    for (int y = std::max(0, cy - half); y < std::min(s->h, cy + half); ++y) {
-        for (int x = std::max(0, cx - half); x < std::min(s->w, cx + half); ++x) {
-            Uint32 pixel = 0;
-            std::memcpy(&pixel, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
-            Uint8 r, g, b, a;
-            SDL_GetRGBA(pixel, s->format, &r, &g, &b, &a);
-            bright += luma(r, g, b) > floor;
-            ++n;
-        }
-    }
+    ForEachPixelAround(s, centre, half, [&](Uint8 r, Uint8 g, Uint8 b) {
+        bright += luma(r, g, b) > floor;
+        ++n;
+    });
     return n > 0 ? static_cast<double>(bright) / n : 0;
 }
 
