@@ -84,7 +84,7 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
     engine_->RegisterScene("0_MainMenu", scenes::BuildMenuScene);
     engine_->RegisterScene("0_Main Developer", scenes::BuildGameScene);
     // A new run of the application: the identifier is asked for again.
-    GameData::playerId.reset();
+    GameData::ResetForNewRun();
     ChooseServices(options, dataFolder, embeddedServices);
 }
 

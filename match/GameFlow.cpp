@@ -102,6 +102,8 @@ void Game::Start() {
     if (auto back = Pick(CardBG, PrefKeys::CardBG)) cardSuit = back;
     if (auto wall = Pick(GameBG, PrefKeys::WallBG); wall && GameBgSuit)
         if (auto* image = GameBgSuit->GetComponent<engine::Image>()) image->sprite = wall;
+    // The stored settings reach the match before its first deal.
+    GameData::LoadGameData();
     ShowFirstTimeTutorialScreen();
 }
 

@@ -97,17 +97,22 @@ engine::Routine FirebaseDatabaseScript::ReadValueList(
     co_await ReadInto(readRequest, "");
 }
 
-engine::Routine FirebaseDatabaseScript::GetDailyData(DateTime date,
-                                                     GameData::DailyGameResult& dailyDataOut) {
+engine::Routine FirebaseDatabaseScript::GetDailyData(
+    DateTime date, std::optional<GameData::DailyGameResult>& dailyDataOut) {
     const std::string path = "daily/" + Technical::ConvertDateTimeToDateString(date) +
                              "/users/" + PlayerIdText();
     ReadRequest<float> time(path, "time");
     co_await ReadValue(time);
     ReadRequest<int32_t> steps(path, "steps");
     co_await ReadValue(steps);
-    ReadRequest<bool> isOnTime(path, "isOnTime");
+    // Every stored result has isOnTime, true or false: without it there is none.
+    ReadRequest<std::optional<bool>> isOnTime(path, "isOnTime");
     co_await ReadValue(isOnTime);
-    dailyDataOut.time = time.value;
-    dailyDataOut.steps = steps.value;
-    dailyDataOut.isOnTime = isOnTime.value;
+    dailyDataOut.reset();
+    if (!isOnTime.value) co_return;
+    GameData::DailyGameResult stored;
+    stored.time = time.value;
+    stored.steps = steps.value;
+    stored.isOnTime = *isOnTime.value;
+    dailyDataOut = stored;
 }

@@ -59,9 +59,10 @@ public:
     static engine::Routine ReadValueList(ReadRequest<online::database::IntList>& readRequest);
     template <typename T>
     static engine::Routine GetChildCount(ReadRequest<T>& readRequest);
-    // Fills dailyDataOut with the player's stored result of that day's challenge (fields left at
-    // their defaults where nothing is stored).
-    engine::Routine GetDailyData(DateTime date, GameData::DailyGameResult& dailyDataOut);
+    // The player's stored result of that day's challenge into dailyDataOut; nothing there when
+    // none is stored (no isOnTime), so that a first win can be told from a later one.
+    engine::Routine GetDailyData(DateTime date,
+                                 std::optional<GameData::DailyGameResult>& dailyDataOut);
 
     // The identifier's decimal text, empty while it is absent.
     static std::string PlayerIdText();

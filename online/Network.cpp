@@ -1,7 +1,6 @@
 #include "online/Network.h"
 
 #include <charconv>
-#include <ctime>
 #include <limits>
 #include <optional>
 
@@ -49,19 +48,6 @@ std::optional<Registered> ReadRegistration(const online::HttpResponse& response)
         return std::nullopt;
     }
     return Registered{answer["id"].get<int64_t>(), answer["token"].get<std::string>()};
-}
-
-// The services' date where it is known (it decides the day everywhere else), else the device's.
-DateTime Today() {
-    if (NetworkTime::DateCurrent()) return *NetworkTime::DateCurrent();
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    DateTime today;
-    today.year = local.tm_year + 1900;
-    today.month = local.tm_mon + 1;
-    today.day = local.tm_mday;
-    return today;
 }
 
 std::weak_ptr<const online::Call> registering;
@@ -122,7 +108,7 @@ engine::Routine Network::GetPlayerId() {
         FirebaseDatabaseScript::WriteValue(
             FirebaseDatabaseScript::WriteRequest<std::string>("users/" + id + "/name", id, false));
         FirebaseDatabaseScript::WriteValue(FirebaseDatabaseScript::WriteRequest<std::string>(
-            "users/" + id + "/registration", Technical::ConvertDateTimeToDateString(Today()),
+            "users/" + id + "/registration", Technical::ConvertDateTimeToDateString(NetworkTime::Today()),
             false));
     } else {
         int32_t id = 0;

@@ -1,5 +1,6 @@
 #include "online/NetworkTime.h"
 
+#include <ctime>
 #include <memory>
 
 #include "engine/Log.h"
@@ -81,4 +82,18 @@ bool NetworkTime::ParseDate(const std::string& htmlCode) {
     date.day = day;
     _dateCurrent = date;
     return true;
+}
+
+DateTime NetworkTime::Today() { return _dateCurrent ? *_dateCurrent : DeviceToday(); }
+
+DateTime NetworkTime::DeviceToday() {
+    if (_devicePinned) return *_devicePinned;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    DateTime today;
+    today.year = local.tm_year + 1900;
+    today.month = local.tm_mon + 1;
+    today.day = local.tm_mday;
+    return today;
 }

@@ -19,7 +19,17 @@ public:
     // text does not hold one there.
     static bool ParseDate(const std::string& htmlCode);
 
+    // Today for the daily features: the services' date once it is known (so that turning the
+    // device's clock earns nothing), the device's until then.
+    static DateTime Today();
+    // The device's date: its local calendar day, or the day pinned by --date.
+    static DateTime DeviceToday();
+    static void PinDeviceDate(std::optional<DateTime> date) { _devicePinned = date; }
+    // Forgets the services' date (a new run of the application; tests).
+    static void ForgetDateCurrent() { _dateCurrent.reset(); }
+
 private:
     static engine::Routine FetchDate();
     static inline std::optional<DateTime> _dateCurrent;
+    static inline std::optional<DateTime> _devicePinned;
 };

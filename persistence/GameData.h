@@ -1,10 +1,17 @@
 #pragma once
-// The player's data for the running application. For now: the player's identifier and the two
-// deal settings that regular deals follow (both start at 0, as on a fresh launch).
+// The player's data for the running application: the coin balance (kept in the parameter file,
+// so what the player earned survives a restart), the identifier, the two deal settings that
+// regular deals follow, the stored bests, and the remote record of a won daily challenge.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/widgets/Text.h"
+#include "presentation/DateTime.h"
 #include "presentation/SingletonGuard.h"
 
 class GameData : public engine::ComponentOf<GameData>, public GuardedSingleton<GameData> {
@@ -14,20 +21,52 @@ public:
         bool isOnTime = false;
         int32_t steps = 0;
         float time = 0;
+
+        // {"isOnTime":..,"steps":..,"time":..}, members in this order.
+        std::string ToJson() const;
+        bool operator==(const DailyGameResult&) const = default;
     };
 
+    // Every text on screen that shows the coin balance.
+    std::vector<engine::Ref<engine::Text>> coinsOutputs;
     // Absent until the identifier routine has obtained it.
     static inline std::optional<int64_t> playerId;
+    std::optional<int32_t> scoreBest, stepsBest;
+    std::optional<float> timeBest;
 
     int Complexity() const { return _complexity; }
-    void SetComplexity(int value) { _complexity = value; }
+    void SetComplexity(int value);
     int WinningDeal() const { return _winningDeal; }
-    void SetWinningDeal(int value) { _winningDeal = value; }
+    void SetWinningDeal(int value);
+
+    // The coin balance, never below 0. Setting it stores it and shows it in every coin text.
+    static int Coins() { return _coins; }
+    static void SetCoins(int value);
+    // Adds (or, negative, takes) coins without passing the int range; the balance stays >= 0.
+    static void AddCoins(int delta);
+    // Writes the balance into every coin text of the current instance.
+    static void ShowCoins();
+    // A new run of the application: no identifier yet, and the balance is read again.
+    static void ResetForNewRun() {
+        playerId.reset();
+        _coins = 0;
+    }
+
+    // Restores the stored settings: hand layout, draw three, Vegas, the deal settings, the bests.
+    static void LoadGameData();
+
+    // Records a won daily challenge of `dailyDate` remotely; on time when it is today's.
+    void DailyWon(int steps, float time, DateTime dailyDate);
+    engine::Routine DailyWonServerSave(DailyGameResult result, DateTime dailyDate);
+
+    void RemapRefs(const engine::CloneMap& map) override;
 
 protected:
-    void Awake() override { ClaimInstance(this); }
+    void Awake() override;
+    void Start() override { ShowCoins(); }
 
 private:
     int _complexity = 0;
     int _winningDeal = 0;
+    static inline int _coins = 0;
 };

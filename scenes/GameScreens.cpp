@@ -97,7 +97,7 @@ GameObject* screens::ShellScreen(Menu menu, GameObject* uiObject, UI& ui, const 
 namespace {
 
 void BuildMainScreen(GameObject* uiObject, UI& ui) {
-    GameObject* panel = OverlayScreen(Menu::Main, uiObject, "MENU", ui);
+    GameObject* panel = OverlayScreen(Menu::Main, uiObject, "MENU", ui, {820, 1100});
     struct Entry {
         Menu target;
         const char* label;
@@ -115,6 +115,7 @@ void BuildMainScreen(GameObject* uiObject, UI& ui) {
         ScreenButton(panel, NameOf(entries[i].target) + "Button", {x, y}, {360, 120},
                      entries[i].label, entries[i].target);
     }
+    CoinsBadge(panel, uiObject, "Coins", {0, -470}, 80);
 }
 
 struct Link {
@@ -142,7 +143,7 @@ void BuildMenus(GameObject* uiObject, GameObject* hud, UI& ui) {
     BuildShellScreen(Menu::DailyChallenge, uiObject, ui, "DAILY CHALLENGE");
     BuildShellScreen(Menu::Winning, uiObject, ui, "DEAL SETTINGS");
     BuildShellScreen(Menu::DailyBonus, uiObject, ui, "DAILY BONUS");
-    BuildShellScreen(Menu::CoinsMenu, uiObject, ui, "COINS");
+    BuildCoinsScreen(uiObject, ui);
     BuildInfoScreens(uiObject, ui);
     BuildTrophyScreen(uiObject, ui);
     BuildStatisticScreen(uiObject, ui);

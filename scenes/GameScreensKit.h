@@ -36,6 +36,11 @@ void BuildInfoScreens(engine::GameObject* uiObject, UI& ui);
 // The tutorial video's template (on the template shelf) and its close button above everything.
 void BuildTutorialVideo(engine::GameObject* canvas, engine::GameObject* uiObject);
 
+// The player's coin balance with a coin beside it, `height` tall; kept up to date by GameData.
+engine::Text* CoinsBadge(engine::GameObject* parent, engine::GameObject* uiObject,
+                         const std::string& name, engine::Vector2 position, float height);
+void BuildCoinsScreen(engine::GameObject* uiObject, UI& ui);
+
 // The screens of the player's records.
 void BuildStatisticScreen(engine::GameObject* uiObject, UI& ui);
 void BuildTrophyScreen(engine::GameObject* uiObject, UI& ui);

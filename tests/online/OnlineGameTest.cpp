@@ -208,18 +208,22 @@ TEST_F(OnlineGame, AKnownChildCountEndsAtOnceAndAnUnknownOneIsAskedFor) {
     EXPECT_EQ(unknown.childsCount, 1);
 }
 
-TEST_F(OnlineGame, TheDailyResultOfADayIsReadIntoTheCallersRecord) {
+TEST_F(OnlineGame, TheDailyResultOfADayIsReadIntoTheCallersRecordAndNoneStaysNone) {
     LiveServices services;
     Device device(services);
     ASSERT_TRUE(OpenAndIdentify(device));
     DB::WriteValue(DB::WriteRequest<std::string>(
-        "daily/2024-03-07/users/0", R"({"isOnTime":true,"steps":40,"time":95.5})", true));
+        "daily/2024-03-07/users/0", R"({"isOnTime":false,"steps":40,"time":95.5})", true));
     ASSERT_TRUE(device.FramesUntil([&] { return OutboxEmpty(device); }));
-    GameData::DailyGameResult result;
+    std::optional<GameData::DailyGameResult> result;
     ASSERT_TRUE(RunRoutine(device, DB::Instance->GetDailyData(DateTime{2024, 3, 7}, result)));
-    EXPECT_TRUE(result.isOnTime);
-    EXPECT_EQ(result.steps, 40);
-    EXPECT_FLOAT_EQ(result.time, 95.5f);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->isOnTime);
+    EXPECT_EQ(result->steps, 40);
+    EXPECT_FLOAT_EQ(result->time, 95.5f);
+
+    ASSERT_TRUE(RunRoutine(device, DB::Instance->GetDailyData(DateTime{2024, 3, 8}, result)));
+    EXPECT_FALSE(result.has_value()) << "nothing stored for that day";
 }
 
 TEST_F(OnlineGame, ADownloadStoresACheckedPictureAndAMissingFileLeavesNothingBehind) {

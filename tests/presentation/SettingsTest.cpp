@@ -214,9 +214,10 @@ TEST(SettingsSwitches, EachToggledTwiceLeavesFlagLabelAndStoreAsTheyWere) {
         EXPECT_EQ(c.label(), label) << c.name;
         EXPECT_EQ(c.stored(), stored) << c.name;
     }
-    EXPECT_EQ(s.isVegasModeText->text, "Vegas Mode On");
-    EXPECT_TRUE(s.IsVegasMode());
-    EXPECT_EQ(Files::ReadParam(Files::Param::IsVegasMode), "1");
+    // A first start's loader switched Vegas on; three toggles leave it off.
+    EXPECT_EQ(s.isVegasModeText->text, "Vegas Mode Off");
+    EXPECT_FALSE(s.IsVegasMode());
+    EXPECT_EQ(Files::ReadParam(Files::Param::IsVegasMode), "0");
     EXPECT_EQ(s.isDrawThreeText->text, "Draw 3 Off");
     EXPECT_TRUE(Settings::IsFourColourDeck());
 }
