@@ -11,6 +11,7 @@
 #include "match/Dev_GameManager.h"
 #include "match/Game.h"
 #include "match/RoutinesManager.h"
+#include "persistence/CustomWinnigDeal.h"
 #include "persistence/GameData.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/SharedRandomSource.h"
@@ -281,15 +282,7 @@ void Game::StartGame(int randomSeed, bool, bool isDailyGame, bool isTimeAttackGa
     } else if (isTimeAttack) {
         logic->GenerateDeckWinEasy(randomSeed, GameLogic::complexityTimeAttack);
     } else {
-        int r = platform::Range(0, 71);
-        GameData* data = GameData::Instance.get();
-        int winningDeal = data ? data->WinningDeal() : 0;
-        int complexity = data ? data->Complexity() : 0;
-        if (winningDeal < r) {
-            logic->GenerateDeckRandom(randomSeed);
-        } else {
-            logic->GenerateDeckWinEasy(randomSeed, complexity);
-        }
+        CustomWinnigDeal::Deal(*logic, randomSeed);
     }
     if (nextDealOverride) {
         deck = std::move(nextDealOverride);

@@ -19,6 +19,7 @@
 #include "persistence/Statistic.h"
 #include "persistence/StatisticPanel.h"
 #include "persistence/TrophyPanel.h"
+#include "persistence/Winning.h"
 #include "presentation/Constants.h"
 #include "presentation/Dev_SoundManager.h"
 #include "presentation/FinishPopUp.h"
@@ -131,6 +132,9 @@ void UI::SwitchTo(Menu menu) {
             }
             // The calendar opens today's month here once the daily challenge arrives.
             Log::Info("The daily challenge is not available yet");
+            break;
+        case Menu::Winning:
+            if (Winning::Instance) Winning::Instance->WinningDealShow();
             break;
         case Menu::Trophy:
             if (TrophyPanel::Instance) TrophyPanel::Instance->SetScore();

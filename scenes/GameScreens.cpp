@@ -141,7 +141,7 @@ void BuildMenus(GameObject* uiObject, GameObject* hud, UI& ui) {
     BuildShellScreen(Menu::ShopMenu, uiObject, ui, "SHOP", {{Menu::Shop, "CARDS & TABLES"}});
     BuildShellScreen(Menu::Shop, uiObject, ui, "CARDS & TABLES");
     BuildShellScreen(Menu::DailyChallenge, uiObject, ui, "DAILY CHALLENGE");
-    BuildShellScreen(Menu::Winning, uiObject, ui, "DEAL SETTINGS");
+    BuildWinningScreen(uiObject, ui);
     BuildShellScreen(Menu::DailyBonus, uiObject, ui, "DAILY BONUS");
     BuildCoinsScreen(uiObject, ui);
     BuildInfoScreens(uiObject, ui);

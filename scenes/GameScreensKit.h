@@ -40,6 +40,8 @@ void BuildTutorialVideo(engine::GameObject* canvas, engine::GameObject* uiObject
 engine::Text* CoinsBadge(engine::GameObject* parent, engine::GameObject* uiObject,
                          const std::string& name, engine::Vector2 position, float height);
 void BuildCoinsScreen(engine::GameObject* uiObject, UI& ui);
+// The deal settings: the share of winnable deals and their complexity.
+void BuildWinningScreen(engine::GameObject* uiObject, UI& ui);
 
 // The screens of the player's records.
 void BuildStatisticScreen(engine::GameObject* uiObject, UI& ui);

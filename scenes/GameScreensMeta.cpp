@@ -4,7 +4,10 @@
 
 #include "assets/MetaArt.h"
 #include "assets/Theme.h"
+#include "engine/widgets/Slider.h"
+#include "persistence/CustomWinnigDeal.h"
 #include "persistence/GameData.h"
+#include "persistence/Winning.h"
 #include "scenes/GameScreensKit.h"
 #include "scenes/SceneKit.h"
 
@@ -18,10 +21,43 @@ using Menu = UI::Menu;
 
 namespace {
 
+constexpr Color kSaveGreen{0.16f, 0.58f, 0.32f, 1};
+
 GameData* PlayerData(GameObject* uiObject) {
     GameObject* canvas = uiObject->parent();
     GameObject* services = canvas ? canvas->FindChild("Services") : nullptr;
     return services ? services->GetComponent<GameData>() : nullptr;
+}
+
+// A slider as wide as a thumb needs: the whole 140-unit band takes the finger, over a thin
+// track with a gold fill and a round handle. Its caption on the left, its value on the right.
+engine::Slider* SettingSlider(GameObject* screen, const std::string& name, float y,
+                              const std::string& caption, float maxValue,
+                              engine::Ref<engine::Text>& valueText) {
+    engine::Text* label = Label(name + "Caption", screen, {-120, y + 120}, {720, 90}, caption, 56);
+    label->alignment = TextAnchor::MiddleLeft;
+    label->bold = true;
+    engine::Text* value = Label(name + "Value", screen, {360, y + 120}, {240, 90}, "0", 72,
+                                theme::kGold);
+    value->alignment = TextAnchor::MiddleRight;
+    value->bold = true;
+    valueText = value;
+
+    GameObject* band = Node(name, screen, {0, y}, {840, 140});
+    AddImage(band, Color::Clear());
+    GameObject* track = Node("Track", band, {0, 0}, {840, 28});
+    AddImage(track, Color{1, 1, 1, 0.22f}, false);
+    GameObject* fill = FullScreen("Fill", track);
+    AddImage(fill, theme::kGold, false);
+    GameObject* handle = Node("Handle", band, {0, 0}, {96, 96});
+    handle->rectTransform().anchorMin = handle->rectTransform().anchorMax = {0, 0.5f};
+    AddImage(handle, Color::White(), false)->sprite = theme::Coin();
+    auto* slider = band->AddComponent<engine::Slider>();
+    slider->minValue = 0;
+    slider->maxValue = maxValue;
+    slider->fillRect = &fill->rectTransform();
+    slider->handleRect = &handle->rectTransform();
+    return slider;
 }
 
 }  // namespace
@@ -55,6 +91,30 @@ void BuildCoinsScreen(GameObject* uiObject, UI& ui) {
           theme::kCaption);
     ScreenButton(screen, "DailyBonusButton", {0, -400}, {560, 140}, "DAILY BONUS",
                  Menu::DailyBonus);
+}
+
+void BuildWinningScreen(GameObject* uiObject, UI& ui) {
+    GameObject* screen = ShellScreen(Menu::Winning, uiObject, ui, "DEAL SETTINGS");
+    auto* winning = screen->AddComponent<Winning>();
+    engine::Ref<Winning> ref(winning);
+    winning->winningSlider =
+        SettingSlider(screen, "WinningSlider", 420, "Winnable deals (%)", 100, winning->winningText);
+    winning->ComplexitySlider =
+        SettingSlider(screen, "ComplexitySlider", 60, "Complexity", 100, winning->complexityText);
+    winning->winningSlider->onValueChanged += [ref](float) {
+        if (ref) ref->WinningDealChanged();
+    };
+    winning->ComplexitySlider->onValueChanged += [ref](float) {
+        if (ref) ref->ComplexityChanged();
+    };
+    Label("Hint", screen, {0, -220}, {960, 260},
+          "For matches without time attack: how many deals can be cleared, and how mixed "
+          "their cards are. Saving starts a new game.",
+          46, theme::kCaption);
+    LabelledButton("SaveButton", screen, {0, -500}, {640, 150}, "SAVE & DEAL", kSaveGreen)
+        ->onClick += [ref] {
+        if (ref) ref->WinningDealSaved();
+    };
 }
 
 }  // namespace scenes::screens

@@ -198,12 +198,13 @@ TEST(CommandLine, DealOnlyDealsAPermutationWithTheDrawsOfItsKind) {
 
 TEST(CommandLine, ScriptedDrawsDealExactlyAndBadOnesStopWithStatusTwo) {
     harness::TempFolder folder;
-    // A regular deal: the seed, then 5 (above the winning share of 0: a random deal), then 52
-    // zeros, which rotate the initial order.
+    // A regular deal: the seed, then 5 (above the stored winning share of 0: a random deal),
+    // then 52 zeros, which rotate the initial order.
     std::string draws = "0 5";
     for (int i = 0; i < 52; ++i) draws += " 0";
-    Result r = Cardivo("--headless --deal-only --kind regular --draws " +
-                   Write(folder, "draws.txt", draws));
+    Write(folder, "Solataire.txt", "\n\n\n\n\n0\n");
+    Result r = Cardivo("--headless --deal-only --kind regular --data-dir " + folder.path() +
+                       " --draws " + Write(folder, "draws.txt", draws));
     ASSERT_EQ(r.status, 0) << r.out;
     nlohmann::json d = LastJson(r.out);
     EXPECT_EQ(d["deck"][0], "KS");

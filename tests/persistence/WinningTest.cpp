@@ -1,0 +1,83 @@
+// The deal-settings screen: what it shows on opening, what its sliders save, and the new game
+// that saving starts at once with the time-attack setting of the one before.
+#include "persistence/Winning.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "match/Game.h"
+#include "persistence/CustomWinnigDeal.h"
+#include "persistence/Files.h"
+#include "persistence/GameData.h"
+#include "presentation/UI.h"
+#include "tests/match/MatchPlay.h"
+
+namespace {
+
+using matchplay::Match;
+
+TEST(Winning, OpeningShowsTheSettingsOrTheDefaultsWhenBothAreZero) {
+    struct Case {
+        int winningDeal, complexity;
+        int shownDeal, shownComplexity;
+    };
+    const Case cases[] = {{0, 0, 70, 30}, {0, 12, 0, 12}, {55, 0, 55, 0}, {70, 30, 70, 30}};
+    Match m;
+    for (const Case& c : cases) {
+        GameData::Instance->SetWinningDeal(c.winningDeal);
+        GameData::Instance->SetComplexity(c.complexity);
+        UI::ShowMenu(UI::Menu::Main);
+        m.session().PressNamed("WinningButton");  // the menu's DEALS
+        Winning& w = *Winning::Instance;
+        EXPECT_FLOAT_EQ(w.winningSlider->value(), static_cast<float>(c.shownDeal));
+        EXPECT_EQ(w.winningText->text, std::to_string(c.shownDeal));
+        EXPECT_FLOAT_EQ(w.ComplexitySlider->value(), static_cast<float>(c.shownComplexity));
+        EXPECT_EQ(w.complexityText->text, std::to_string(c.shownComplexity));
+    }
+}
+
+TEST(Winning, SavingCutsTheSlidersToWholeNumbersAndDealsAtOnceKeepingTimeAttack) {
+    struct Case {
+        bool timeAttack;
+        float share, complexity;
+        int savedShare, savedComplexity;
+        const char* deal;  // the deal that follows
+    };
+    const Case cases[] = {
+        {true, 69.9f, 12.99f, 69, 12, "MixFinalDeck: complexity 50"},
+        // Without time attack the saved settings make the deal: a share of 70 is always a
+        // winnable deal of the saved complexity.
+        {false, 70.4f, 44.5f, 70, 44, "MixFinalDeck: complexity 44"},
+    };
+    for (const Case& c : cases) {
+        Match m;
+        m.Play("wait 2.5\ndraw\ntap 0\nsettle\n");
+        ASSERT_EQ(Game::Steps(), 1);
+        Game::isTimeAttack = c.timeAttack;
+        UI::ShowMenu(UI::Menu::Main);
+        m.session().PressNamed("WinningButton");
+        ASSERT_EQ(UI::menuCurrent, UI::Menu::Winning);
+        Winning& w = *Winning::Instance;
+        w.winningSlider->SetValue(c.share);
+        w.ComplexitySlider->SetValue(c.complexity);
+        EXPECT_EQ(w.winningText->text, std::to_string(c.savedShare));
+        EXPECT_EQ(w.complexityText->text, std::to_string(c.savedComplexity));
+        engine::Log::ClearCaptured();
+        ASSERT_TRUE(m.session().PressLabelled("SAVE & DEAL"));
+
+        EXPECT_EQ(GameData::Instance->WinningDeal(), c.savedShare);
+        EXPECT_EQ(GameData::Instance->Complexity(), c.savedComplexity);
+        EXPECT_EQ(Files::ReadParam(Files::Param::WinningDeal), std::to_string(c.savedShare));
+        EXPECT_EQ(Files::ReadParam(Files::Param::Complexity), std::to_string(c.savedComplexity));
+        EXPECT_EQ(UI::menuCurrent, UI::Menu::Game);
+        EXPECT_EQ(Game::isTimeAttack, c.timeAttack);
+        EXPECT_EQ(Game::Steps(), 0) << "a new deal, at once";
+        EXPECT_EQ(Game::state, Game::State::Start);
+        bool dealt = false;
+        for (const engine::LogLine& line : engine::Log::Captured())
+            dealt = dealt || line.text.starts_with(c.deal);
+        EXPECT_TRUE(dealt) << c.deal;
+    }
+}
+
+}  // namespace
