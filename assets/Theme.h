@@ -21,6 +21,7 @@ inline constexpr engine::Color kLabel{1, 1, 1, 1};
 inline constexpr engine::Color kGold{1, 0.84f, 0.2f, 1};
 inline constexpr engine::Color kGreen{0, 1, 0, 1};
 inline constexpr engine::Color kStay{0.16f, 0.5f, 0.9f, 1};
+inline constexpr engine::Color kStayDisabled{0.9f, 0.92f, 0.95f, 0.4f};
 inline constexpr engine::Color kEnd{0.75f, 0.22f, 0.2f, 1};
 inline constexpr engine::Color kEndButton{0.13f, 0.13f, 0.16f, 0.92f};
 inline constexpr engine::Color kEndLabel{1, 0.62f, 0.56f, 1};

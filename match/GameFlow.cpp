@@ -19,6 +19,7 @@
 #include "presentation/Dev_SoundManager.h"
 #include "presentation/MusicManager.h"
 #include "presentation/Popup.h"
+#include "presentation/Settings.h"
 #include "presentation/UI.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"
@@ -399,14 +400,26 @@ void Game::SwitchHandMode() {
     Log::Info("SWITCH GAME MODE");
     SetIsLeftHandMode(!IsLeftHandMode());
     auto mirror = [](engine::RectTransform& r) { r.anchoredPosition.x = -r.anchoredPosition.x; };
-    for (const auto& lane : FinalStack::Instance)
-        if (lane) mirror(lane->Rect());
+    for (const auto& lane : FinalStack::Instance) {
+        if (!lane) continue;
+        mirror(lane->Rect());
+        // Its score effects and its clear go with it.
+        lane->GlobalAnchorPosition.x = -lane->GlobalAnchorPosition.x;
+        if (lane->AnimationCardParent) mirror(*lane->AnimationCardParent);
+    }
+    // The HUD too: each lane's total and Stay button stay by their lane, the stock's count by
+    // the stock, and the numbers and END go to the side the stock left.
+    if (Settings* settings = Settings::Instance.get()) settings->MirrorPlacements();
     for (const auto& pile : CardsStack::Instance)
         if (pile) mirror(pile->Rect());
     if (OpenedStack::Instance) mirror(OpenedStack::Instance->Rect());
     if (ClosedStack::Instance) mirror(ClosedStack::Instance->Rect());
-    for (const auto& card : Card::cards)
-        if (card && card->rect) mirror(*card->rect);
+    for (const auto& card : Card::cards) {
+        if (!card || !card->rect) continue;
+        mirror(*card->rect);
+        // One caught gliding would end where the old side put it.
+        if (card->isMoving) Settings::RefreshWhenAtRest(card);
+    }
 }
 
 void Game::SetBackground(int idBackground) {

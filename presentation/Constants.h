@@ -7,14 +7,23 @@
 
 class Constants : public engine::ComponentOf<Constants> {
 public:
-    static inline float CARDS_STACK_POSITION_DELTA_VERTICAL = 150;
-    static inline float CARDS_STACK_POSITION_DELTA_VERTICAL_CLOSED = 50;
-    static inline float CARDS_STACK_POSITION_DELTA_HORIZONTAL = 52;
+    static constexpr float kPortraitVertical = 150, kPortraitVerticalClosed = 50,
+                           kPortraitHorizontal = 52;
+    static inline float CARDS_STACK_POSITION_DELTA_VERTICAL = kPortraitVertical;
+    static inline float CARDS_STACK_POSITION_DELTA_VERTICAL_CLOSED = kPortraitVerticalClosed;
+    static inline float CARDS_STACK_POSITION_DELTA_HORIZONTAL = kPortraitHorizontal;
     static inline float SHOP_SPACING = 250;
     static constexpr int SECONDS_TIME_ATTACK = 180;
     static constexpr float TIME_TO_REFRESH_FINAL_STACK_SERIES_COUNTER = 0.15f;
     static inline float SCREEN_SCALE_FACTOR = 1;
     static inline std::string RESOURCES_PATH;
+
+    // The spacings as a portrait table has them.
+    static void ResetSpacings() {
+        CARDS_STACK_POSITION_DELTA_VERTICAL = kPortraitVertical;
+        CARDS_STACK_POSITION_DELTA_VERTICAL_CLOSED = kPortraitVerticalClosed;
+        CARDS_STACK_POSITION_DELTA_HORIZONTAL = kPortraitHorizontal;
+    }
 
     // 1.4 for either landscape orientation, 1/1.4 for any other.
     static float GetCardsScaleFactor(bool landscape) { return landscape ? 1.4f : 1 / 1.4f; }

@@ -55,7 +55,9 @@ engine::Backend& Screen() { return engine::Engine::Current().backend(); }
 
 void Settings::Awake() {
     if (!ClaimInstance(this)) return;
+    // The scene is built in portrait sizes, whatever an earlier scene left in the spacings.
     currentScreen_ = ScreenOrientation::Portrait;
+    Constants::ResetSpacings();
 }
 
 void Settings::Start() {
@@ -64,6 +66,12 @@ void Settings::Start() {
     if (!vegas.empty()) _isVegasMode = vegas == "1";
     const std::string drawThree = Files::ReadParam(Files::Param::IsDrawThree);
     if (!drawThree.empty()) _isDrawThree = drawThree == "1";
+    // A scene that opens on a screen already turned sideways (a landscape start, or a table
+    // turned in an earlier scene) lays itself out for it.
+    if (!engine::Engine::Current().canvas().isPortrait()) {
+        SetOrientation(ScreenOrientation::LandscapeLeft);
+        screenOrientation = ScreenOrientation::LandscapeLeft;
+    }
     RefreshLabels();
 }
 
@@ -153,15 +161,25 @@ void Settings::SwitchOrientation() {
 
 void Settings::PlacePiles(bool landscape) {
     ForEachPile([&](CardsStack& pile) {
+        const engine::Vector2 was = pile.Rect().anchoredPosition;
         pile.Rect().anchoredPosition =
             Mirrored(landscape ? pile.rectPositionAlbum : pile.rectPositionPortrait);
+        // A lane's score effects start at a point that keeps its place by the lane.
+        if (pile.gameObject().GetComponent<FinalStack>())
+            pile.GlobalAnchorPosition =
+                pile.GlobalAnchorPosition + (pile.Rect().anchoredPosition - was);
     });
     // A lane's clear animation runs on its container, which sits where the lane is.
     for (const auto& lane : FinalStack::Instance)
         if (lane && lane->AnimationCardParent)
             lane->AnimationCardParent->anchoredPosition = lane->Rect().anchoredPosition;
     for (Placement& p : tablePlacements)
-        if (p.rect) p.rect->anchoredPosition = landscape ? p.landscape : p.portrait;
+        if (p.rect) p.rect->anchoredPosition = Mirrored(landscape ? p.landscape : p.portrait);
+}
+
+void Settings::MirrorPlacements() {
+    for (Placement& p : tablePlacements)
+        if (p.rect) p.rect->anchoredPosition.x = -p.rect->anchoredPosition.x;
 }
 
 void Settings::SetOrientation(ScreenOrientation screenOrientationNew) {
@@ -190,12 +208,15 @@ void Settings::SetOrientation(ScreenOrientation screenOrientationNew) {
             card->RefreshPosition();
             continue;
         }
-        // A gliding card ends its glide where the old layout put it; it takes its place in the
-        // new one once it has come to rest (a card can be in two glides at once, so the flag
-        // alone does not tell: it also has to stay put for two fixed steps).
-        if (RoutinesManager* owner = RoutinesManager::Instance.get())
-            owner->StartRoutine(ReplaceWhenAtRest(card));
+        RefreshWhenAtRest(card);
     }
+}
+
+void Settings::RefreshWhenAtRest(engine::Ref<Card> card) {
+    // A card can be in two glides at once, so the flag alone does not tell: it also has to stay
+    // put for two fixed steps.
+    if (RoutinesManager* owner = RoutinesManager::Instance.get())
+        owner->StartRoutine(ReplaceWhenAtRest(std::move(card)));
 }
 
 engine::Routine Settings::ReplaceWhenAtRest(engine::Ref<Card> card) {
@@ -229,7 +250,7 @@ void Settings::ResizeCards() {
     for (const auto& lane : FinalStack::Instance)
         if (lane && lane->AnimationCardParent) resize(*lane->AnimationCardParent);
     for (Placement& p : tablePlacements)
-        if (p.rect) resize(*p.rect);
+        if (p.rect && p.scales) resize(*p.rect);
     if (Game* game = Game::Instance.get()) {
         // The next deal's cards are copies of the template: they come at the table's size.
         if (game->cardTemplate) resize(game->cardTemplate->rectTransform());

@@ -35,6 +35,7 @@ public:
     struct Placement {
         engine::Ref<engine::RectTransform> rect;
         engine::Vector2 portrait, landscape;
+        bool scales = true;  // grows with the table in landscape (a layer of effects does not)
     };
     std::vector<Placement> tablePlacements;
 
@@ -57,6 +58,13 @@ public:
     void ShowTutorial();
     void CloseTutorialVideo();
     void EndReached(engine::VideoPlayer& vp);
+
+    // A card caught gliding by a re-layout ends its glide where the old layout put it; this
+    // gives it its place in the new one once it has come to rest.
+    static void RefreshWhenAtRest(engine::Ref<Card> card);
+
+    // The left-hand layout's half for the HUD: each placed control goes to the other side.
+    void MirrorPlacements();
 
     // The screen's orientation as the game applied it last.
     static engine::ScreenOrientation CurrentScreenOrientation() { return currentScreen_; }

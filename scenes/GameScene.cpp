@@ -51,8 +51,8 @@ void BuildLane(int id, GameObject* table, GameObject* hud, Game& game, UI& ui) {
     auto* animator = container->AddComponent<engine::Animator>();
     animator->AddState("Idle", std::make_shared<engine::AnimationClip>());
     AddClearEffects(container);
-    animator->AddState("Success", LaneClearClip("Success", id, x, L::kLaneTop, false), "Idle");
-    animator->AddState("Fail", LaneClearClip("Fail", id, x, L::kLaneTop, true), "Idle");
+    animator->AddState("Success", LaneClearClip("Success", id, false), "Idle");
+    animator->AddState("Fail", LaneClearClip("Fail", id, true), "Idle");
     animator->AddTrigger("Success", "Success");
     animator->AddTrigger("Fail", "Fail");
     container->AddComponent<FinalStackParent>()->animator = animator;
@@ -83,6 +83,11 @@ void BuildLane(int id, GameObject* table, GameObject* hud, Game& game, UI& ui) {
     engine::Button* stay = LabelledButton("Stay" + std::to_string(id), hud,
                                           {x, L::kStayButtonsY}, L::kStayButtonSize, "STAY",
                                           theme::kStay);
+    // White under the tint, so that a disabled STAY turns a frosted pale grey that stands out
+    // from every cloth (the blue at half strength was lost on the blue one).
+    stay->gameObject().GetComponent<engine::Image>()->color = Color::White();
+    stay->normalColor = theme::kStay;
+    stay->disabledColor = theme::kStayDisabled;
     stay->SetInteractable(false);
     stay->onClick += [id] {
         if (UI::Instance) UI::Instance->CollapseStack(id);

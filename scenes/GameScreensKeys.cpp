@@ -16,9 +16,13 @@ using engine::Vector2;
 namespace {
 
 constexpr Color kHintShade{0, 0, 0, 0.55f};
+constexpr float kHintHeight = 52;
+// A Stay button's key sits on its top right corner, inside the button's width and clear of its
+// label, so it never reaches the next button however close the layout puts them.
+constexpr Vector2 kStayHint{92, 54};
 
 GameObject* Hint(GameObject* owner, const std::string& key, Vector2 position, float width) {
-    GameObject* badge = Node("KeyHint", owner, position, {width, 52});
+    GameObject* badge = Node("KeyHint", owner, position, {width, kHintHeight});
     AddImage(badge, kHintShade, false);
     AddText(FullScreen("Key", badge), key, 34, theme::kGold)->bold = true;
     return badge;
@@ -37,7 +41,7 @@ void BuildKeyboardPlay(GameObject* canvas, UI& ui) {
         if (GameObject* slot = table->FindChild("FinalStack" + std::to_string(lane)))
             keys->hints.emplace_back(Hint(slot, number, {-95, 228}, 56));
         if (engine::Button* stay = ui.stay[static_cast<size_t>(lane)].get())
-            keys->hints.emplace_back(Hint(&stay->gameObject(), std::string(1, "QWE"[lane]), {132, 0}, 56));
+            keys->hints.emplace_back(Hint(&stay->gameObject(), std::string(1, "QWE"[lane]), kStayHint, kHintHeight));
     }
 }
 

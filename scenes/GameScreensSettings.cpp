@@ -16,6 +16,7 @@
 #include "presentation/Templates.h"
 #include "scenes/GameScreensKit.h"
 #include "scenes/SceneKit.h"
+#include "scenes/TableLayout.h"
 #include "table/CardsStack.h"
 
 namespace scenes::screens {
@@ -30,36 +31,52 @@ namespace {
 // The landscape table: the lanes across the middle with their totals above and their Stay
 // buttons below, the stock over the waste on the left, the score, clock and steps on the right.
 // The canvas keeps its 1920 units of height and grows sideways, at least to 2560 units at 4:3.
-constexpr float kLaneXLandscape[3] = {-420, 0, 420};
+// The lanes lie 1.4 times as far apart as in portrait, the factor the table grows by, so what
+// is laid out around the middle lane in portrait units (the first-play hand's glides) grows
+// onto them.
+constexpr float kGrowth = 1.4f;
+constexpr float kLaneXLandscape[3] = {layout::kLaneX[0] * kGrowth, 0, layout::kLaneX[2] * kGrowth};
 constexpr float kLaneTopLandscape = 720;
 constexpr Vector2 kStockLandscape{-950, 420};
 constexpr Vector2 kWasteLandscape{-950, -330};
 constexpr float kSideX = 950;
+// The lanes' effects keep their place above the lanes, which lie this much higher.
+constexpr float kLaneRise = kLaneTopLandscape - layout::kLaneTop;
+// The first-play hand's track runs through the middle of the lanes' first cards.
+constexpr float kHandTrackYLandscape = kLaneTopLandscape - layout::kCardSize.y * kGrowth / 2;
 
 constexpr Color kVideoGreen{0.16f, 0.58f, 0.32f, 1};
 
 struct Place {
+    const char* root;
     const char* name;
     Vector2 landscape;
+    bool scales = true;
 };
 
 const Place kTablePlaces[] = {
-    {"Stack1Txt", {kLaneXLandscape[0], kLaneTopLandscape + 70}},
-    {"Stack2Txt", {kLaneXLandscape[1], kLaneTopLandscape + 70}},
-    {"Stack3Txt", {kLaneXLandscape[2], kLaneTopLandscape + 70}},
-    {"Stay0", {kLaneXLandscape[0], -820}},
-    {"Stay1", {kLaneXLandscape[1], -820}},
-    {"Stay2", {kLaneXLandscape[2], -820}},
-    {"RemainingCardText", {kStockLandscape.x, kStockLandscape.y - 320}},
-    {"ScoreValueTxtCaption", {kSideX, 700}},
-    {"ScoreValueTxt", {kSideX, 590}},
-    {"ScoreTarget", {kSideX, 590}},
-    {"TimeTextCaption", {kSideX, 430}},
-    {"TimeText", {kSideX, 320}},
-    {"TimeTarget", {kSideX, 320}},
-    {"StepsTextCaption", {kSideX, 160}},
-    {"StepsText", {kSideX, 50}},
-    {"EndMatch", {kSideX, -250}},
+    {"Hud", "Stack1Txt", {kLaneXLandscape[0], kLaneTopLandscape + 70}},
+    {"Hud", "Stack2Txt", {kLaneXLandscape[1], kLaneTopLandscape + 70}},
+    {"Hud", "Stack3Txt", {kLaneXLandscape[2], kLaneTopLandscape + 70}},
+    {"Hud", "Stay0", {kLaneXLandscape[0], -820}},
+    {"Hud", "Stay1", {kLaneXLandscape[1], -820}},
+    {"Hud", "Stay2", {kLaneXLandscape[2], -820}},
+    {"Hud", "RemainingCardText", {kStockLandscape.x, kStockLandscape.y - 320}},
+    {"Hud", "ScoreValueTxtCaption", {kSideX, 700}},
+    {"Hud", "ScoreValueTxt", {kSideX, 590}},
+    {"Hud", "ScoreTarget", {kSideX, 590}},
+    {"Hud", "TimeTextCaption", {kSideX, 430}},
+    {"Hud", "TimeText", {kSideX, 320}},
+    {"Hud", "TimeTarget", {kSideX, 320}},
+    {"Hud", "StepsTextCaption", {kSideX, 160}},
+    {"Hud", "StepsText", {kSideX, 50}},
+    {"Hud", "EndMatch", {kSideX, -250}},
+    {"Game", "Popups", {0, layout::kPopupsShift + kLaneRise}, false},
+    {"Game", "HandTrack", {0, kHandTrackYLandscape}},
+    // The hand starts on the stock; in the grown track its place is in portrait units.
+    {"Game", "Hand",
+     {kStockLandscape.x / kGrowth, (kStockLandscape.y - kHandTrackYLandscape) / kGrowth},
+     false},
 };
 
 GameObject* FindUnder(GameObject* root, const std::string& name) {
@@ -80,11 +97,11 @@ void PlaceTableForLandscape(GameObject* canvas, Settings& settings) {
         if (auto* pile = o->GetComponent<CardsStack>()) pile->rectPositionAlbum = kStockLandscape;
     if (GameObject* o = FindUnder(table, "OpenedStack"))
         if (auto* pile = o->GetComponent<CardsStack>()) pile->rectPositionAlbum = kWasteLandscape;
-    GameObject* hud = canvas->FindChild("Hud");
     for (const Place& place : kTablePlaces)
-        if (GameObject* o = FindUnder(hud, place.name))
-            settings.tablePlacements.push_back(
-                {&o->rectTransform(), o->rectTransform().anchoredPosition, place.landscape});
+        if (GameObject* o = FindUnder(canvas->FindChild(place.root), place.name))
+            settings.tablePlacements.push_back({&o->rectTransform(),
+                                                o->rectTransform().anchoredPosition,
+                                                place.landscape, place.scales});
 }
 
 engine::Slider* VolumeSlider(GameObject* panel, const std::string& name, float y,

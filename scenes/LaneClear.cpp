@@ -30,6 +30,13 @@ void Track(engine::AnimationClip& clip, const std::string& path, AnimatedPropert
     clip.tracks.push_back(AnimationTrack{path, property, std::move(keys)});
 }
 
+// The container's own moves are relative to where the lane lies now and to its size, which
+// change with the orientation and the hand layout.
+void Own(engine::AnimationClip& clip, AnimatedProperty property,
+         std::vector<engine::Keyframe> keys) {
+    clip.tracks.push_back(AnimationTrack{"", property, std::move(keys), true});
+}
+
 }  // namespace
 
 void AddClearEffects(engine::GameObject* container) {
@@ -48,26 +55,23 @@ void AddClearEffects(engine::GameObject* container) {
     }
 }
 
-std::shared_ptr<engine::AnimationClip> LaneClearClip(const char* name, int laneId, float x,
-                                                     float top, bool bust) {
+std::shared_ptr<engine::AnimationClip> LaneClearClip(const char* name, int laneId, bool bust) {
     auto clip = std::make_shared<engine::AnimationClip>();
     clip->name = name;
     clip->length = kLength;
     if (bust) {
         // A shake, then the cards sink and shrink away while a red flash fades.
-        Track(*clip, "", AnimatedProperty::AnchoredX,
-              {{0, x}, {0.08f, x - 28}, {0.16f, x + 28}, {0.24f, x - 18}, {0.32f, x + 18},
-               {0.4f, x}});
-        Track(*clip, "", AnimatedProperty::AnchoredY, {{0.3f, top}, {0.6f, top - 140}});
-        Track(*clip, "", AnimatedProperty::Scale, {{0.3f, 1}, {0.6f, 0.15f}});
+        Own(*clip, AnimatedProperty::AnchoredX,
+            {{0, 0}, {0.08f, -28}, {0.16f, 28}, {0.24f, -18}, {0.32f, 18}, {0.4f, 0}});
+        Own(*clip, AnimatedProperty::AnchoredY, {{0.3f, 0}, {0.6f, -140}});
+        Own(*clip, AnimatedProperty::Scale, {{0.3f, 1}, {0.6f, 0.15f}});
         Track(*clip, "BustGlow", AnimatedProperty::Active, {{0, 1}, {0.59f, 1}, {0.6f, 0}});
         Track(*clip, "BustGlow", AnimatedProperty::Scale, {{0, 0.5f}, {0.2f, 1}, {0.6f, 1.3f}});
         Track(*clip, "BustGlow", AnimatedProperty::Alpha, {{0, 0}, {0.12f, 0.9f}, {0.6f, 0}});
     } else {
         // The cards pop, then rise and shrink into a burst of light while sparks fly out.
-        Track(*clip, "", AnimatedProperty::AnchoredY,
-              {{0, top}, {0.2f, top + 20}, {0.6f, top + 70}});
-        Track(*clip, "", AnimatedProperty::Scale, {{0, 1}, {0.15f, 1.1f}, {0.6f, 0.1f}});
+        Own(*clip, AnimatedProperty::AnchoredY, {{0, 0}, {0.2f, 20}, {0.6f, 70}});
+        Own(*clip, AnimatedProperty::Scale, {{0, 1}, {0.15f, 1.1f}, {0.6f, 0.1f}});
         Track(*clip, "ClearGlow", AnimatedProperty::Active, {{0, 1}, {0.59f, 1}, {0.6f, 0}});
         Track(*clip, "ClearGlow", AnimatedProperty::Scale, {{0, 0.5f}, {0.25f, 1.4f}, {0.6f, 2.5f}});
         Track(*clip, "ClearGlow", AnimatedProperty::Alpha, {{0, 0}, {0.08f, 1}, {0.45f, 0.9f}, {0.6f, 0}});

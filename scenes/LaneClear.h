@@ -11,8 +11,8 @@ namespace scenes {
 
 // The glow and the sparks the clips drive, as hidden children of the lane's container.
 void AddClearEffects(engine::GameObject* container);
-// "Success" (a 21) or "Fail" (a bust) for the lane `laneId` whose container rests at (x, top).
-std::shared_ptr<engine::AnimationClip> LaneClearClip(const char* name, int laneId, float x,
-                                                     float top, bool bust);
+// "Success" (a 21) or "Fail" (a bust) for the lane `laneId`, played from wherever its container
+// rests.
+std::shared_ptr<engine::AnimationClip> LaneClearClip(const char* name, int laneId, bool bust);
 
 }  // namespace scenes

@@ -111,7 +111,7 @@ void AddControls(engine::GameObject* frame, MenuManager* manager) {
             true;
         menu::Bind(button, manager, row[i].action);
     }
-    engine::Button* support = RoundButton("SupportButton", frame, {0, -820}, {520, 90},
+    engine::Button* support = RoundButton("SupportButton", frame, {0, -820}, {520, 120},
                                           "\u2709  Contact support", 38, menu::kChip);
     menu::Bind(support, manager, &MenuManager::ContactSupport);
 }
@@ -136,10 +136,15 @@ void BuildMenuScene(engine::Scene&) {
     AddBackdrop(canvas);
     auto* manager = canvas->AddComponent<MenuManager>();
     engine::GameObject* frame = menu::FittedFrame("Menu", canvas);
-    AddBestScore(frame);
-    AddTitle(frame);
-    AddCardFan(frame);
-    AddControls(frame, manager);
+    // The name and the cards, and under them what the player presses; side by side on a wide
+    // screen.
+    engine::GameObject* brand = Node("Brand", frame);
+    engine::GameObject* controls = Node("Controls", frame);
+    AddBestScore(brand);
+    AddTitle(brand);
+    AddCardFan(brand);
+    AddControls(controls, manager);
+    menu::SideBySide(frame, brand, controls);
     menu::BuildShopPanel(canvas, *manager);
     menu::BuildRatePanel(canvas, *manager);
     menu::BuildLoadingScreen(canvas, *manager);

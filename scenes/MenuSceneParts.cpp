@@ -17,6 +17,28 @@ engine::GameObject* FittedFrame(const std::string& name, engine::GameObject* par
     return frame;
 }
 
+namespace {
+// What each half of the menu spans in the portrait column (y from, y to) and how far from the
+// middle each goes on a wide screen.
+constexpr float kUpperSpan[2] = {-50, 900};
+constexpr float kLowerSpan[2] = {-885, -150};
+constexpr float kHalfOffset = 560;
+constexpr float kWideWidth = 2300, kWideHeight = 1150;
+// As the table does in landscape.
+constexpr float kWideGrowth = 1.4f;
+}  // namespace
+
+void SideBySide(engine::GameObject* frame, engine::GameObject* upper, engine::GameObject* lower) {
+    const engine::Vector2 canvas = engine::Engine::Current().canvas().size();
+    if (canvas.y >= canvas.x) return;
+    auto middle = [](const float (&span)[2]) { return (span[0] + span[1]) / 2; };
+    upper->rectTransform().anchoredPosition = {-kHalfOffset, -middle(kUpperSpan)};
+    lower->rectTransform().anchoredPosition = {kHalfOffset, -middle(kLowerSpan)};
+    const float fit = std::min({kWideGrowth, canvas.x / kWideWidth, canvas.y / kWideHeight});
+    frame->rectTransform().sizeDelta = {kWideWidth, kWideHeight};
+    frame->rectTransform().localScale = {fit, fit, 1};
+}
+
 engine::Button* RoundButton(const std::string& name, engine::GameObject* parent,
                             engine::Vector2 position, engine::Vector2 size,
                             const std::string& label, int fontSize, engine::Color color) {

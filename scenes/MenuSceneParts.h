@@ -19,6 +19,11 @@ inline constexpr engine::Color kButtonShadow{0, 0, 0, 0.3f};
 // below it fits every screen.
 engine::GameObject* FittedFrame(const std::string& name, engine::GameObject* parent);
 
+// On a wide screen, lays the frame's two halves (each laid out for the portrait column, one
+// over the other) side by side, centred, and grows the frame to use the height; on a tall
+// screen leaves them as they are.
+void SideBySide(engine::GameObject* frame, engine::GameObject* upper, engine::GameObject* lower);
+
 // A rounded button on the object `name`, with a bold label and a soft shadow under it.
 engine::Button* RoundButton(const std::string& name, engine::GameObject* parent,
                             engine::Vector2 position, engine::Vector2 size,

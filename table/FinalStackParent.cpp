@@ -28,7 +28,9 @@ void FinalStackParent::CalculateScore(int id) {
 void FinalStackParent::ResetObject() {
     rectTransform().localScale = {1, 1, 1};
     if (FinalStack* lane = Lane(fId)) {
-        rectTransform().anchoredPosition = lane->rectPositionPortrait;
+        // Back over its lane as the table lies now (turned or mirrored), at the lane's size.
+        rectTransform().anchoredPosition = lane->Rect().anchoredPosition;
+        rectTransform().localScale = lane->Rect().localScale;
         lane->ClearReset();
     }
 }

@@ -29,8 +29,8 @@ engine::Vector2 OpenedStack::PlacePosition(int count) const {
     return Fanned(Rect().anchoredPosition, std::min(count - 1, 2));
 }
 
-// Re-placing after a layout change follows its own rule: a lone card lands two steps aside.
+// Re-placing after a layout change puts each card where placing it put it: the waste never
+// holds more than one card, and that card lies on the waste, not two steps aside.
 engine::Vector2 OpenedStack::GetCardPositionInStack(const Card& card) const {
-    return Fanned(Rect().anchoredPosition,
-                  std::clamp(card.cardData.idInStack - CardCount() + 3, 0, 2));
+    return Fanned(Rect().anchoredPosition, std::clamp(card.cardData.idInStack, 0, 2));
 }

@@ -65,6 +65,7 @@ void Animator::Enter(const std::string& state) {
     current_ = state;
     time_ = 0;
     firedStart_ = false;
+    basesTaken_ = false;
 }
 
 GameObject* Animator::Resolve(const std::string& path) const {
@@ -76,15 +77,43 @@ GameObject* Animator::Resolve(const std::string& path) const {
     return o;
 }
 
+namespace {
+float Current(const RectTransform& r, AnimatedProperty property) {
+    switch (property) {
+        case AnimatedProperty::AnchoredX: return r.anchoredPosition.x;
+        case AnimatedProperty::AnchoredY: return r.anchoredPosition.y;
+        case AnimatedProperty::Scale:
+        case AnimatedProperty::ScaleX: return r.localScale.x;
+        case AnimatedProperty::ScaleY: return r.localScale.y;
+        default: return 0;
+    }
+}
+
+bool IsScale(AnimatedProperty p) {
+    return p == AnimatedProperty::Scale || p == AnimatedProperty::ScaleX ||
+           p == AnimatedProperty::ScaleY;
+}
+}  // namespace
+
 void Animator::Apply() {
     auto it = states_.find(current_);
     if (it == states_.end() || !it->second.clip) return;
     const AnimationClip& clip = *it->second.clip;
     float t = std::min(time_, clip.length);
-    for (const AnimationTrack& track : clip.tracks) {
+    if (!basesTaken_) {
+        bases_.assign(clip.tracks.size(), 0);
+        for (size_t i = 0; i < clip.tracks.size(); ++i)
+            if (clip.tracks[i].relative)
+                if (GameObject* target = Resolve(clip.tracks[i].path))
+                    bases_[i] = Current(target->rectTransform(), clip.tracks[i].property);
+        basesTaken_ = true;
+    }
+    for (size_t i = 0; i < clip.tracks.size(); ++i) {
+        const AnimationTrack& track = clip.tracks[i];
         GameObject* target = Resolve(track.path);
         if (!target) continue;
         float v = track.Sample(t);
+        if (track.relative) v = IsScale(track.property) ? bases_[i] * v : bases_[i] + v;
         RectTransform& r = target->rectTransform();
         switch (track.property) {
             case AnimatedProperty::AnchoredX: r.anchoredPosition.x = v; break;

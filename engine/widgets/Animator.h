@@ -25,6 +25,9 @@ struct AnimationTrack {
     std::string path;  // child names joined by "/", empty for the animator's own object
     AnimatedProperty property;
     std::vector<Keyframe> keys;  // by increasing time
+    // Relative keys are offsets from the position, or factors of the scale, that the object had
+    // when the state began: one clip then serves an object wherever the layout has put it.
+    bool relative = false;
     float Sample(float time) const;
 };
 
@@ -84,6 +87,9 @@ private:
     std::string current_;
     float time_ = 0;
     bool firedStart_ = false;
+    // The values relative tracks start from, taken at the first frame of the state.
+    std::vector<float> bases_;
+    bool basesTaken_ = false;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "app/HeadlessSession.h"
 #include "app/PlayScript.h"
 #include "engine/sdl/Offscreen.h"
+#include "engine/widgets/Button.h"
 #include "match/Game.h"
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
@@ -140,11 +141,31 @@ TEST_P(KeyFrames, TheEndControlAndThePenaltyStandOutOnEveryCloth) {
         const SDL_Surface* frame = Render();
         ASSERT_NE(frame, nullptr);
         const engine::GameObject& end = *engine::GameObject::Find("EndMatch");
-        const engine::Vector2 at = At(end);
         const float unit = session->engine().canvas().scaleFactor();
-        Mean button = MeanAround(frame, {at.x + 90 * unit, at.y}, static_cast<int>(12 * unit));
-        Mean felt = MeanAround(frame, {at.x - 300 * unit, at.y}, static_cast<int>(12 * unit));
-        EXPECT_GT(button.Distance(felt), 90) << "the end control blends into the cloth";
+        // In the button's body beside its label (side +1 right, -1 left), and on the cloth
+        // left of the button (clear of its shadow) or above it.
+        auto body = [&](const engine::GameObject& o, float side) {
+            const float half = o.rectTransform().WorldRect().width / 2;
+            return MeanAround(frame, {At(o).x + side * 0.78f * half * unit, At(o).y},
+                              static_cast<int>(10 * unit));
+        };
+        auto leftOf = [&](const engine::GameObject& o) {
+            const float half = o.rectTransform().WorldRect().width / 2;
+            return MeanAround(frame, {At(o).x - (half + 170) * unit, At(o).y},
+                              static_cast<int>(10 * unit));
+        };
+        auto above = [&](const engine::GameObject& o) {
+            const float half = o.rectTransform().WorldRect().height / 2;
+            return MeanAround(frame, {At(o).x, At(o).y + (half + 60) * unit},
+                              static_cast<int>(10 * unit));
+        };
+        EXPECT_GT(body(end, 1).Distance(leftOf(end)), 90) << "the end control blends into the cloth";
+        // A STAY that cannot be pressed yet (lane 2 is empty) still stands out from the cloth;
+        // its key hint sits on its right.
+        const engine::GameObject& stay = *engine::GameObject::Find("Stay1");
+        ASSERT_FALSE(stay.GetComponent<engine::Button>()->interactable());
+        EXPECT_GT(body(stay, -1).Distance(above(stay)), 90)
+            << "the disabled STAY blends into the cloth";
 
         // The "-10" on its way to the clock: its letters are light against the cloth.
         const engine::GameObject* penalty = nullptr;

@@ -112,8 +112,9 @@ TEST_P(LayeredRender, APileDrawsItsTopCardAndOnlyItsSoftEdgeChanges) {
     const engine::Vector2 stock = session->ScreenPointOf(ClosedStack::Instance->gameObject());
     const int cx = static_cast<int>(stock.x), cy = a->h - static_cast<int>(stock.y);
     const float scale = session->engine().canvas().scaleFactor();
-    EXPECT_LE(d.box.w, 240 * scale + 2);
-    EXPECT_LE(d.box.h, 336 * scale + 2);
+    const engine::Rect card = ClosedStack::Instance->rectTransform().WorldRect();
+    EXPECT_LE(d.box.w, card.width * scale + 2);
+    EXPECT_LE(d.box.h, card.height * scale + 2);
     EXPECT_LE(std::abs(d.box.x + d.box.w / 2 - cx), 2);
     EXPECT_LE(std::abs(d.box.y + d.box.h / 2 - cy), 2);
 }

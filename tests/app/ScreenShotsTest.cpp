@@ -7,12 +7,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "app/HeadlessSession.h"
 #include "engine/sdl/Offscreen.h"
+#include "engine/widgets/Button.h"
 #include "match/Game.h"
 #include "persistence/Statistic.h"
 #include "presentation/Settings.h"
@@ -110,6 +112,41 @@ TEST_P(ScreenShots, TheTableWithKeyHintsAndTheFourColourDeck) {
         session->Settle();
         EXPECT_GT(ColoursOf(Shoot("table-turned")), 8u);
     }
+}
+
+// The menu before a match: the portrait column, or on a wide screen its name and cards beside
+// its controls, every control a finger's size and on the screen.
+TEST_P(ScreenShots, TheMenuUsesTheScreensWidthWithControlsAFingerCanHit) {
+    session.reset();
+    harness::TempFolder menuFolder;
+    app::Options options;
+    options.headless = true;
+    options.landscape = GetParam();
+    session = std::make_unique<app::HeadlessSession>(options, menuFolder.path());
+    session->Advance(0.5);
+    EXPECT_GT(ColoursOf(Shoot("menu")), 8u);
+    const engine::Vector2 canvas = session->engine().canvas().size();
+    std::function<void(const engine::GameObject&)> visit = [&](const engine::GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        if (o.GetComponent<engine::Button>()) {
+            const engine::Rect r = o.rectTransform().WorldRect();
+            EXPECT_GE(std::min(r.width, r.height), 119.5f) << o.name();
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= canvas.x &&
+                        r.y + r.height <= canvas.y)
+                << o.name() << " leaves the screen";
+        }
+        for (const auto& child : o.children()) visit(*child);
+    };
+    visit(*engine::GameObject::Find("Menu"));
+    const engine::Rect brand = engine::GameObject::Find("Title")->rectTransform().WorldRect();
+    const engine::Rect play = engine::GameObject::Find("PlayButton")->rectTransform().WorldRect();
+    if (GetParam()) {
+        EXPECT_GT(play.x, brand.x + brand.width) << "the controls stand beside the cards";
+        EXPECT_GT(play.height, 200 * 1.2f) << "and grow with the room a wide screen gives";
+    } else {
+        EXPECT_LT(play.y + play.height, brand.y) << "the controls stand under the cards";
+    }
+    session.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientation, ScreenShots, ::testing::Values(false, true),

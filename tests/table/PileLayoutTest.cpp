@@ -104,11 +104,12 @@ TEST_F(Layout, TheWasteFansToTheSideAndToTheLeftInTheLeftHandLayout) {
     t.game().SetIsLeftHandMode(false);
     Card* card = t.Draw();
     EXPECT_EQ(card->rect->anchoredPosition, kWaste);  // placing: on the waste itself
-    card->RefreshPosition();                          // re-placing: two steps aside
-    EXPECT_EQ(card->rect->anchoredPosition, (engine::Vector2{kWaste.x + 104, kWaste.y}));
-    t.game().SetIsLeftHandMode(true);
-    card->RefreshPosition();
-    EXPECT_EQ(card->rect->anchoredPosition, (engine::Vector2{kWaste.x - 104, kWaste.y}));
+    // Re-placing (after a turn or a hand switch) keeps the lone card on the waste, either hand.
+    for (bool leftHand : {false, true}) {
+        t.game().SetIsLeftHandMode(leftHand);
+        card->RefreshPosition();
+        EXPECT_EQ(card->rect->anchoredPosition, kWaste) << leftHand;
+    }
 }
 
 TEST_F(Layout, TheTopCardOfTheStockAndTheWasteShowsItsShadow) {
