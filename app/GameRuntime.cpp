@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "online/Addresses.h"
 #include "online/Outbox.h"
+#include "online/ResourcesGame.h"
 #include "online/Transport.h"
 #include "persistence/GameData.h"
 #include "platform/ScoreReport.h"
@@ -85,6 +86,7 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
     engine_->RegisterScene("0_Main Developer", scenes::BuildGameScene);
     // A new run of the application: the identifier is asked for again.
     GameData::ResetForNewRun();
+    ResourcesGame::ForgetAll();
     ChooseServices(options, dataFolder, embeddedServices);
 }
 

@@ -109,7 +109,9 @@ public:
     engine::Routine SmoothSpaw();
     static void StepDone();
     void SwitchHandMode();
-    static void SetBackground(int idBackground);
+    // Shows downloaded background number idBackground; false (the shown one stays) when it is
+    // not in the catalogue, not on the device or does not decode.
+    static bool SetBackground(int idBackground);
     void ShowFirstTimeTutorialScreen();
     void HideFirstTimeTutorialScreen();
     void HideTutorialfromImageClick();

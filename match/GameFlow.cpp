@@ -10,6 +10,7 @@
 #include "engine/Tween.h"
 #include "match/Dev_GameManager.h"
 #include "match/Game.h"
+#include "online/ResourcesGame.h"
 #include "match/RoutinesManager.h"
 #include "persistence/CustomWinnigDeal.h"
 #include "persistence/GameData.h"
@@ -422,8 +423,24 @@ void Game::SwitchHandMode() {
     }
 }
 
-void Game::SetBackground(int idBackground) {
+bool Game::SetBackground(int idBackground) {
     Log::Info("Setting new background");
-    // Downloaded backgrounds come with the shop; until one is on the device there is none to show.
-    Log::Error("SetBackground: no downloaded background " + std::to_string(idBackground));
+    const ResourcesGame::MyResource* resource =
+        ResourcesGame::Find(ResourcesGame::Type::Background, idBackground);
+    if (!resource) {
+        Log::Error("SetBackground: no downloaded background " + std::to_string(idBackground));
+        return false;
+    }
+    Log::Info(resource->PathLocal());
+    std::shared_ptr<const engine::Texture> picture = ResourcesGame::LoadPicture(*resource);
+    if (!picture) return false;  // the shown background stays
+    Game* game = Instance.get();
+    if (!game || !game->backgroundImage) {
+        Log::Error("SetBackground: the scene has no background image");
+        return false;
+    }
+    game->backgroundImage->sprite = engine::Sprite::FromTexture(picture);
+    game->backgroundImage->color = engine::Color::White();
+    game->backgroundImage->gameObject().SetActive(true);
+    return true;
 }

@@ -34,6 +34,9 @@ public:
     template <typename T>
     struct ReadRequest : Request<T> {
         std::string key;
+        // Set once the database has answered (with a value or with nothing stored), so a
+        // caller can tell "nothing stored" from "no answer".
+        bool answered = false;
         ReadRequest(std::string path, std::string key) : key(std::move(key)) {
             this->path = std::move(path);
         }
@@ -101,7 +104,9 @@ engine::Routine FirebaseDatabaseScript::ReadInto(ReadRequest<T>& readRequest, st
     while (call && !call->Done()) co_await engine::NextFrame();
     if (!call) co_return;
     std::optional<nlohmann::json> stored = Outcome(*call, label);
-    if (!stored || stored->is_null()) co_return;
+    if (!stored) co_return;
+    readRequest.answered = true;
+    if (stored->is_null()) co_return;
     T value{};
     if (online::database::Convert(*stored, value)) {
         readRequest.value = std::move(value);

@@ -8,6 +8,7 @@
 
 #include "engine/Component.h"
 #include "engine/Routine.h"
+#include "online/Shop.h"
 #include "presentation/SingletonGuard.h"
 
 namespace online {
@@ -29,8 +30,19 @@ public:
     // bonus hooks itself in here, asking only writes a log line.
     static inline std::function<void()> dailyBonusFetch;
 
+    // The shop's catalogue: the two price lists, then every miniature and card back that is
+    // not on the device. Loaded once per run of the application, before the shop opens or any
+    // purchase is registered (OnEnable starts it when it has not run yet).
+    engine::Routine DownloadMiniatures();
+    // Both purchase downloads, started on this component.
+    void DownloadData();
+    // The player's purchases of one kind, read from the database once the catalogue is loaded
+    // and the identifier known; pending writes of this device are added (they are newer).
+    engine::Routine DownloadPurchasesData(Shop::Type type);
+
 protected:
     void Awake() override { ClaimInstance(this); }
+    void OnEnable() override;
 
 private:
     // The registration in flight, shared by every copy of the identifier routine, so that two

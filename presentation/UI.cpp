@@ -15,6 +15,8 @@
 #include "match/Game.h"
 #include "online/FirebaseStorageScript.h"
 #include "online/Network.h"
+#include "online/ResourcesGame.h"
+#include "online/Shop.h"
 #include "persistence/PreferenceKeys.h"
 #include "persistence/Statistic.h"
 #include "persistence/StatisticPanel.h"
@@ -35,6 +37,12 @@ using engine::Preferences;
 
 namespace {
 int FilesDownloading() { return FirebaseStorageScript::filesDownloading; }
+
+// The shop waits for its pictures, and for the catalogue they are listed in.
+bool ShopStillLoading() {
+    return FilesDownloading() > 0 ||
+           ResourcesGame::catalogue == ResourcesGame::Catalogue::Loading;
+}
 
 void ClickSound() {
     if (auto* sound = engine::Engine::Current().FindObjectOfType<Dev_SoundManager>())
@@ -102,10 +110,10 @@ void UI::ShowMenu(int menuId) {
 }
 
 void UI::SwitchTo(Menu menu) {
-    if (menu == Menu::Shop && FilesDownloading() > 0) {
+    if (menu == Menu::Shop && ShopStillLoading()) {
         // The shop opens, and refreshes itself, once its pictures are all in.
         NetworkPopUp::CreatePopUpDownloading(
-            "Downloading Resources...", [] { return FilesDownloading() == 0; },
+            "Downloading Resources...", [] { return !ShopStillLoading(); },
             [] { ShowMenu(Menu::Shop); });
         return;
     }
@@ -142,9 +150,11 @@ void UI::SwitchTo(Menu menu) {
         case Menu::Statistic:
             if (StatisticPanel::Instance) StatisticPanel::Instance->SetStatistic();
             break;
+        case Menu::Shop:
+            if (Shop::Instance) Shop::Instance->RefreshShop();
+            break;
         default:
-            // The shop and the winning-deal settings refresh themselves on opening once those
-            // screens arrive.
+            // The winning-deal settings refresh themselves on opening once that screen arrives.
             break;
     }
     menuCurrent = menu;

@@ -267,6 +267,10 @@ void BuildGameScene(engine::Scene&) {
 
     GameObject* background = FullScreen("GameBgSuit", canvas);
     AddImage(background, Color::White(), false)->sprite = theme::Backgrounds().front();
+    // A bought background, over the built-in one once it is shown.
+    GameObject* bought = FullScreen("BackgroundImage", background);
+    engine::Image* boughtImage = AddImage(bought, Color::White(), false);
+    bought->SetActive(false);
 
     GameObject* table = FullScreen("Table", canvas);
     GameObject* hud = FullScreen("Hud", canvas);
@@ -275,6 +279,7 @@ void BuildGameScene(engine::Scene&) {
     auto* uiComponent = ui->AddComponent<UI>();
     auto* game = gameObject->AddComponent<Game>();
     game->GameBgSuit = background;
+    game->backgroundImage = boughtImage;
 
     GameObject* stockObject = Node("ClosedStack", table, L::kStock, L::kCardSize);
     AddImage(stockObject, Color::White(), false)->sprite = theme::StockEnabled();

@@ -138,8 +138,7 @@ void BuildShellScreen(Menu menu, GameObject* uiObject, UI& ui, const std::string
 void BuildMenus(GameObject* uiObject, GameObject* hud, UI& ui) {
     ui.menus[static_cast<size_t>(Menu::Game)] = hud;
     BuildMainScreen(uiObject, ui);
-    BuildShellScreen(Menu::ShopMenu, uiObject, ui, "SHOP", {{Menu::Shop, "CARDS & TABLES"}});
-    BuildShellScreen(Menu::Shop, uiObject, ui, "CARDS & TABLES");
+    BuildShopScreens(uiObject, ui);
     BuildShellScreen(Menu::DailyChallenge, uiObject, ui, "DAILY CHALLENGE");
     BuildWinningScreen(uiObject, ui);
     BuildShellScreen(Menu::DailyBonus, uiObject, ui, "DAILY BONUS");

@@ -42,6 +42,8 @@ engine::Text* CoinsBadge(engine::GameObject* parent, engine::GameObject* uiObjec
 void BuildCoinsScreen(engine::GameObject* uiObject, UI& ui);
 // The deal settings: the share of winnable deals and their complexity.
 void BuildWinningScreen(engine::GameObject* uiObject, UI& ui);
+// The shop menu and the shop with its lists of card backs and backgrounds.
+void BuildShopScreens(engine::GameObject* uiObject, UI& ui);
 
 // The screens of the player's records.
 void BuildStatisticScreen(engine::GameObject* uiObject, UI& ui);

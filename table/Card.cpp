@@ -13,6 +13,7 @@
 #include "match/Dev_GameManager.h"
 #include "match/Game.h"
 #include "match/RoutinesManager.h"
+#include "online/ResourcesGame.h"
 #include "presentation/Constants.h"
 #include "presentation/MusicManager.h"
 #include "presentation/Technical.h"
@@ -443,7 +444,19 @@ void Card::RefreshPosition() {
     rect->anchoredPosition = pile->GetCardPositionInStack(*this);
 }
 
-void Card::SetCardsBack(int idBack) {
-    // Backs are downloaded through the shop's catalogue; until it exists there is none to apply.
-    Log::Error("SetCardsBack: card back " + std::to_string(idBack) + " is not on the device");
+bool Card::SetCardsBack(int idBack) {
+    const ResourcesGame::MyResource* resource =
+        ResourcesGame::Find(ResourcesGame::Type::Back, idBack);
+    std::shared_ptr<const engine::Texture> picture =
+        resource ? ResourcesGame::LoadPicture(*resource) : nullptr;
+    if (!picture) {
+        Log::Error("SetCardsBack: card back " + std::to_string(idBack) + " is not on the device");
+        return false;
+    }
+    Game* game = Game::Instance.get();
+    if (!game) return false;
+    game->cardSuit = engine::Sprite::FromTexture(picture);
+    for (const engine::Ref<Card>& card : cards)
+        if (card && !card->IsOpened() && card->image) card->image->sprite = game->cardSuit;
+    return true;
 }

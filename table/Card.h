@@ -63,7 +63,9 @@ public:
     engine::Routine FlipAnimation(bool isShouldBeOpened);
     static engine::Routine TimerToRefreshFinalStackSeriesCounter(FinalStack& cardsStack);
     void RefreshPosition();
-    static void SetCardsBack(int idBack);
+    // Makes downloaded card back idBack the back of every face-down card; false when it is not
+    // in the catalogue, not on the device or does not decode.
+    static bool SetCardsBack(int idBack);
 
     void RemapRefs(const engine::CloneMap& map) override;
 

@@ -27,6 +27,8 @@ public:
     void Stop();
     bool running() const { return server_ != nullptr; }
     int port() const { return port_; }
+    // The services' data folder (its file store is the "files" folder in it).
+    const std::string& folder() const { return folder_.path(); }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     // The stored value at a database path, read as its owner (token) would.
     nlohmann::json Read(const std::string& path, const std::string& token = "",

@@ -1,0 +1,140 @@
+// The shop's screens: the shop menu with its two lists, and the shop itself with its tabs, the
+// coin balance, the list of items (built from templates when it opens) and the Done button.
+#include <string>
+
+#include "assets/Theme.h"
+#include "online/Shop.h"
+#include "online/ShopElement.h"
+#include "scenes/GameScreensKit.h"
+#include "scenes/MenuSceneArt.h"
+#include "scenes/SceneKit.h"
+
+namespace scenes::screens {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+using Menu = UI::Menu;
+
+namespace {
+
+// One item fills a 200 x 250 cell of the five-wide list; its picture sits 37 units above its
+// middle, where the highlight goes, and its price tag below.
+constexpr Vector2 kItem{196, 246};
+constexpr float kPictureBox = 170;
+constexpr float kPictureRaise = 37;
+constexpr Vector2 kHighlight{212, 212};
+constexpr float kListWidth = 1000;
+constexpr Color kDone{0.12f, 0.6f, 0.3f, 1};
+
+void OpenList(Shop::Type type) {
+    if (Shop::Instance) Shop::Instance->SetShopType(static_cast<int>(type));
+    UI::ShowMenu(Menu::Shop);
+}
+
+// A gold coin: a disc with a darker ring and a lighter face.
+GameObject* Coin(const std::string& name, GameObject* parent, Vector2 position, float size) {
+    GameObject* coin = Node(name, parent, position, {size, size});
+    AddImage(coin, theme::kGold, false)->sprite = menuart::Rounded({size, size}, size / 2);
+    GameObject* ring = FullScreen("Ring", coin);
+    AddImage(ring, Color{0.72f, 0.52f, 0.08f, 1}, false)->sprite =
+        menuart::Rim({size, size}, size / 2, size * 0.1f);
+    AddText(FullScreen("Mark", coin), "C", static_cast<int>(size * 0.6f),
+            Color{0.62f, 0.42f, 0.05f, 1})
+        ->bold = true;
+    return coin;
+}
+
+GameObject* ElementTemplate(GameObject* shelf) {
+    GameObject* item = Node("ShopElement", shelf, {0, 0}, kItem);
+    Anchor(item, {0, 1});
+    // Clear but pressable: the whole cell is the item's control.
+    AddImage(item, Color::Clear());
+    item->AddComponent<engine::Button>();
+    auto* element = item->AddComponent<ShopElement>();
+
+    GameObject* frame = Node("Frame", item, {0, kPictureRaise}, {kPictureBox + 16, kPictureBox + 16});
+    AddImage(frame, Color{0.04f, 0.06f, 0.1f, 1}, false)->sprite =
+        menuart::Rounded({kPictureBox + 16, kPictureBox + 16}, 18);
+    GameObject* picture = Node("Image", item, {0, kPictureRaise}, {kPictureBox, kPictureBox});
+    element->image = AddImage(picture, Color::White(), false);
+
+    element->coinImage = Coin("Coin", item, {-44, -90}, 48);
+    engine::Text* cost = AddText(Node("Cost", item, {28, -90}, {110, 60}), "0", 44, theme::kGold);
+    cost->bold = true;
+    cost->alignment = engine::TextAnchor::MiddleLeft;
+    element->costText = cost;
+    GameObject* owned = Node("Owned", item, {0, -90}, {170, 52});
+    AddImage(owned, theme::kStay, false)->sprite = menuart::Rounded({170, 52}, 26);
+    AddText(FullScreen("Label", owned), "OWNED", 32)->bold = true;
+    owned->SetActive(false);
+    element->ownedMark = owned;
+    item->SetActive(false);
+    return item;
+}
+
+GameObject* HighlightTemplate(GameObject* shelf) {
+    GameObject* glow = Node("ShopElementShadow", shelf, {0, 0}, kHighlight);
+    Anchor(glow, {0, 1});
+    AddImage(glow, Color::White(), false)->sprite = menuart::Rounded(kHighlight, 26);
+    glow->GetComponent<engine::Image>()->color = theme::kGold;
+    glow->SetActive(false);
+    return glow;
+}
+
+}  // namespace
+
+void BuildShopScreens(GameObject* uiObject, UI& ui) {
+    GameObject* menu = ShellScreen(Menu::ShopMenu, uiObject, ui, "SHOP");
+    LabelledButton("CardBacksButton", menu, {0, 120}, {620, 140}, "CARD BACKS", theme::kStay)
+        ->onClick += [] { OpenList(Shop::Type::Backs); };
+    LabelledButton("BackgroundsButton", menu, {0, -60}, {620, 140}, "TABLE BACKGROUNDS",
+                   theme::kStay)
+        ->onClick += [] { OpenList(Shop::Type::Backgrounds); };
+
+    GameObject* screen = ShellScreen(Menu::Shop, uiObject, ui, "Backgrounds");
+    // On an object that is always active: the purchases arrive while the screen is hidden.
+    auto* shop = Node("ShopController", uiObject)->AddComponent<Shop>();
+    shop->titleText = screen->FindChild("Title")->GetComponent<engine::Text>();
+
+    GameObject* balance = Node("Balance", screen, {0, -290}, {400, 90});
+    Anchor(balance, {0.5f, 1});
+    Coin("Coin", balance, {-90, 0}, 72);
+    engine::Text* coins = AddText(Node("CoinsText", balance, {40, 0}, {200, 90}), "0", 64,
+                                  theme::kGold);
+    coins->bold = true;
+    coins->alignment = engine::TextAnchor::MiddleLeft;
+    shop->coinsText = coins;
+
+    GameObject* tabs = Node("Tabs", screen, {0, -440}, {1000, 130});
+    Anchor(tabs, {0.5f, 1});
+    LabelledButton("BackgroundsTab", tabs, {-250, 0}, {480, 130}, "BACKGROUNDS", theme::kPanel)
+        ->onClick += [] { OpenList(Shop::Type::Backgrounds); };
+    LabelledButton("BacksTab", tabs, {250, 0}, {480, 130}, "CARD BACKS", theme::kPanel)
+        ->onClick += [] { OpenList(Shop::Type::Backs); };
+
+    // The list's top edge runs through the middle of its first row (see ElementTemplate).
+    GameObject* list = Node("Elements", screen, {-kListWidth / 2, -690}, {kListWidth, 250});
+    Anchor(list, {0.5f, 1});
+    list->rectTransform().pivot = {0, 1};
+    shop->elementsParent = &list->rectTransform();
+
+    engine::Text* empty = AddText(Node("EmptyText", screen, {0, 0}, {960, 300}), "", 48,
+                                  theme::kCaption);
+    empty->gameObject().SetActive(false);
+    shop->emptyText = empty;
+
+    GameObject* done = Node("DoneAnchor", screen, {0, 330}, {0, 0});
+    Anchor(done, {0.5f, 0});
+    LabelledButton("DoneButton", done, {0, 0}, {520, 140}, "DONE", kDone)
+        ->onClick += [] {
+        if (Shop::Instance) Shop::Instance->DoneButton();
+    };
+
+    GameObject* shelf = Node("ShopTemplates", screen);
+    shelf->SetActive(false);
+    shop->elementTemplate = ElementTemplate(shelf);
+    shop->elementShadowTemplate = HighlightTemplate(shelf);
+}
+
+}  // namespace scenes::screens
