@@ -216,4 +216,8 @@ private:
     bool scoreReported_ = false;
     int pendingClockStarts_ = 0;
     engine::Ref<Popup> closeConfirm_;  // delayed clock starts scheduled and not yet run
+    // The bought background, cut to the shape of the screen it covers when that changes.
+    std::shared_ptr<const engine::Texture> boughtBackground_;
+    engine::Vector2 backgroundCutFor_{};
+    void CutBackgroundToScreen();
 };

@@ -115,6 +115,26 @@ void Game::Update() {
     if (engine::Input::touchCount() >= 2 && currentCard) currentCard->EndDrag();
     if (engine::Input::GetFocusLost()) PauseForFocusLoss();
     if (engine::Input::GetCloseRequested()) AskBeforeClosing();
+    CutBackgroundToScreen();
+}
+
+// A portrait picture on a landscape screen (or the other way round) is cut, not stretched: the
+// middle of it, in the screen's shape, covers the screen.
+void Game::CutBackgroundToScreen() {
+    if (!boughtBackground_ || !backgroundImage) return;
+    const engine::Vector2 box = backgroundImage->rectTransform().size();
+    if (box == backgroundCutFor_ || box.x <= 0 || box.y <= 0) return;
+    backgroundCutFor_ = box;
+    auto sprite = std::make_shared<engine::Sprite>(*engine::Sprite::FromTexture(boughtBackground_));
+    const float w = sprite->rect.width, h = sprite->rect.height;
+    if (w / h > box.x / box.y) {
+        sprite->rect.width = h * box.x / box.y;
+        sprite->rect.x = (w - sprite->rect.width) / 2;
+    } else {
+        sprite->rect.height = w * box.y / box.x;
+        sprite->rect.y = (h - sprite->rect.height) / 2;
+    }
+    backgroundImage->sprite = sprite;
 }
 
 namespace {
@@ -439,8 +459,10 @@ bool Game::SetBackground(int idBackground) {
         Log::Error("SetBackground: the scene has no background image");
         return false;
     }
-    game->backgroundImage->sprite = engine::Sprite::FromTexture(picture);
+    game->boughtBackground_ = picture;
+    game->backgroundCutFor_ = {};
     game->backgroundImage->color = engine::Color::White();
     game->backgroundImage->gameObject().SetActive(true);
+    game->CutBackgroundToScreen();
     return true;
 }

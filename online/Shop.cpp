@@ -78,6 +78,9 @@ void Shop::RefreshShop() {
     const std::deque<ResourcesGame::MyResource>& items =
         backsList ? ResourcesGame::backs : ResourcesGame::backgroundsMiniatures;
     if (titleText) titleText->text = backsList ? "Cards' Backgrounds" : "Backgrounds";
+    constexpr engine::Color lit{0.16f, 0.5f, 0.9f, 1}, unlit{0.1f, 0.13f, 0.2f, 0.97f};
+    if (backsTab) backsTab->color = backsList ? lit : unlit;
+    if (backgroundsTab) backgroundsTab->color = backsList ? unlit : lit;
     std::optional<std::vector<int32_t>> prices;
     if (data) {
         Log::Info(data->PathLocal());
@@ -255,4 +258,6 @@ void Shop::RemapRefs(const engine::CloneMap& map) {
     map.Remap(titleText);
     map.Remap(coinsText);
     map.Remap(emptyText);
+    map.Remap(backgroundsTab);
+    map.Remap(backsTab);
 }

@@ -13,6 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
 #include "online/ResourcesGame.h"
 #include "presentation/SingletonGuard.h"
@@ -37,6 +38,8 @@ public:
     engine::Ref<engine::Text> titleText;
     // The balance and the line that says why nothing is listed, when nothing is.
     engine::Ref<engine::Text> coinsText, emptyText;
+    // The two tabs; the one of the list shown is lit.
+    engine::Ref<engine::Image> backgroundsTab, backsTab;
     Type type = Type::Backgrounds;
     bool isShopLoadedAndOpened = false;
     float elementsParentWidth = 0;

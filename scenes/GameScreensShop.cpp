@@ -32,6 +32,22 @@ void OpenList(Shop::Type type) {
     UI::ShowMenu(Menu::Shop);
 }
 
+// A copy of a white picture in one colour, keeping its shape.
+std::shared_ptr<const engine::Sprite> Painted(const std::shared_ptr<const engine::Sprite>& white,
+                                              Color colour) {
+    const auto source = white->texture;
+    auto texture = engine::Texture::OnFirstUse(
+        source->name + " painted", source->width, source->height, [source, colour] {
+            const auto channel = [](float v) { return static_cast<uint32_t>(v * 255 + 0.5f); };
+            const uint32_t rgb = channel(colour.r) << 24 | channel(colour.g) << 16 |
+                                 channel(colour.b) << 8;
+            std::vector<uint32_t> pixels = source->Pixels();
+            for (uint32_t& p : pixels) p = rgb | (p & 0xFF);
+            return pixels;
+        });
+    return engine::Sprite::FromTexture(texture);
+}
+
 // A gold coin: a disc with a darker ring and a lighter face.
 GameObject* Coin(const std::string& name, GameObject* parent, Vector2 position, float size) {
     GameObject* coin = Node(name, parent, position, {size, size});
@@ -54,13 +70,13 @@ GameObject* ElementTemplate(GameObject* shelf) {
     auto* element = item->AddComponent<ShopElement>();
 
     GameObject* frame = Node("Frame", item, {0, kPictureRaise}, {kPictureBox + 16, kPictureBox + 16});
-    AddImage(frame, Color{0.04f, 0.06f, 0.1f, 1}, false)->sprite =
+    AddImage(frame, Color{0.2f, 0.25f, 0.36f, 1}, false)->sprite =
         menuart::Rounded({kPictureBox + 16, kPictureBox + 16}, 18);
     GameObject* picture = Node("Image", item, {0, kPictureRaise}, {kPictureBox, kPictureBox});
     element->image = AddImage(picture, Color::White(), false);
 
-    element->coinImage = Coin("Coin", item, {-44, -90}, 48);
-    engine::Text* cost = AddText(Node("Cost", item, {28, -90}, {110, 60}), "0", 44, theme::kGold);
+    element->coinImage = Coin("Coin", item, {-52, -90}, 46);
+    engine::Text* cost = AddText(Node("Cost", item, {32, -90}, {110, 60}), "0", 44, theme::kGold);
     cost->bold = true;
     cost->alignment = engine::TextAnchor::MiddleLeft;
     element->costText = cost;
@@ -76,8 +92,9 @@ GameObject* ElementTemplate(GameObject* shelf) {
 GameObject* HighlightTemplate(GameObject* shelf) {
     GameObject* glow = Node("ShopElementShadow", shelf, {0, 0}, kHighlight);
     Anchor(glow, {0, 1});
-    AddImage(glow, Color::White(), false)->sprite = menuart::Rounded(kHighlight, 26);
-    glow->GetComponent<engine::Image>()->color = theme::kGold;
+    // Gold in its own pixels: the highlight fades in from clear to opaque white.
+    AddImage(glow, Color::White(), false)->sprite =
+        Painted(menuart::Rounded(kHighlight, 26), theme::kGold);
     glow->SetActive(false);
     return glow;
 }
@@ -96,6 +113,7 @@ void BuildShopScreens(GameObject* uiObject, UI& ui) {
     // On an object that is always active: the purchases arrive while the screen is hidden.
     auto* shop = Node("ShopController", uiObject)->AddComponent<Shop>();
     shop->titleText = screen->FindChild("Title")->GetComponent<engine::Text>();
+    shop->titleText->fontSize = 76;  // "Cards' Backgrounds" on one line
 
     GameObject* balance = Node("Balance", screen, {0, -290}, {400, 90});
     Anchor(balance, {0.5f, 1});
@@ -108,10 +126,14 @@ void BuildShopScreens(GameObject* uiObject, UI& ui) {
 
     GameObject* tabs = Node("Tabs", screen, {0, -440}, {1000, 130});
     Anchor(tabs, {0.5f, 1});
-    LabelledButton("BackgroundsTab", tabs, {-250, 0}, {480, 130}, "BACKGROUNDS", theme::kPanel)
-        ->onClick += [] { OpenList(Shop::Type::Backgrounds); };
-    LabelledButton("BacksTab", tabs, {250, 0}, {480, 130}, "CARD BACKS", theme::kPanel)
-        ->onClick += [] { OpenList(Shop::Type::Backs); };
+    engine::Button* backgroundsTab =
+        LabelledButton("BackgroundsTab", tabs, {-250, 0}, {480, 130}, "BACKGROUNDS", theme::kPanel);
+    backgroundsTab->onClick += [] { OpenList(Shop::Type::Backgrounds); };
+    engine::Button* backsTab =
+        LabelledButton("BacksTab", tabs, {250, 0}, {480, 130}, "CARD BACKS", theme::kPanel);
+    backsTab->onClick += [] { OpenList(Shop::Type::Backs); };
+    shop->backgroundsTab = backgroundsTab->gameObject().GetComponent<engine::Image>();
+    shop->backsTab = backsTab->gameObject().GetComponent<engine::Image>();
 
     // The list's top edge runs through the middle of its first row (see ElementTemplate).
     GameObject* list = Node("Elements", screen, {-kListWidth / 2, -690}, {kListWidth, 250});

@@ -46,8 +46,9 @@ Device::Device(const LiveServices& services)
 
 Device::~Device() { Close(); }
 
-app::HeadlessSession& Device::Open() {
+app::HeadlessSession& Device::Open(bool landscape) {
     app::Options options;
+    options.landscape = landscape;
     options.headless = true;
     options.frameTime = 1.0 / 64;
     session_ = std::make_unique<app::HeadlessSession>(options, folder_.path());

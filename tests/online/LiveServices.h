@@ -47,7 +47,7 @@ public:
     ~Device();
 
     // Starts the game (menu, then a match: the game scene with its splash).
-    app::HeadlessSession& Open();
+    app::HeadlessSession& Open(bool landscape = false);
     void Close();
     app::HeadlessSession& session() { return *session_; }
     const std::string& folder() const { return folder_.path(); }

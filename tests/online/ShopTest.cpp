@@ -82,8 +82,8 @@ protected:
     void TearDown() override { engine::Log::StopCapture(); }
 
     // Opens the game and waits until the catalogue and the player's purchases are in.
-    static bool OpenReady(Device& device) {
-        device.Open();
+    static bool OpenReady(Device& device, bool landscape = false) {
+        device.Open(landscape);
         return device.FramesUntil([] {
             return ResourcesGame::catalogue == ResourcesGame::Catalogue::Loaded &&
                    FirebaseStorageScript::filesDownloading == 0 && Shop::Instance &&
@@ -211,6 +211,8 @@ struct PurchaseCase {
     const char* reason;  // what the refusal says
 };
 
+void PrintTo(const PurchaseCase& c, std::ostream* os) { *os << c.name; }
+
 class Purchase : public ShopTest, public ::testing::WithParamInterface<PurchaseCase> {};
 
 TEST_P(Purchase, CoinsGoOnlyForAPictureOnTheDevice) {
@@ -325,5 +327,76 @@ TEST_F(ShopTest, ABoughtBackgroundDressesTheDrawnTableAndComesBackAfterARestart)
     EXPECT_EQ(GameData::Coins(), coins);
     EXPECT_TRUE(OutboxEmpty(device));
 }
+
+// The shop in either orientation, with the services' own pictures: every item and control is
+// at least 120 units both ways and on the screen. Set CARDIVO_SHOTS_DIR to keep the frames.
+class ShopShots : public ShopTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void Shoot(engine::sdl::OffscreenRenderer& renderer, const std::string& name) {
+        std::string error;
+        ASSERT_NE(renderer.Render(engine::Engine::Current(), &error), nullptr) << error;
+        if (const char* dir = std::getenv("CARDIVO_SHOTS_DIR"))
+            renderer.SavePng(std::string(dir) + "/" + name + (GetParam() ? "-landscape" : "-portrait") +
+                                 ".png",
+                             &error);
+    }
+    static void ExpectControlsFit(engine::GameObject& screen) {
+        const engine::Vector2 canvas = engine::Engine::Current().canvas().size();
+        std::vector<engine::GameObject*> open{&screen};
+        while (!open.empty()) {
+            engine::GameObject* o = open.back();
+            open.pop_back();
+            if (!o->activeInHierarchy()) continue;
+            if (o->GetComponent<engine::Button>()) {
+                const engine::Rect r = o->rectTransform().WorldRect();
+                EXPECT_GE(r.width, 120) << o->name();
+                EXPECT_GE(r.height, 120) << o->name();
+                EXPECT_GE(r.x, 0) << o->name();
+                EXPECT_LE(r.x + r.width, canvas.x) << o->name();
+                EXPECT_GE(r.y, 0) << o->name();
+                EXPECT_LE(r.y + r.height, canvas.y) << o->name();
+            }
+            for (const auto& child : o->children()) open.push_back(child.get());
+        }
+    }
+};
+
+TEST_P(ShopShots, TheShopAndTheDressedTable) {
+    LiveServices services;
+    Device device(services);
+    ASSERT_TRUE(OpenReady(device, GetParam())) << LogText();
+    engine::sdl::OffscreenRenderer renderer;
+    GameData::SetCoins(500);
+
+    ASSERT_TRUE(OpenList(device, Kind::Backgrounds));
+    device.session().Tap(device.session().ScreenPointOf(Shop::Instance->elements[4]->gameObject()));
+    ASSERT_TRUE(device.FramesUntil([] { return FirebaseStorageScript::filesDownloading == 0; }));
+    device.session().Advance(0.6);  // the highlight has faded in
+    Shoot(renderer, "shop-backgrounds-chosen");
+    ExpectControlsFit(*UI::Instance->menus[static_cast<size_t>(UI::Menu::Shop)]);
+    ASSERT_TRUE(Buy(device, 4)) << LogText();
+    ASSERT_EQ(UI::menuCurrent, UI::Menu::Game) << PopupText().value_or("");
+
+    ASSERT_TRUE(OpenList(device, Kind::Backs));
+    ASSERT_TRUE(Buy(device, 2)) << LogText();
+    ASSERT_EQ(UI::menuCurrent, UI::Menu::Game) << PopupText().value_or("");
+    device.session().Frame();
+    Shoot(renderer, "table-dressed");
+
+    ASSERT_TRUE(OpenList(device, Kind::Backs));
+    Shoot(renderer, "shop-backs-owned");
+    ExpectControlsFit(*UI::Instance->menus[static_cast<size_t>(UI::Menu::Shop)]);
+    GameData::SetCoins(10);
+    ASSERT_TRUE(Buy(device, 5)) << LogText();
+    Shoot(renderer, "shop-too-few-coins");
+    UI::ShowMenu(UI::Menu::ShopMenu);
+    Shoot(renderer, "shop-menu");
+    ExpectControlsFit(*UI::Instance->menus[static_cast<size_t>(UI::Menu::ShopMenu)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientation, ShopShots, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Landscape" : "Portrait";
+                         });
 
 }  // namespace

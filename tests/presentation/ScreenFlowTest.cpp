@@ -70,7 +70,7 @@ TEST(ScreenFlow, TheMenuButtonsOpenTheirScreensAndBackButtonsReturnToTheMenu) {
     m.Play("back\n");
     m.session().PressNamed("ShopMenuButton");
     EXPECT_EQ(UI::menuCurrent, Menu::ShopMenu);
-    m.session().PressNamed("ShopButton");
+    m.session().PressNamed("CardBacksButton");
     EXPECT_EQ(ShowingScreens(), std::set<Menu>{Menu::Shop});
     m.session().PressNamed("BackButton");
     EXPECT_EQ(UI::menuCurrent, Menu::Main);
