@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "online/Addresses.h"
 #include "online/FirebaseDatabaseScript.h"
 #include "online/FirebaseStorageScript.h"
 #include "online/Network.h"
@@ -102,6 +103,8 @@ void Network::DownloadData() {
 }
 
 engine::Routine Network::DownloadPurchasesData(Shop::Type type) {
+    // An offline game has no player to read purchases for (and no shop to buy in).
+    if (online::addresses::ServicesRoot().empty()) co_return;
     co_await engine::WaitUntil([] {
         return ResourcesGame::catalogue == ResourcesGame::Catalogue::Loaded &&
                GameData::playerId.has_value();

@@ -232,11 +232,19 @@ TEST_F(OnlineGame, ADownloadStoresACheckedPictureAndAMissingFileLeavesNothingBeh
     device.Open();
     ResourcesGame::MyResource back(ResourcesGame::Type::Back, "Back_1.png", "Backs/");
     ResourcesGame::MyResource missing(ResourcesGame::Type::Back, "Back_999.png", "Backs/");
+    // The catalogue's own downloads first (the services paint their shop on the first file
+    // asked for, which takes a while); then this picture again.
+    ASSERT_TRUE(device.FramesUntil(
+        [] {
+            return ResourcesGame::catalogue == ResourcesGame::Catalogue::Loaded &&
+                   FirebaseStorageScript::filesDownloading == 0;
+        },
+        std::chrono::seconds(90)));
+    std::filesystem::remove(back.PathLocal());
     bool done = false;
     RoutinesManager::Instance->StartRoutine(Then(FirebaseStorageScript::DownloadFile(back), done));
     EXPECT_EQ(FirebaseStorageScript::filesDownloading, 1);
-    // The services paint their shop on the first file asked for, which takes a while.
-    ASSERT_TRUE(device.FramesUntil([&] { return done; }, std::chrono::seconds(90)));
+    ASSERT_TRUE(device.FramesUntil([&] { return done; }));
     EXPECT_EQ(FirebaseStorageScript::filesDownloading, 0);
     EXPECT_TRUE(back.IsExistOnDevice()) << LogText();
 
@@ -244,7 +252,8 @@ TEST_F(OnlineGame, ADownloadStoresACheckedPictureAndAMissingFileLeavesNothingBeh
     EXPECT_FALSE(missing.IsExistOnDevice());
     EXPECT_TRUE(engine::Log::Contains("Download of Backs/Back_999.png failed: status 404"));
     for (const auto& entry : std::filesystem::directory_iterator(back.PathFolder()))
-        EXPECT_EQ(entry.path().filename(), "Back_1.png") << "no temporary file is left";
+        EXPECT_EQ(entry.path().filename().string().find(".download-"), std::string::npos)
+            << "no temporary file is left: " << entry.path();
     EXPECT_FALSE(std::filesystem::exists(missing.PathLocal()));
 
     // A download stopped half-way (the scene goes) still lowers the count.

@@ -84,11 +84,14 @@ protected:
     // Opens the game and waits until the catalogue and the player's purchases are in.
     static bool OpenReady(Device& device, bool landscape = false) {
         device.Open(landscape);
-        return device.FramesUntil([] {
-            return ResourcesGame::catalogue == ResourcesGame::Catalogue::Loaded &&
-                   FirebaseStorageScript::filesDownloading == 0 && Shop::Instance &&
-                   Shop::Instance->backsKnown && Shop::Instance->backgroundsKnown;
-        });
+        // The services paint their own catalogue on the first request: slow on a busy machine.
+        return device.FramesUntil(
+            [] {
+                return ResourcesGame::catalogue == ResourcesGame::Catalogue::Loaded &&
+                       FirebaseStorageScript::filesDownloading == 0 && Shop::Instance &&
+                       Shop::Instance->backsKnown && Shop::Instance->backgroundsKnown;
+            },
+            std::chrono::seconds(90));
     }
     // From the table, through the menus, to one list of the shop.
     static bool OpenList(Device& device, Kind kind) {
@@ -187,10 +190,12 @@ TEST_F(ShopTest, TheCatalogueComesFromThePriceListsWithItsMiniaturesAndCardBacks
 
     // Choosing a background downloads its full picture.
     device.session().Tap(device.session().ScreenPointOf(shop.elements[2]->gameObject()));
-    ASSERT_TRUE(device.FramesUntil([] {
-        return ResourcesGame::backgrounds[2].IsExistOnDevice() &&
-               FirebaseStorageScript::filesDownloading == 0;
-    }));
+    ASSERT_TRUE(device.FramesUntil(
+        [] {
+            return ResourcesGame::backgrounds[2].IsExistOnDevice() &&
+                   FirebaseStorageScript::filesDownloading == 0;
+        },
+        std::chrono::seconds(30)));
     EXPECT_TRUE(ShopElement::shopElementShadowCurrent);
     EXPECT_FALSE(ResourcesGame::backgrounds[3].IsExistOnDevice());
 
