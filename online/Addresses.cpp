@@ -1,6 +1,7 @@
 #include "online/Addresses.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,16 @@ std::string ServicesRoot() {
     std::string url = root ? root->get() : Setting("CARDIVO_SERVICES_URL", kServices);
     while (url.ends_with('/')) url.pop_back();
     return url;
+}
+
+bool NoServices() {
+    std::optional<std::shared_future<std::string>> root;
+    {
+        std::lock_guard<std::mutex> lock(rootMutex);
+        root = chosenRoot;
+    }
+    if (root && root->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    return ServicesRoot().empty();
 }
 
 void UseServices(std::string root) {

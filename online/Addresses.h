@@ -12,6 +12,9 @@ namespace online::addresses {
 // (UseServices), else CARDIVO_SERVICES_URL, else none. An empty root means no services at all:
 // the game plays offline.
 std::string ServicesRoot();
+// True when the game has no services at all (known at once: services still starting count as
+// services), so that work which could only fail is not even started.
+bool NoServices();
 // Points every services address at `root`; the future form is for a server still starting,
 // whose address callers wait for.
 void UseServices(std::string root);

@@ -71,8 +71,13 @@ engine::Routine Network::DownloadMiniatures() {
     LoadInProgress loading;
     ResourcesGame::backsData.emplace(Type::Data, "Backs", ResourcesGame::kDataFolder);
     ResourcesGame::backgroundsData.emplace(Type::Data, "Backgrounds", ResourcesGame::kDataFolder);
-    co_await FirebaseStorageScript::DownloadFile(*ResourcesGame::backgroundsData);
-    co_await FirebaseStorageScript::DownloadFile(*ResourcesGame::backsData);
+    // Offline, the lists on the device are all there is (and a run stays the same frame for
+    // frame, with no download to wait on).
+    const bool withServices = !online::addresses::NoServices();
+    if (withServices) {
+        co_await FirebaseStorageScript::DownloadFile(*ResourcesGame::backgroundsData);
+        co_await FirebaseStorageScript::DownloadFile(*ResourcesGame::backsData);
+    }
 
     if (auto prices = ResourcesGame::ReadPrices(*ResourcesGame::backgroundsData)) {
         Log::Info("Backgrounds: " + std::to_string(prices->size()));
@@ -82,7 +87,7 @@ engine::Routine Network::DownloadMiniatures() {
                                     (*prices)[k]);
             const ResourcesGame::MyResource& miniature = ResourcesGame::Register(
                 Type::BackgroundMiniature, name, ResourcesGame::kMiniaturesFolder, (*prices)[k]);
-            if (!miniature.IsExistOnDevice()) DownloadOnNetwork(miniature);
+            if (withServices && !miniature.IsExistOnDevice()) DownloadOnNetwork(miniature);
         }
     }
     if (auto prices = ResourcesGame::ReadPrices(*ResourcesGame::backsData)) {
@@ -91,7 +96,7 @@ engine::Routine Network::DownloadMiniatures() {
             const ResourcesGame::MyResource& back =
                 ResourcesGame::Register(Type::Back, ResourcesGame::BackFileName(static_cast<int>(k)),
                                         ResourcesGame::kBacksFolder, (*prices)[k]);
-            if (!back.IsExistOnDevice()) DownloadOnNetwork(back);
+            if (withServices && !back.IsExistOnDevice()) DownloadOnNetwork(back);
         }
     }
     loading.ended = true;
@@ -104,7 +109,7 @@ void Network::DownloadData() {
 
 engine::Routine Network::DownloadPurchasesData(Shop::Type type) {
     // An offline game has no player to read purchases for (and no shop to buy in).
-    if (online::addresses::ServicesRoot().empty()) co_return;
+    if (online::addresses::NoServices()) co_return;
     co_await engine::WaitUntil([] {
         return ResourcesGame::catalogue == ResourcesGame::Catalogue::Loaded &&
                GameData::playerId.has_value();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "assets/Theme.h"
+#include "engine/Engine.h"
 #include "engine/Preferences.h"
 #include "engine/widgets/Animator.h"
 #include "engine/widgets/BackKeyButton.h"
@@ -21,6 +22,10 @@ constexpr int kTilesPerRow = 5;
 constexpr engine::Vector2 kCardTile{180, 252};
 constexpr engine::Vector2 kBackgroundTile{169, 300};
 constexpr float kRowGap = 56;
+// How much larger the sheet may grow on a wide screen, as the table does in landscape.
+constexpr float kWideGrowth = 1.4f;
+constexpr int kWideTilesPerRow = 3;
+constexpr float kWideColumn = 850;
 
 // A dimmed cover over the whole screen that takes every press, with a rounded window on it.
 engine::GameObject* Overlay(const std::string& name, engine::GameObject* canvas,
@@ -71,10 +76,12 @@ struct TileGrid {
     float spacing = 0;
     engine::Vector2 tile;
 
-    TileGrid(size_t tiles, engine::Vector2 fullSize) : count(static_cast<int>(tiles)) {
-        perRow = std::clamp(count, 1, kTilesPerRow);
+    TileGrid(size_t tiles, engine::Vector2 fullSize, int mostPerRow = kTilesPerRow,
+             float width = kWindowWidth)
+        : count(static_cast<int>(tiles)) {
+        perRow = std::clamp(count, 1, mostPerRow);
         rows = (count + perRow - 1) / perRow;
-        spacing = std::min(Constants::SHOP_SPACING, (kWindowWidth - 80) / perRow);
+        spacing = std::min(Constants::SHOP_SPACING, (width - 80) / perRow);
         tile = fullSize * (spacing / Constants::SHOP_SPACING);
     }
     float height() const { return static_cast<float>(rows) * (tile.y + kRowGap) - kRowGap; }
@@ -94,13 +101,16 @@ struct TileSet {
     engine::Ref<engine::GameObject>* highlight;
 };
 
-void AddTiles(engine::GameObject* window, float top, const TileSet& set, MenuManager& menu,
-              void (MenuManager::*choose)(int), void (MenuManager::*highlight)(int)) {
+void AddTiles(engine::GameObject* window, engine::Vector2 topCentre, const TileSet& set,
+              MenuManager& menu, void (MenuManager::*choose)(int),
+              void (MenuManager::*highlight)(int)) {
+    const float top = topCentre.y;
     const engine::Vector2 size = set.grid.tile;
     const float markSize = 64 * size.x / kCardTile.x;
     for (int i = 0; i < set.grid.count; ++i) {
         engine::GameObject* tile =
-            Node(set.prefix + std::to_string(i), window, set.grid.At(i, top), size);
+            Node(set.prefix + std::to_string(i), window,
+                 set.grid.At(i, top) + engine::Vector2{topCentre.x, 0}, size);
         AddImage(tile, engine::Color::White())->sprite = (*set.pictures)[static_cast<size_t>(i)];
         auto* button = tile->AddComponent<engine::Button>();
         Bind(button, &menu, choose, i);
@@ -132,37 +142,58 @@ int StoredTile(std::string_view key, size_t count) {
 }  // namespace
 
 void BuildShopPanel(engine::GameObject* canvas, MenuManager& menu) {
-    TileSet backs{"CardBack", &theme::CardBacks(), TileGrid(theme::CardBacks().size(), kCardTile),
-                  &menu.cardList, &menu.highlightedCardImage};
+    // Top to bottom: title, two labelled shelves of tiles, the hint. On a wide screen the two
+    // shelves stand side by side, three tiles to a row, and the sheet grows, so that the tiles
+    // stay large enough to press.
+    const engine::Vector2 canvasSize = engine::Engine::Current().canvas().size();
+    const bool wide = canvasSize.x > canvasSize.y;
+    const int perRow = wide ? kWideTilesPerRow : kTilesPerRow;
+    const float column = wide ? kWideColumn : kWindowWidth;
+    TileSet backs{"CardBack", &theme::CardBacks(),
+                  TileGrid(theme::CardBacks().size(), kCardTile, perRow, column), &menu.cardList,
+                  &menu.highlightedCardImage};
     TileSet walls{"Background", &theme::Backgrounds(),
-                  TileGrid(theme::Backgrounds().size(), kBackgroundTile), &menu.backGroundList,
-                  &menu.highlightedBgImage};
-    // Top to bottom: title, two labelled shelves of tiles, the hint.
-    const float height =
-        70 + 160 + 110 + backs.grid.height() + 80 + 110 + walls.grid.height() + 60 + 60 + 70;
+                  TileGrid(theme::Backgrounds().size(), kBackgroundTile, perRow, column),
+                  &menu.backGroundList, &menu.highlightedBgImage};
+    const float shelves = wide ? 110 + std::max(backs.grid.height(), walls.grid.height())
+                               : 110 + backs.grid.height() + 80 + 110 + walls.grid.height();
+    const float height = 70 + 160 + shelves + 60 + 60 + 70;
+    const float width = wide ? 2 * kWideColumn : kWindowWidth;
     engine::GameObject* window = nullptr;
-    engine::GameObject* panel = Overlay("ShopPanel", canvas, {kWindowWidth, height}, &window);
+    engine::GameObject* panel = Overlay("ShopPanel", canvas, {width, height}, &window);
     // A long catalogue still fits: the whole sheet shrinks rather than running off the screen.
-    const float fit = std::min(1.0f, (kFrameSize.y - 80) / height);
+    // On a wide screen it is fitted to the canvas itself, whatever the frame's own scale.
+    const float frameScale = window->parent()->rectTransform().localScale.x;
+    const float fit = wide ? std::min({kWideGrowth, (canvasSize.x - 80) / width,
+                                       (canvasSize.y - 80) / height}) /
+                                 frameScale
+                           : std::min(1.0f, (kFrameSize.y - 80) / height);
     window->rectTransform().localScale = {fit, fit, 1};
 
     float y = height / 2 - 70;
     Label("Title", window, y - 55, "SHOP", 84, theme::kGold, true);
-    engine::Button* close = RoundButton("CloseShopButton", window, {kWindowWidth / 2 - 90, y - 50},
+    engine::Button* close = RoundButton("CloseShopButton", window, {width / 2 - 90, y - 50},
                                         {120, 120}, "\u2715", 56, theme::kEnd);
     Bind(close, &menu, &MenuManager::CloseShop);
     close->gameObject().AddComponent<engine::BackKeyButton>();
     y -= 160;
 
-    Label("CardBacksLabel", window, y - 35, "CARD BACKS", 46, {1, 1, 1, 0.85f}, true);
+    const float backsX = wide ? -kWideColumn / 2 : 0, wallsX = wide ? kWideColumn / 2 : 0;
+    const float shelfTop = y;
+    Label("CardBacksLabel", window, y - 35, "CARD BACKS", 46, {1, 1, 1, 0.85f}, true)
+        ->rectTransform()
+        .anchoredPosition.x = backsX;
     y -= 110;
-    AddTiles(window, y, backs, menu, &MenuManager::SelectCardBG, &MenuManager::setSelectedcCardBG);
-    y -= backs.grid.height() + 80;
+    AddTiles(window, {backsX, y}, backs, menu, &MenuManager::SelectCardBG,
+             &MenuManager::setSelectedcCardBG);
+    y = wide ? shelfTop : y - (backs.grid.height() + 80);
 
-    Label("BackgroundsLabel", window, y - 35, "TABLE BACKGROUNDS", 46, {1, 1, 1, 0.85f}, true);
+    Label("BackgroundsLabel", window, y - 35, "TABLE BACKGROUNDS", 46, {1, 1, 1, 0.85f}, true)
+        ->rectTransform()
+        .anchoredPosition.x = wallsX;
     y -= 110;
-    AddTiles(window, y, walls, menu, &MenuManager::SelectBG, nullptr);
-    y -= walls.grid.height() + 60;
+    AddTiles(window, {wallsX, y}, walls, menu, &MenuManager::SelectBG, nullptr);
+    y = shelfTop - shelves - 60;
     Label("Hint", window, y - 30, "Your pick is used from the next match on", 36, {1, 1, 1, 0.6f},
           false);
 

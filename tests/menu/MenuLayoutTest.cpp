@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/RectTransform.h"
+#include "engine/sdl/Offscreen.h"
 #include "tests/menu/MenuTestScene.h"
 
 namespace {
@@ -46,6 +49,45 @@ TEST(MenuLayout, EveryControlIsOnScreenAndUncoveredOnEveryShape) {
 
         menu.OpenRateUsPanel();
         ExpectEveryControlReachable(scene, *menu.RatePanel, shape + " rate panel");
+    }
+}
+
+// The shop's tiles stay large enough to press on every shape: the game's own canvas (1080 x
+// 1920 units, wider in landscape) and a landscape reference of 1920 x 1080. Set CARDIVO_SHOTS_DIR
+// to keep the frames.
+TEST(MenuLayout, ShopTilesAreAtLeast120UnitsBothWaysOnEveryShape) {
+    struct Shape {
+        engine::Vector2 screen, reference;
+        const char* name;
+    };
+    const Shape shapes[] = {{{1080, 1920}, {1080, 1920}, "portrait"},
+                            {{1920, 1080}, {1080, 1920}, "landscape"},
+                            {{1920, 1080}, {1920, 1080}, "landscape-reference"},
+                            {{800, 450}, {1080, 1920}, "small-landscape"}};
+    for (const Shape& shape : shapes) {
+        harness::Options options;
+        options.screen = shape.screen;
+        MenuTestScene scene(options);
+        scene.h().engine().canvas().SetReferenceResolution(shape.reference);
+        scene.Boot();
+        scene.menu().OpenShop();
+        scene.h().Advance(0.5);
+        ExpectEveryControlReachable(scene, *scene.menu().ShopPanel, shape.name);
+        std::vector<engine::Ref<engine::GameObject>> tiles = scene.menu().cardList;
+        tiles.insert(tiles.end(), scene.menu().backGroundList.begin(),
+                     scene.menu().backGroundList.end());
+        ASSERT_FALSE(tiles.empty());
+        for (const auto& tile : tiles) {
+            const engine::Rect r = tile->rectTransform().WorldRect();
+            EXPECT_GE(r.width, 120) << shape.name << ": " << tile->name();
+            EXPECT_GE(r.height, 120) << shape.name << ": " << tile->name();
+        }
+        if (const char* dir = std::getenv("CARDIVO_SHOTS_DIR")) {
+            std::string error;
+            engine::sdl::SaveScreenshot(scene.h().engine(),
+                                        std::string(dir) + "/menu-shop-" + shape.name + ".png",
+                                        &error);
+        }
     }
 }
 
