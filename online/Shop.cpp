@@ -50,13 +50,6 @@ void Shop::OnEnable() {
         elementsParentWidth = elementsParent->size().x;
         widthStored_ = true;
     }
-    ShowBalance();
-}
-
-void Shop::Update() { ShowBalance(); }
-
-void Shop::ShowBalance() {
-    if (coinsText) coinsText->text = std::to_string(GameData::Coins());
 }
 
 void Shop::SetShopType(int typeId) {
@@ -216,7 +209,7 @@ void Shop::DoneChanges() {
         FirebaseDatabaseScript::WriteValue(FirebaseDatabaseScript::WriteRequest<std::string>(
             "/users/" + FirebaseDatabaseScript::PlayerIdText() + "/purchases",
             ToJson(purshases), true));
-        GameData::SetCoins(GameData::Coins() - element->Cost());
+        GameData::AddCoins(-element->Cost());
         Log::Info("Purchases: " + ListText(list) + " (" + std::to_string(list.size()) + ")");
         element->SetIsPurchased(true);
     }
@@ -256,7 +249,6 @@ void Shop::RemapRefs(const engine::CloneMap& map) {
     map.Remap(elementShadowTemplate);
     map.Remap(elementTemplate);
     map.Remap(titleText);
-    map.Remap(coinsText);
     map.Remap(emptyText);
     map.Remap(backgroundsTab);
     map.Remap(backsTab);

@@ -36,8 +36,8 @@ public:
     engine::Ref<engine::GameObject> elementShadowTemplate;
     engine::Ref<engine::GameObject> elementTemplate;
     engine::Ref<engine::Text> titleText;
-    // The balance and the line that says why nothing is listed, when nothing is.
-    engine::Ref<engine::Text> coinsText, emptyText;
+    // The line that says why nothing is listed, when nothing is.
+    engine::Ref<engine::Text> emptyText;
     // The two tabs; the one of the list shown is lit.
     engine::Ref<engine::Image> backgroundsTab, backsTab;
     Type type = Type::Backgrounds;
@@ -70,12 +70,10 @@ public:
 protected:
     void Awake() override { ClaimInstance(this); }
     void OnEnable() override;
-    void Update() override;
 
 private:
     // Why this purchase cannot be made now, or "" when it can.
     std::string WhyNotBuy(const ShopElement& element) const;
     void Refuse(const std::string& reason);
-    void ShowBalance();
     bool widthStored_ = false;
 };

@@ -2,6 +2,7 @@
 // coin balance, the list of items (built from templates when it opens) and the Done button.
 #include <string>
 
+#include "assets/MetaArt.h"
 #include "assets/Theme.h"
 #include "online/Shop.h"
 #include "online/ShopElement.h"
@@ -48,16 +49,10 @@ std::shared_ptr<const engine::Sprite> Painted(const std::shared_ptr<const engine
     return engine::Sprite::FromTexture(texture);
 }
 
-// A gold coin: a disc with a darker ring and a lighter face.
+// The theme's gold coin.
 GameObject* Coin(const std::string& name, GameObject* parent, Vector2 position, float size) {
     GameObject* coin = Node(name, parent, position, {size, size});
-    AddImage(coin, theme::kGold, false)->sprite = menuart::Rounded({size, size}, size / 2);
-    GameObject* ring = FullScreen("Ring", coin);
-    AddImage(ring, Color{0.72f, 0.52f, 0.08f, 1}, false)->sprite =
-        menuart::Rim({size, size}, size / 2, size * 0.1f);
-    AddText(FullScreen("Mark", coin), "C", static_cast<int>(size * 0.6f),
-            Color{0.62f, 0.42f, 0.05f, 1})
-        ->bold = true;
+    AddImage(coin, Color::White(), false)->sprite = theme::Coin();
     return coin;
 }
 
@@ -115,14 +110,9 @@ void BuildShopScreens(GameObject* uiObject, UI& ui) {
     shop->titleText = screen->FindChild("Title")->GetComponent<engine::Text>();
     shop->titleText->fontSize = 76;  // "Cards' Backgrounds" on one line
 
-    GameObject* balance = Node("Balance", screen, {0, -290}, {400, 90});
+    GameObject* balance = Node("Balance", screen, {0, -290}, {0, 0});
     Anchor(balance, {0.5f, 1});
-    Coin("Coin", balance, {-90, 0}, 72);
-    engine::Text* coins = AddText(Node("CoinsText", balance, {40, 0}, {200, 90}), "0", 64,
-                                  theme::kGold);
-    coins->bold = true;
-    coins->alignment = engine::TextAnchor::MiddleLeft;
-    shop->coinsText = coins;
+    CoinsBadge(balance, uiObject, "CoinsText", {0, 0}, 90);
 
     GameObject* tabs = Node("Tabs", screen, {0, -440}, {1000, 130});
     Anchor(tabs, {0.5f, 1});
