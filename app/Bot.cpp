@@ -49,7 +49,7 @@ bool FinishShowing() {
 }
 }  // namespace
 
-void PlayBotMatch(HeadlessSession& session) {
+void PlayBotMatch(HeadlessSession& session, double thinkSeconds) {
     // A first-time player reads the tutorial and closes it (paging on where it pages).
     for (int i = 0; i < 10 && session.TutorialShowing(); ++i)
         if (!session.PressLabelled("GOT IT")) session.PressLabelled("NEXT");
@@ -76,6 +76,7 @@ void PlayBotMatch(HeadlessSession& session) {
         Card* waiting = OpenedStack::Instance ? OpenedStack::Instance->GetLastCard() : nullptr;
         if (waiting) {
             int lane = ChooseLane(*waiting);
+            if (thinkSeconds > 0) session.Advance(thinkSeconds);
             if (++placements % 4 == 0) {
                 session.TapLane(lane);
             } else {
@@ -90,6 +91,7 @@ void PlayBotMatch(HeadlessSession& session) {
             continue;
         }
         if (ClosedStack::Instance && ClosedStack::Instance->CardCount() > 0) {
+            if (thinkSeconds > 0) session.Advance(thinkSeconds);
             session.Draw();
             continue;
         }

@@ -7,14 +7,17 @@
 namespace app {
 
 EmbeddedServices::EmbeddedServices(std::string dataFolder,
-                                   std::function<void(bool, std::string)> report) {
+                                   std::function<void(bool, std::string)> report,
+                                   std::string tutorialRecorder) {
     std::promise<std::string> started;
     root_ = started.get_future().share();
     starter_ = std::thread([this, folder = std::move(dataFolder), report = std::move(report),
-                            started = std::move(started)]() mutable {
+                            started = std::move(started),
+                            recorder = std::move(tutorialRecorder)]() mutable {
         try {
             services::ServerOptions options;
             options.dataDir = folder + "/services";
+            options.tutorialRecorder = recorder;
             auto server = std::make_unique<services::Server>(options);
             server->Start();
             const std::string root = server->BaseUrl();

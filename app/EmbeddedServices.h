@@ -17,8 +17,10 @@ namespace app {
 
 class EmbeddedServices {
 public:
-    // `report` gets one line about the outcome, from the starting thread.
-    EmbeddedServices(std::string dataFolder, std::function<void(bool ok, std::string)> report);
+    // `report` gets one line about the outcome, from the starting thread. `tutorialRecorder`:
+    // the game program that records the tutorial video when it is first asked for (none: "").
+    EmbeddedServices(std::string dataFolder, std::function<void(bool ok, std::string)> report,
+                     std::string tutorialRecorder = "");
     ~EmbeddedServices();
     EmbeddedServices(const EmbeddedServices&) = delete;
     EmbeddedServices& operator=(const EmbeddedServices&) = delete;

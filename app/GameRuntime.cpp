@@ -1,6 +1,7 @@
 #include "app/GameRuntime.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -101,13 +102,19 @@ void GameRuntime::ChooseServices(const Options& options, const std::string& data
         online::addresses::UseServices("");
     } else {
         engine::Engine* engine = engine_.get();
+        // Only the game program runs its own services, so it is the one that can record the
+        // tutorial video for them.
+        std::error_code ec;
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
         embedded_ = std::make_unique<EmbeddedServices>(
-            dataFolder, [engine](bool ok, std::string line) {
+            dataFolder,
+            [engine](bool ok, std::string line) {
                 engine->Post([ok, line = std::move(line)] {
                     engine::Log::Write(ok ? engine::LogLevel::Info : engine::LogLevel::Error,
                                        line);
                 });
-            });
+            },
+            ec ? "" : self);
         online::addresses::UseServices(embedded_->root());
     }
     // Writes an earlier run could not deliver go out now.

@@ -134,6 +134,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!seed(o.engineSeed)) return std::nullopt;
         } else if (a == "--screenshot") {
             if (!path(o.screenshot, "a PNG file")) return std::nullopt;
+        } else if (a == "--record") {
+            if (!path(o.record, "an MP4 file")) return std::nullopt;
         } else if (a == "--at") {
             if (!seconds(o.at, 0, kMaxGameSeconds)) return std::nullopt;
         } else if (a == "--seconds") {
@@ -155,6 +157,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     if (players == 1) o.headless = true;
     if (o.firstRun && !o.bot && !o.script) {
         error = "--first-run needs --bot or --script";
+        return std::nullopt;
+    }
+    if (o.record && !o.bot) {
+        error = "--record needs --bot";
+        return std::nullopt;
+    }
+    if (o.record && o.seconds && (*o.seconds < 1 || *o.seconds > kMaxRecordSeconds)) {
+        error = "--seconds: a recording lasts 1 to " + Number(kMaxRecordSeconds) + " s";
         return std::nullopt;
     }
     if (o.at && !o.screenshot) {
@@ -190,6 +200,11 @@ std::string HelpText() {
            "  --screenshot FILE     write what the player sees to a PNG (no display needed)\n"
            "  --at S                ...at S seconds of game time (else at the end of the run)\n"
            "  --seconds S           without a player (headless or window): stop after S seconds\n"
+           "  --record FILE         with --bot: record the match at a player's pace to an MP4\n"
+           "                        video (540x960, or 960x540 with --landscape; 30 fps,\n"
+           "                        H.264 and AAC) of --seconds S (default " +
+           Number(kDefaultRecordSeconds) + ", at most " + Number(kMaxRecordSeconds) +
+           ")\n"
            "  --frame-stats         at exit, print the frame count and the median, 99th\n"
            "                        percentile and worst frame time, split into update and\n"
            "                        render, and the frames over 16.7 ms (to standard error)\n"

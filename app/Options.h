@@ -15,6 +15,8 @@ enum class DealKind { TimeAttack, Daily, Regular };
 inline constexpr double kMaxGameSeconds = 3600;  // --seconds, --at, a script's game time
 inline constexpr double kMinFrameTime = 0.001;
 inline constexpr double kMaxFrameTime = 1;
+inline constexpr double kDefaultRecordSeconds = 30;  // --record without --seconds
+inline constexpr double kMaxRecordSeconds = 120;
 
 struct Options {
     bool headless = false;
@@ -35,6 +37,7 @@ struct Options {
     std::optional<std::string> screenshot;  // a PNG of what the player sees
     std::optional<double> at;               // ...at this game time (else at the end of the run)
     std::optional<double> seconds;          // without a player: how long to run
+    std::optional<std::string> record;      // with --bot: an MP4 video of the match
     bool frameStats = false;                // print the frame time figures at exit
     std::string renderer = "auto";          // the window's renderer: auto, software or gpu
     std::optional<std::pair<int, int>> windowSize;  // pixels; else half the reference

@@ -15,6 +15,7 @@
 #include "app/FolderInUseNotice.h"
 #include "app/GameRuntime.h"
 #include "app/HeadlessSession.h"
+#include "app/MatchRecorder.h"
 #include "app/PlayScript.h"
 #include "engine/FrameStats.h"
 #include "engine/Log.h"
@@ -90,6 +91,13 @@ int RunHeadlessPlayer(const Options& options) {
     if (options.script) script = LoadPlayScript(*options.script);
     HeadlessSession session(options, folder.path());
     FrameStatsReport frameStats(options, session.engine());
+    std::unique_ptr<MatchRecorder> recorder;
+    if (options.record) {
+        engine::media::WriterSettings video;
+        if (options.landscape) std::swap(video.width, video.height);
+        recorder = std::make_unique<MatchRecorder>(
+            session, *options.record, video, options.seconds.value_or(kDefaultRecordSeconds));
+    }
     nlohmann::json result;
     if (options.dealOnly) {
         result = DealOnly(session, options.kind);
@@ -98,6 +106,11 @@ int RunHeadlessPlayer(const Options& options) {
         if (!session.StartMatch()) throw std::runtime_error("the match did not start");
         if (script) {
             RunPlayScript(*script, session);
+        } else if (recorder) {
+            // A person's pace, so a viewer can follow each card.
+            recorder->Start();
+            PlayBotMatch(session, 0.45);
+            recorder->Finish();
         } else {
             PlayBotMatch(session);
         }

@@ -42,6 +42,9 @@ public:
     // How the device is held, where the platform can tell (a phone or a tablet); a desktop
     // has nothing to report.
     virtual std::optional<ScreenOrientation> deviceOrientation() const { return std::nullopt; }
+    // Whether frames follow the wall clock. Where they do not (headless), work that runs beside
+    // the frame loop, such as decoding a video, is waited for, so every run shows the same.
+    virtual bool realTime() const { return true; }
 };
 
 // Width and height of a screen in an orientation: the longer side across in landscape.

@@ -5,10 +5,13 @@
 #include "assets/Theme.h"
 #include "engine/CloneMap.h"
 #include "engine/Engine.h"
+#include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "match/Game.h"
 #include "match/RoutinesManager.h"
+#include "online/FirebaseStorageScript.h"
+#include "online/ResourcesGame.h"
 #include "persistence/Files.h"
 #include "persistence/PreferenceKeys.h"
 #include "presentation/Constants.h"
@@ -287,6 +290,25 @@ void Settings::ShowTutorial() {
     }
 }
 
+std::string Settings::TutorialVideoPath() {
+    return Constants::RESOURCES_PATH + "/Resources/Tutorial.mp4";
+}
+
+engine::Routine Settings::FetchTutorialVideo() {
+    if (engine::fileio::Exists(TutorialVideoPath())) co_return;
+    if (fetchingTutorial_) {
+        while (fetchingTutorial_) co_await engine::NextFrame();
+        co_return;
+    }
+    // Lowered however the routine ends, also when its scene goes.
+    struct Fetching {
+        Fetching() { fetchingTutorial_ = true; }
+        ~Fetching() { fetchingTutorial_ = false; }
+    } fetching;
+    co_await FirebaseStorageScript::DownloadFile(
+        ResourcesGame::MyResource(ResourcesGame::Type::Data, "Tutorial.mp4", "Resources/"));
+}
+
 engine::Routine Settings::ShowTutorialRoutine() {
     engine::Ref<Settings> self(this);
     engine::GameObject* copy = nullptr;
@@ -312,15 +334,18 @@ engine::Routine Settings::ShowTutorialRoutine() {
         Log::Error("ShowTutorial: the video template has no video player");
         co_return;
     }
-    videoPlayer->url = Constants::RESOURCES_PATH + "/Resources/Tutorial.mp4";
+    videoPlayer->url = TutorialVideoPath();
     videoPlayer->loopPointReached += [self](engine::VideoPlayer& vp) {
         if (self) self->EndReached(vp);
     };
     videoPlayer->EnableAudioTrack(0, true);
     videoPlayer->SetTargetAudioSource(0, audioSource.get());
     if (audioSource) audioSource->SetEnabled(true);
-    videoPlayer->Prepare();
     engine::Ref<engine::GameObject> object(copy);
+    // First asked for: the file store makes and sends it, while the close button shows.
+    co_await FetchTutorialVideo();
+    if (!self || !object || !self->videoPlayer) co_return;  // closed meanwhile
+    self->videoPlayer->Prepare();
     for (;;) {
         if (!self || !object || !self->videoPlayer) co_return;  // closed meanwhile
         if (self->videoPlayer->isPrepared()) {

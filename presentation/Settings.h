@@ -56,6 +56,10 @@ public:
     void ResizeCards();
 
     void ShowTutorial();
+    // Brings the tutorial video from the file store into the data folder when it is not there
+    // yet; a second call while one download runs waits for that one.
+    static engine::Routine FetchTutorialVideo();
+    static std::string TutorialVideoPath();
     void CloseTutorialVideo();
     void EndReached(engine::VideoPlayer& vp);
 
@@ -87,6 +91,7 @@ private:
     engine::RoutineHandle autoRotation_;
     engine::Ref<engine::GameObject> videoObject_;
     static inline engine::ScreenOrientation currentScreen_ = engine::ScreenOrientation::Portrait;
+    static inline bool fetchingTutorial_ = false;
 };
 
 // Starts its video with the sound when first enabled.

@@ -13,6 +13,7 @@
 #include "services/ServerDate.h"
 #include "services/ShopCatalogue.h"
 #include "services/Tree.h"
+#include "services/TutorialVideo.h"
 
 namespace services {
 namespace {
@@ -53,6 +54,7 @@ struct Server::Impl {
     ServerOptions options;
     std::unique_ptr<Tree> tree;
     std::unique_ptr<FileStore> files;
+    std::unique_ptr<TutorialVideo> tutorial;
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
     int port = 0;
@@ -195,7 +197,10 @@ struct Server::Impl {
 
         s.Get(R"(/files/.*)", [this](const httplib::Request& req, httplib::Response& res) {
             Guarded(res, [&] {
-                const auto file = files->Read(std::string_view(req.path).substr(7));
+                const std::string_view relative = std::string_view(req.path).substr(7);
+                auto file = files->Read(relative);
+                if (!file && tutorial && relative == TutorialVideo::kRelative && tutorial->Make())
+                    file = files->Read(relative);
                 if (!file) return Fail(res, 404, "no such file");
                 res.set_content(file->body, file->contentType.c_str());
             });
@@ -251,6 +256,8 @@ int Server::Start() {
     std::filesystem::create_directories(m.options.dataDir);
     m.tree = std::make_unique<Tree>(OpenStorage(m.options.database, m.options.dataDir));
     m.files = std::make_unique<FileStore>(m.options.dataDir / "files", WriteShopCatalogue);
+    if (!m.options.tutorialRecorder.empty())
+        m.tutorial = std::make_unique<TutorialVideo>(m.files->Root(), m.options.tutorialRecorder);
 
     m.http = std::make_unique<httplib::Server>();
     m.http->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
@@ -273,6 +280,7 @@ int Server::Start() {
     if (m.port <= 0) {
         m.http.reset();
         m.tree.reset();
+        m.tutorial.reset();
         m.files.reset();
         throw std::runtime_error("cannot listen on " + m.options.host + ":" +
                                  std::to_string(m.options.port));
@@ -289,10 +297,12 @@ void Server::Stop() {
     Impl& m = *impl_;
     if (!m.http) return;
     m.files->Cancel();
+    if (m.tutorial) m.tutorial->Cancel();
     m.http->stop();
     if (m.thread.joinable()) m.thread.join();
     m.http.reset();
     m.tree.reset();  // after the last request: commits what is queued
+    m.tutorial.reset();
     m.files.reset();
 }
 

@@ -15,6 +15,9 @@ struct ServerOptions {
     std::filesystem::path dataDir;
     std::string database;             // empty: the SQLite file in dataDir; or postgresql://...
     std::optional<std::string> date;  // YYYY-MM-DD: pins the services' day
+    // The game program that records the tutorial video when the file store is asked for it
+    // and has none; empty: the store serves only what it has.
+    std::string tutorialRecorder;
 };
 
 class Server {

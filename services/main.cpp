@@ -1,9 +1,11 @@
 // cardivo-services: the game's online back end as a program of its own.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -21,7 +23,22 @@ constexpr const char* kHelp =
     "  --database URL      empty for the SQLite file in the data folder (default), or\n"
     "                      postgresql://user@host:port/db to share one database between servers\n"
     "  --date YYYY-MM-DD   pin the services' day (for tests of the daily features)\n"
+    "  --tutorial-recorder PROGRAM\n"
+    "                      the game program that records the tutorial video the first time\n"
+    "                      the file store is asked for it and has none (default: the cardivo\n"
+    "                      next to this program, if there is one; \"\" for none)\n"
     "  --help              show this text\n";
+
+// The game built beside this program, if it is there.
+std::string SiblingGame() {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "";
+    const auto game = self.parent_path() / "cardivo";
+    return std::filesystem::is_regular_file(game, ec) && access(game.c_str(), X_OK) == 0
+               ? game.string()
+               : "";
+}
 
 std::filesystem::path DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -48,6 +65,7 @@ bool ParseListen(const std::string& text, services::ServerOptions& options) {
 int main(int argc, char** argv) {
     services::ServerOptions options;
     options.dataDir = DefaultDataDir();
+    options.tutorialRecorder = SiblingGame();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -71,6 +89,8 @@ int main(int argc, char** argv) {
             options.database = value();
         } else if (arg == "--date") {
             options.date = value();
+        } else if (arg == "--tutorial-recorder") {
+            options.tutorialRecorder = value();
         } else {
             std::cerr << "unknown option " << arg << "\n" << kHelp;
             return 2;

@@ -57,6 +57,7 @@ public:
     bool quitRequested() const override { return false; }
     void SetScreenOrientation(ScreenOrientation o) override { screen_ = TurnedScreen(screen_, o); }
     std::optional<ScreenOrientation> deviceOrientation() const override { return device_; }
+    bool realTime() const override { return false; }
     // Tests stand in for a phone that reports how it is held.
     void SetDeviceOrientation(std::optional<ScreenOrientation> o) { device_ = o; }
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }

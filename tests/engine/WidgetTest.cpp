@@ -9,7 +9,6 @@
 #include "engine/widgets/ParticleSystem.h"
 #include "engine/widgets/ScrollSnap.h"
 #include "engine/widgets/Slider.h"
-#include "engine/widgets/VideoPlayer.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/Probe.h"
 
@@ -140,31 +139,6 @@ TEST(ParticleSystem, ABurstLivesItsLifetimeAndDoesNotTouchTheGameGenerator) {
     h.Advance(1.5);
     EXPECT_FALSE(particles->isPlaying());
     EXPECT_EQ(h.engine().random().drawCount(), drawsBefore);
-}
-
-TEST(VideoPlayer, AMissingFileIsNeverPreparedAndAPresentOneIs) {
-    harness::Headless h;
-    auto* video = GameObject::Create("video")->AddComponent<engine::VideoPlayer>();
-    video->url = h.dataFolder() + "/Resources/Tutorial.mp4";
-    int errors = 0, ends = 0;
-    video->errorReceived += [&](engine::VideoPlayer&, const std::string&) { ++errors; };
-    video->loopPointReached += [&](engine::VideoPlayer&) { ++ends; };
-    video->Play();
-    h.Frame(2);
-    EXPECT_FALSE(video->isPrepared());
-    EXPECT_EQ(errors, 1);
-
-    engine::VideoPlayer::SetMediaProbe([](const std::string&) { return 2.0; });
-    auto* second = GameObject::Create("video2")->AddComponent<engine::VideoPlayer>();
-    second->loopPointReached += [&](engine::VideoPlayer&) { ++ends; };
-    second->Play();
-    h.Frame();
-    EXPECT_TRUE(second->isPrepared());
-    EXPECT_TRUE(second->isPlaying());
-    h.Advance(2.1);
-    EXPECT_EQ(ends, 1);
-    EXPECT_FALSE(second->isPlaying());
-    engine::VideoPlayer::SetMediaProbe(nullptr);
 }
 
 }  // namespace

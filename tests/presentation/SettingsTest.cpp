@@ -3,6 +3,7 @@
 // the banner and the bonus object.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
 #include "table/OpenedStack.h"
+#include "tests/harness/SmallVideo.h"
 #include "tests/match/MatchPlay.h"
 
 using matchplay::Match;
@@ -270,11 +272,51 @@ TEST(TutorialVideo, AMissingFileNeverStartsAndTheCloseButtonStillCloses) {
     ASSERT_TRUE(s.videoPlayer);
     EXPECT_FALSE(s.videoPlayer->isPlaying());
     EXPECT_NE(UI::menuCurrent, UI::Menu::Main);
+    engine::Ref<engine::GameObject> video(&s.videoPlayer->gameObject());
     m.session().PressNamed("CloseVideo");
     m.Play("wait 0.1\n");
     EXPECT_FALSE(s.closeVideoButton->gameObject().activeInHierarchy());
-    EXPECT_EQ(engine::GameObject::Find("VideoCamera(Clone)"), nullptr);
+    EXPECT_FALSE(video) << "the video object is destroyed";
     EXPECT_EQ(UI::menuCurrent, UI::Menu::Game);
+}
+
+// The tutorial video in the data folder plays over the hidden screens with its sound; it
+// closes at its end by itself, or at once with CLOSE.
+TEST(TutorialVideo, PlaysWithSoundAndClosesAtItsEndOrWithClose) {
+    for (const bool pressClose : {false, true}) {
+        SCOPED_TRACE(pressClose ? "CLOSE pressed" : "to the end");
+        Match m;
+        std::filesystem::create_directories(Constants::RESOURCES_PATH + "/Resources");
+        harness::WriteSmallVideo(Constants::RESOURCES_PATH + "/Resources/Tutorial.mp4", 30);
+        Settings& s = *Settings::Instance;
+        s.ShowTutorial();
+        m.Play("wait 0.25\n");
+        ASSERT_TRUE(s.videoPlayer);
+        EXPECT_TRUE(s.videoPlayer->isPlaying());
+        ASSERT_TRUE(s.audioSource);
+        EXPECT_TRUE(s.audioSource->isPlaying());
+        EXPECT_NE(s.videoPlayer->targetImage->sprite, nullptr);
+        engine::Ref<engine::GameObject> video(&s.videoPlayer->gameObject());
+        EXPECT_TRUE(s.closeVideoButton->gameObject().activeInHierarchy());
+        for (const auto& panel : UI::Instance->menus) {
+            if (panel) {
+                EXPECT_FALSE(panel->activeSelf()) << panel->name() << " under the video";
+            }
+        }
+        if (pressClose) {
+            m.session().PressNamed("CloseVideo");
+            m.Play("wait 0.1\n");
+        } else {
+            m.Play("wait 0.6\n");
+            ASSERT_TRUE(s.videoPlayer) << "still playing";
+            EXPECT_TRUE(s.videoPlayer->isPlaying());
+            m.Play("wait 0.4\n");
+        }
+        EXPECT_FALSE(s.videoPlayer);
+        EXPECT_FALSE(video) << "the video object is destroyed";
+        EXPECT_FALSE(s.closeVideoButton->gameObject().activeInHierarchy());
+        EXPECT_EQ(UI::menuCurrent, UI::Menu::Game);
+    }
 }
 
 TEST(HelpPages, EachTextOpensOnThePageAndAnUnknownOneKeepsThePreviousText) {
