@@ -70,7 +70,7 @@ uint64_t NewTextureId() {
 }
 
 bool DrawCommand::SameDrawing(const DrawCommand& o) const {
-    return kind == o.kind && texture == o.texture && textureId == o.textureId &&
+    return kind == o.kind && texture == o.texture && surface == o.surface && textureId == o.textureId &&
            hasSource == o.hasSource && (!hasSource || SameRect(source, o.source)) &&
            SameRect(target, o.target) && clipped == o.clipped &&
            (!clipped || SameRect(clip, o.clip)) && r == o.r && g == o.g && b == o.b && a == o.a &&

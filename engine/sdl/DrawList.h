@@ -10,7 +10,8 @@ namespace engine::sdl {
 
 // A texture as a drawing refers to it; whoever uploaded it owns it.
 struct TextureRef {
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // drawn through an SDL renderer
+    SDL_Surface* surface = nullptr;  // ...or these pixels, drawn by our own blitter
     uint64_t id = 0;      // unique per upload, so a reused address is never the same texture
     uint64_t maskId = 0;  // equal for textures with the same alpha; 0: unknown
     bool opaque = false;  // every texel fully opaque
@@ -22,7 +23,8 @@ uint64_t NewTextureId();
 struct DrawCommand {
     enum class Kind : uint8_t { Copy, Fill };
     Kind kind = Kind::Copy;
-    SDL_Texture* texture = nullptr;  // Copy only
+    SDL_Texture* texture = nullptr;  // Copy only: through an SDL renderer
+    SDL_Surface* surface = nullptr;  // ...or into a surface
     uint64_t textureId = 0;          // unique per upload, so a reused address is never the same
     uint64_t maskId = 0;             // equal for textures with the same alpha; 0: unknown
     bool opaque = false;             // every texel fully opaque

@@ -23,16 +23,9 @@ OffscreenRenderer::OffscreenRenderer(Color background, SceneRendererOptions opti
 
 bool OffscreenRenderer::MakeTarget(int width, int height, std::string* error) {
     if (target_ && target_->w == width && target_->h == height) return true;
-    scene_.reset();
-    renderer_.reset();
     target_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kRenderPixelFormat));
     if (!target_) return Fail(error, "the off-screen frame could not be made");
-    renderer_.reset(SDL_CreateSoftwareRenderer(target_.get()));
-    if (!renderer_) {
-        target_.reset();
-        return Fail(error, "the software renderer did not start");
-    }
-    scene_ = std::make_unique<SceneRenderer>(renderer_.get(), DefaultFontFolders(), options_);
+    if (!scene_) scene_ = std::make_unique<SceneRenderer>(nullptr, DefaultFontFolders(), options_);
     return true;
 }
 
@@ -47,8 +40,7 @@ const SDL_Surface* OffscreenRenderer::Render(const Engine& engine, std::string* 
         return nullptr;
     }
     if (!MakeTarget(width, height, error)) return nullptr;
-    scene_->Draw(engine, background_);
-    SDL_RenderFlush(renderer_.get());
+    scene_->Draw(engine, background_, target_.get());
     return target_.get();
 }
 

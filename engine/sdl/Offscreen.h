@@ -1,6 +1,6 @@
 #pragma once
-// Frames rendered into memory with the software renderer: screenshots, pixel tests, render
-// benchmarks. Needs no display, no window and no started video system, so it also serves an
+// Frames rendered into memory by the scene renderer's own blitter: screenshots, pixel tests,
+// render benchmarks. Needs no display, no window and no started video system, so it also serves an
 // engine running on the headless backend.
 #include <SDL.h>
 
@@ -37,9 +37,7 @@ private:
 
     Color background_;
     SceneRendererOptions options_;
-    // In this order, so the scene's textures go before their renderer and it before its target.
     SurfacePtr target_;
-    RendererPtr renderer_;
     std::unique_ptr<SceneRenderer> scene_;
 };
 

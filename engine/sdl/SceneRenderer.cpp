@@ -10,6 +10,7 @@
 #include "engine/widgets/ParticleSystem.h"
 #include "engine/widgets/RectMask.h"
 #include "engine/widgets/Text.h"
+#include "engine/sdl/Blit.h"
 
 namespace engine::sdl {
 
@@ -71,12 +72,15 @@ UploadedTexture MakeSoftDot(SDL_Renderer* renderer) {
         }
     }
     UploadedTexture t;
-    t.texture.reset(SDL_CreateTextureFromSurface(renderer, s.get()));
-    if (t.texture) {
+    if (!renderer) {
+        t.surface = std::move(s);
+    } else {
+        t.texture.reset(SDL_CreateTextureFromSurface(renderer, s.get()));
+        if (!t.texture) return t;
         SDL_SetTextureBlendMode(t.texture.get(), SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t.texture.get(), SDL_ScaleModeLinear);
-        t.id = NewTextureId();
     }
+    t.id = NewTextureId();
     return t;
 }
 
@@ -85,11 +89,6 @@ constexpr long kRecomposeShare = 4;  // a quarter
 
 // Big stretched pictures kept scaled; the felt is one, two cover a change of background.
 constexpr size_t kMaxScaled = 2;
-
-bool IsSoftware(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-}
 
 bool RenderTargetsSupported(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
@@ -105,19 +104,28 @@ bool OverlapsAny(const SDL_Rect& r, const std::vector<SDL_Rect>& others) {
                        [&](const SDL_Rect& o) { return Overlap(r, o); });
 }
 
+uint32_t Argb(Color c) {
+    return uint32_t{Channel(c.a)} << 24 | uint32_t{Channel(c.r)} << 16 |
+           uint32_t{Channel(c.g)} << 8 | Channel(c.b);
+}
+
+// Past this many changed areas a window presents their bounding box: each area is a request.
+constexpr size_t kMaxChangedAreas = 24;
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::vector<std::string>& fontFolders,
                              SceneRendererOptions options)
     : renderer_(renderer),
       options_(options),
-      targetsSupported_(RenderTargetsSupported(renderer)),
-      software_(IsSoftware(renderer)),
+      targetsSupported_(!renderer || RenderTargetsSupported(renderer)),
       textures_(renderer),
       text_(renderer, fontFolders),
       dot_(MakeSoftDot(renderer)) {}
 
-void SceneRenderer::Draw(const Engine& engine, Color background) {
+void SceneRenderer::Draw(const Engine& engine, Color background, SDL_Surface* target) {
+    if (!renderer_ && !target) return;
+    target_ = drawingOn_ = target;
     const Canvas& canvas = engine.canvas();
     frame_.scale = canvas.scaleFactor();
     frame_.screenHeight = canvas.screenSize().y;
@@ -133,7 +141,8 @@ void SceneRenderer::Draw(const Engine& engine, Color background) {
     bool layered = false;
     stats_.composed = false;
     if (options_.staticLayer && targetsSupported_) {
-        const bool sameScreen = layer_.texture && layer_.width == frame_.screen.w &&
+        const bool sameScreen = (layer_.texture || layer_.surface) &&
+                                layer_.width == frame_.screen.w &&
                                 layer_.height == frame_.screen.h &&
                                 layer_.background == background;
         layered = sameScreen && MatchLayer(inLayer);
@@ -148,21 +157,19 @@ void SceneRenderer::Draw(const Engine& engine, Color background) {
     }
 
     clipApplied_ = false;
-    if (layered) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_SetTextureBlendMode(layer_.texture.get(), SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(renderer_, layer_.texture.get(), nullptr, &frame_.screen);
-        appliedClip_.reset();
-        clipApplied_ = true;
-    } else if (!list_.clearHidden()) {
+    if (layered)
+        CopyLayer();
+    else if (!list_.clearHidden())
         ClearTo(background);
-    }
     stats_.recorded = commands.size();
     stats_.drawn = stats_.layered = 0;
     previous_.clear();
+    std::vector<size_t> hashes;
+    hashes.reserve(commands.size());
     for (size_t i = 0; i < commands.size(); ++i) {
         if (hidden[i]) continue;
-        previous_.insert(commands[i].Hash());
+        hashes.push_back(commands[i].Hash());
+        previous_.insert(hashes.back());
         if (inLayer[i]) {
             ++stats_.layered;
             continue;
@@ -170,11 +177,74 @@ void SceneRenderer::Draw(const Engine& engine, Color background) {
         Execute(commands[i]);
         ++stats_.drawn;
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (renderer_) SDL_RenderSetClipRect(renderer_, nullptr);
+    FindChanges(hashes, background);
     textures_.PurgeExpired();
 }
 
+void SceneRenderer::FindChanges(const std::vector<size_t>& hashes, Color background) {
+    const std::vector<DrawCommand>& commands = list_.commands();
+    const std::vector<bool>& hidden = list_.hidden();
+    std::vector<Shown> now;
+    now.reserve(hashes.size());
+    for (size_t i = 0, k = 0; i < commands.size(); ++i)
+        if (!hidden[i]) now.push_back({hashes[k++], commands[i].bounds});
+    changed_.clear();
+    const bool sameScreen = shownOn_.surface == target_ && shownOn_.width == frame_.screen.w &&
+                            shownOn_.height == frame_.screen.h &&
+                            shownOn_.background == background;
+    if (!renderer_ && sameScreen) {
+        // A drawing that came or went changes its own pixels; the ones in both frames change
+        // nothing as long as they keep their order.
+        std::unordered_multiset<size_t> before, after;
+        for (const Shown& s : shown_) before.insert(s.hash);
+        for (const Shown& s : now) after.insert(s.hash);
+        std::vector<size_t> keptBefore, keptNow;
+        for (const Shown& s : now) {
+            if (before.count(s.hash))
+                keptNow.push_back(s.hash);
+            else
+                changed_.push_back(s.bounds);
+        }
+        for (const Shown& s : shown_) {
+            if (after.count(s.hash))
+                keptBefore.push_back(s.hash);
+            else
+                changed_.push_back(s.bounds);
+        }
+        if (keptNow != keptBefore) changed_.assign(1, frame_.screen);
+        if (changed_.size() > kMaxChangedAreas) {
+            SDL_Rect all = changed_.front();
+            for (const SDL_Rect& r : changed_) SDL_UnionRect(&all, &r, &all);
+            changed_.assign(1, all);
+        }
+    } else if (!renderer_) {
+        changed_.assign(1, frame_.screen);
+    }
+    shown_ = std::move(now);
+    shownOn_ = {target_, frame_.screen.w, frame_.screen.h, background};
+}
+
+void SceneRenderer::CopyLayer() {
+    if (!renderer_) {
+        blit::Copy(target_, layer_.surface.get(), frame_.screen, frame_.screen, frame_.screen, {},
+                   false, SDL_FLIP_NONE);
+        return;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(layer_.texture.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, layer_.texture.get(), nullptr, &frame_.screen);
+    appliedClip_.reset();
+    clipApplied_ = true;
+}
+
 void SceneRenderer::ClearTo(Color background) {
+    if (!renderer_) {
+        SDL_FillRect(drawingOn_, nullptr,
+                     SDL_MapRGBA(drawingOn_->format, Channel(background.r), Channel(background.g),
+                                 Channel(background.b), Channel(background.a)));
+        return;
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     appliedClip_.reset();
     clipApplied_ = true;
@@ -229,7 +299,18 @@ long SceneRenderer::LayerGain(const std::vector<bool>& chosen,
 }
 
 bool SceneRenderer::Compose(const std::vector<bool>& chosen, Color background) {
-    if (!layer_.texture || layer_.width != frame_.screen.w || layer_.height != frame_.screen.h) {
+    if (!renderer_) {
+        if (!layer_.surface || layer_.width != frame_.screen.w ||
+            layer_.height != frame_.screen.h) {
+            layer_.surface.reset(SDL_CreateRGBSurfaceWithFormat(
+                0, frame_.screen.w, frame_.screen.h, 32, kRenderPixelFormat));
+            layer_.width = frame_.screen.w;
+            layer_.height = frame_.screen.h;
+            if (!layer_.surface) return false;
+        }
+        drawingOn_ = layer_.surface.get();
+    } else if (!layer_.texture || layer_.width != frame_.screen.w ||
+               layer_.height != frame_.screen.h) {
         layer_.texture.reset(SDL_CreateTexture(renderer_, kRenderPixelFormat,
                                                SDL_TEXTUREACCESS_TARGET, frame_.screen.w,
                                                frame_.screen.h));
@@ -240,7 +321,7 @@ bool SceneRenderer::Compose(const std::vector<bool>& chosen, Color background) {
             return false;
         }
     }
-    if (SDL_SetRenderTarget(renderer_, layer_.texture.get()) != 0) {
+    if (renderer_ && SDL_SetRenderTarget(renderer_, layer_.texture.get()) != 0) {
         targetsSupported_ = false;
         layer_.texture.reset();
         return false;
@@ -254,14 +335,44 @@ bool SceneRenderer::Compose(const std::vector<bool>& chosen, Color background) {
         Execute(commands[i]);
         layer_.commands.push_back(commands[i]);
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
+    drawingOn_ = target_;
+    if (renderer_) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+    }
     stats_.composed = true;
     ++stats_.compositions;
     return true;
 }
 
+void SceneRenderer::ExecuteOnSurface(const DrawCommand& c) {
+    // Targets truncated to whole pixels, as SDL's software renderer does.
+    const SDL_Rect at{static_cast<int>(c.target.x), static_cast<int>(c.target.y),
+                      static_cast<int>(c.target.w), static_cast<int>(c.target.h)};
+    const SDL_Rect& clip = c.clipped ? c.clip : frame_.screen;
+    const blit::Tint tint{c.r, c.g, c.b, c.a};
+    const bool blend = c.blend != SDL_BLENDMODE_NONE;
+    if (c.kind == DrawCommand::Kind::Fill) {
+        blit::Fill(drawingOn_, {at.x, at.y, std::max(at.w, 1), std::max(at.h, 1)}, clip, tint,
+                   blend);
+        return;
+    }
+    if (!c.surface) return;
+    if (SDL_Surface* scaled = Prescaled(c)) {
+        blit::Copy(drawingOn_, scaled, {0, 0, scaled->w, scaled->h}, at, clip, {}, false,
+                   SDL_FLIP_NONE);
+        return;
+    }
+    const SDL_Rect whole{0, 0, c.surface->w, c.surface->h};
+    blit::Copy(drawingOn_, c.surface, c.hasSource ? c.source : whole, at, clip, tint, blend,
+               c.flip);
+}
+
 void SceneRenderer::Execute(const DrawCommand& c) {
+    if (!renderer_) {
+        ExecuteOnSurface(c);
+        return;
+    }
     const std::optional<SDL_Rect> clip = c.clipped ? std::optional<SDL_Rect>(c.clip) : std::nullopt;
     if (!clipApplied_ || clip.has_value() != appliedClip_.has_value() ||
         (clip && !SDL_RectEquals(&*clip, &*appliedClip_))) {
@@ -279,14 +390,6 @@ void SceneRenderer::Execute(const DrawCommand& c) {
     SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(c.texture, c.a);
     const SDL_Rect* source = c.hasSource ? &c.source : nullptr;
-    if (SDL_Texture* scaled = Prescaled(c)) {
-        SDL_Rect at{static_cast<int>(c.target.x), static_cast<int>(c.target.y),
-                    static_cast<int>(c.target.w), static_cast<int>(c.target.h)};
-        SDL_RenderCopy(renderer_, scaled, nullptr, &at);
-        return;
-    }
-    // The plain copy is the software renderer's fast path; the general one goes through a
-    // scratch surface.
     if (c.flip == SDL_FLIP_NONE) {
         SDL_RenderCopyF(renderer_, c.texture, source, &c.target);
     } else {
@@ -294,12 +397,13 @@ void SceneRenderer::Execute(const DrawCommand& c) {
     }
 }
 
-SDL_Texture* SceneRenderer::Prescaled(const DrawCommand& c) {
-    if (!options_.prescale || !software_ || !targetsSupported_ || c.blend != SDL_BLENDMODE_NONE || c.flip != SDL_FLIP_NONE ||
-        c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255 || !c.hasSource)
+SDL_Surface* SceneRenderer::Prescaled(const DrawCommand& c) {
+    if (!options_.prescale || renderer_ || !c.surface || c.blend != SDL_BLENDMODE_NONE ||
+        c.flip != SDL_FLIP_NONE || c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255 ||
+        !c.hasSource)
         return nullptr;
-    // The software renderer truncates a target to whole pixels, and filters the same way
-    // wherever the target sits as long as nothing of it is cut off.
+    // The blitter filters the same way wherever the target sits as long as nothing of it is
+    // cut off.
     const SDL_Rect at{static_cast<int>(c.target.x), static_cast<int>(c.target.y),
                       static_cast<int>(c.target.w), static_cast<int>(c.target.h)};
     if (at.w == c.source.w && at.h == c.source.h) return nullptr;  // not stretched
@@ -316,23 +420,14 @@ SDL_Texture* SceneRenderer::Prescaled(const DrawCommand& c) {
     auto it = std::find_if(scaled_.begin(), scaled_.end(), same);
     if (it != scaled_.end()) {
         std::rotate(scaled_.begin(), it, it + 1);
-        return scaled_.front().texture.get();
+        return scaled_.front().surface.get();
     }
     Scaled made{c.textureId, c.source, at.w, at.h,
-                TexturePtr(SDL_CreateTexture(renderer_, kRenderPixelFormat,
-                                             SDL_TEXTUREACCESS_TARGET, at.w, at.h))};
-    if (!made.texture) return nullptr;
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    if (SDL_SetRenderTarget(renderer_, made.texture.get()) != 0) return nullptr;
-    SDL_Rect whole{0, 0, at.w, at.h};
-    SDL_RenderCopy(renderer_, c.texture, &c.source, &whole);
-    SDL_SetRenderTarget(renderer_, previous);
-    // Switching targets resets the clip; put this drawing's back.
-    SDL_RenderSetClipRect(renderer_, c.clipped ? &c.clip : nullptr);
-    SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_NONE);
+                SurfacePtr(blit::Stretched(c.surface, c.source, at.w, at.h))};
+    if (!made.surface) return nullptr;
     scaled_.insert(scaled_.begin(), std::move(made));
     if (scaled_.size() > kMaxScaled) scaled_.pop_back();
-    return scaled_.front().texture.get();
+    return scaled_.front().surface.get();
 }
 
 void SceneRenderer::Record(const GameObject& object, const std::optional<SDL_Rect>& clip) {
@@ -410,35 +505,29 @@ void SceneRenderer::RecordText(const Text& text, const std::optional<SDL_Rect>& 
     TextBlockKey key{text.text, static_cast<int>(std::lround(text.fontSize * frame_.scale)),
                      text.bold, static_cast<int>(std::lround(rt.rect().width * frame_.scale)),
                      static_cast<HorizontalAlign>(anchor % 3)};
+    // An outline is rendered into the block in both colours; only the alpha is left to fade.
+    const bool outlined = text.outline.a > 0 && text.outlineWidth > 0;
+    if (outlined) {
+        key.outlineEighths = std::max(1, static_cast<int>(std::lround(text.outlineWidth * frame_.scale * 8)));
+        key.letters = Argb({color.r, color.g, color.b, 1});
+        key.rim = Argb(Tinted(text.outline, text.tint));
+    }
     TextBlock block = text_.Get(key);
-    if (!block.texture) return;
+    if (!block.texture && !block.surface) return;
     // Rendered at the unscaled size; the object's scale stretches it like any picture.
     const SDL_FRect box = ToScreen(rt.WorldRect());
-    const float w = block.width * block.drawScale * std::abs(scale.x);
-    const float h = block.height * block.drawScale * std::abs(scale.y);
+    const float pad = static_cast<float>(block.padding) * block.drawScale;
+    const float w = (block.width * block.drawScale - 2 * pad) * std::abs(scale.x);
+    const float h = (block.height * block.drawScale - 2 * pad) * std::abs(scale.y);
     const SDL_RendererFlip flip = FlipOf(scale);
     const int column = flip & SDL_FLIP_HORIZONTAL ? 2 - anchor % 3 : anchor % 3;
     const int row = flip & SDL_FLIP_VERTICAL ? 2 - anchor / 3 : anchor / 3;
-    const SDL_FRect target{box.x + (box.w - w) * column / 2, box.y + (box.h - h) * row / 2, w, h};
+    const float padX = pad * std::abs(scale.x), padY = pad * std::abs(scale.y);
+    const SDL_FRect target{box.x + (box.w - w) * column / 2 - padX,
+                           box.y + (box.h - h) * row / 2 - padY, w + 2 * padX, h + 2 * padY};
     if (!OnScreen(target)) return;
-    const TextureRef glyphs{block.texture, block.id, 0, false};
-    if (text.outline.a > 0 && text.outlineWidth > 0) {
-        // The letters stamped in the rim colour all round, then the letters over them.
-        Color rim = Tinted(text.outline, text.tint);
-        rim.a *= color.a;
-        const float d = text.outlineWidth * frame_.scale * std::max(std::abs(scale.x), std::abs(scale.y));
-        constexpr float kDiagonal = 0.7071f;
-        const float offsets[8][2] = {{1, 0},  {-1, 0}, {0, 1},  {0, -1},
-                                     {kDiagonal, kDiagonal},   {-kDiagonal, kDiagonal},
-                                     {kDiagonal, -kDiagonal},  {-kDiagonal, -kDiagonal}};
-        for (const auto& o : offsets) {
-            SDL_FRect shifted = target;
-            shifted.x += o[0] * d;
-            shifted.y += o[1] * d;
-            RecordCopy(glyphs, nullptr, shifted, rim, flip, clip);
-        }
-    }
-    RecordCopy(glyphs, nullptr, target, color, flip, clip);
+    const TextureRef glyphs{block.texture, block.surface, block.id, 0, false};
+    RecordCopy(glyphs, nullptr, target, outlined ? Color{1, 1, 1, color.a} : color, flip, clip);
 }
 
 void SceneRenderer::RecordParticles(const ParticleSystem& system,
@@ -454,7 +543,7 @@ void SceneRenderer::RecordParticles(const ParticleSystem& system,
         source = SpriteSource(*system.sprite);
         if (!texture || !source) return;
     }
-    if (!texture->texture) return;
+    if (!texture->valid()) return;
     const SDL_RendererFlip flip = FlipOf(scale);
     for (const Particle& p : system.particles()) {
         if (p.color.a <= 0) continue;
@@ -473,6 +562,7 @@ void SceneRenderer::RecordCopy(const TextureRef& texture, const SDL_Rect* source
     DrawCommand c;
     c.kind = DrawCommand::Kind::Copy;
     c.texture = texture.texture;
+    c.surface = texture.surface;
     c.textureId = texture.id;
     c.maskId = texture.maskId;
     c.opaque = texture.opaque;

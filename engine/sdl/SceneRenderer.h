@@ -9,6 +9,11 @@
 // rest, the labels...) is composed once into a screen-sized layer, copied in one piece each
 // frame and composed again only when it changes. The pixels are those of drawing everything in
 // order: a drawing joins the layer only when nothing that changes lies under it.
+//
+// Without an SDL renderer (the software case: off-screen frames and the software window) it
+// draws into a surface with our own blitter, which tints, fades and stretches in one pass where
+// SDL's takes a slow path, and says which areas changed since the frame before, so a window
+// need present only those.
 #include <SDL.h>
 
 #include <optional>
@@ -35,17 +40,22 @@ namespace engine::sdl {
 struct SceneRendererOptions {
     bool cullHidden = true;   // leave out what a later drawing hides
     bool staticLayer = true;  // compose what did not change into one layer
-    bool prescale = true;     // keep large stretched opaque pictures scaled (software only)
+    bool prescale = true;     // keep large stretched opaque pictures scaled (surfaces only)
 };
 
 class SceneRenderer {
 public:
+    // With no renderer, every frame is drawn into the surface given to Draw.
     SceneRenderer(SDL_Renderer* renderer,
                   const std::vector<std::string>& fontFolders = DefaultFontFolders(),
                   SceneRendererOptions options = {});
 
-    // Clears the target to `background` and draws the scene at the canvas's screen size.
-    void Draw(const Engine& engine, Color background);
+    // Clears the target to `background` and draws the scene at the canvas's screen size; into
+    // `target` (32-bit, ARGB or XRGB) when there is no renderer.
+    void Draw(const Engine& engine, Color background, SDL_Surface* target = nullptr);
+    // Where the last frame drawn into a surface differs from the one before: the whole screen
+    // after a change of surface, size or background. Empty when nothing changed.
+    const std::vector<SDL_Rect>& changed() const { return changed_; }
 
     struct Stats {
         size_t recorded = 0;    // drawings of the last frame
@@ -64,6 +74,7 @@ private:
     };
     struct Layer {
         TexturePtr texture;
+        SurfacePtr surface;
         int width = 0, height = 0;
         Color background;
         std::vector<DrawCommand> commands;  // composed in it, in order
@@ -76,10 +87,14 @@ private:
                     const SDL_FRect& target, Color color, SDL_RendererFlip flip,
                     const std::optional<SDL_Rect>& clip);
     void Execute(const DrawCommand& command);
-    // A large opaque picture stretched as it is drawn, scaled once: the software renderer then
-    // copies it instead of filtering every pixel again. Nullptr where that would change pixels.
-    SDL_Texture* Prescaled(const DrawCommand& command);
+    void ExecuteOnSurface(const DrawCommand& command);
+    // A large opaque picture stretched as it is drawn, scaled once, then copied instead of
+    // filtered again every frame. Nullptr where that would change pixels.
+    SDL_Surface* Prescaled(const DrawCommand& command);
     void ClearTo(Color background);
+    void CopyLayer();
+    // The areas where this frame's visible drawings differ from the last frame's.
+    void FindChanges(const std::vector<size_t>& hashes, Color background);
 
     // Which of this frame's visible drawings the layer holds; false when it cannot serve.
     bool MatchLayer(std::vector<bool>& inLayer) const;
@@ -93,22 +108,34 @@ private:
     SDL_Rect ToScreenPixels(const Rect& world) const;
     bool OnScreen(const SDL_FRect& r) const;
 
-    SDL_Renderer* renderer_;
+    SDL_Renderer* renderer_;  // nullptr: drawn into surfaces
     SceneRendererOptions options_;
     bool targetsSupported_ = false;
-    bool software_ = false;
+    SDL_Surface* target_ = nullptr;     // this frame's, without a renderer
+    SDL_Surface* drawingOn_ = nullptr;  // the target or the layer being composed
     TextureCache textures_;
     TextRenderer text_;
     UploadedTexture dot_;  // a soft round dot for particles without a sprite
     Frame frame_;
     DrawList list_;
     std::unordered_multiset<size_t> previous_;  // the drawings of the frame before, hashed
+    struct Shown {
+        size_t hash;
+        SDL_Rect bounds;
+    };
+    std::vector<Shown> shown_;  // ...in order, with where they lay
+    struct {
+        SDL_Surface* surface = nullptr;
+        int width = 0, height = 0;
+        Color background;
+    } shownOn_;
+    std::vector<SDL_Rect> changed_;
     Layer layer_;
     struct Scaled {
         uint64_t textureId = 0;
         SDL_Rect source{};
         int width = 0, height = 0;
-        TexturePtr texture;
+        SurfacePtr surface;
     };
     std::vector<Scaled> scaled_;  // the most recently used first
     std::optional<SDL_Rect> appliedClip_;

@@ -81,7 +81,7 @@ std::string GlRendererName(SDL_Renderer* renderer) {
     return name ? reinterpret_cast<const char*>(name) : "";
 }
 
-// A GPU renderer with vsync where there is one, else the software renderer.
+// A GPU renderer with vsync where there is one; nullptr where the window is drawn in software.
 RendererPtr CreateRenderer(SDL_Window* window, const std::string& choice) {
     RendererPtr renderer;
     if (choice != "software" && std::string(SDL_GetCurrentVideoDriver()) != "dummy")
@@ -94,8 +94,13 @@ RendererPtr CreateRenderer(SDL_Window* window, const std::string& choice) {
             renderer.reset();
         }
     }
-    if (!renderer) renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
     return renderer;
+}
+
+// Whether our blitter can draw straight into the window's surface.
+bool DrawableDirectly(const SDL_Surface* s) {
+    return s->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+           s->format->format == SDL_PIXELFORMAT_RGB888;
 }
 
 }  // namespace
@@ -121,13 +126,17 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
     SDL_SetWindowMinimumSize(b->window_.get(), options.landscape ? kMinimumLong : kMinimumShort,
                              options.landscape ? kMinimumShort : kMinimumLong);
     b->renderer_ = CreateRenderer(b->window_.get(), options.renderer);
-    if (!b->renderer_) return fail("The renderer did not start");
-    SDL_RendererInfo info;
-    // The software renderer reports vsync but its present never waits.
-    if (SDL_GetRendererInfo(b->renderer_.get(), &info) == 0)
-        b->vsync_ =
-            (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
-
+    if (b->renderer_) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(b->renderer_.get(), &info) == 0)
+            b->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    } else {
+        // Drawn in software into the window's surface, which goes to the display as it is:
+        // SDL would otherwise stream it through a GPU renderer of its own.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!SDL_GetWindowSurface(b->window_.get()))
+            return fail("The window's surface could not be made");
+    }
     b->scene_ = std::make_unique<SceneRenderer>(b->renderer_.get());
     b->audio_ = std::make_unique<SdlAudioDevice>(options.audioDrivers);
     b->UpdateScreenSize();
@@ -145,7 +154,11 @@ SdlBackend::~SdlBackend() {
 
 void SdlBackend::UpdateScreenSize() {
     int pw = 0, ph = 0, ww = 0, wh = 0;
-    SDL_GetRendererOutputSize(renderer_.get(), &pw, &ph);
+    if (renderer_)
+        SDL_GetRendererOutputSize(renderer_.get(), &pw, &ph);
+    else
+        SDL_GetWindowSizeInPixels(window_.get(), &pw, &ph);
+    presentAll_ = true;
     SDL_GetWindowSize(window_.get(), &ww, &wh);
     screen_ = {static_cast<float>(pw), static_cast<float>(ph)};
     input_.SetSizes({static_cast<float>(ww), static_cast<float>(wh)}, screen_);
@@ -186,6 +199,8 @@ void SdlBackend::PumpEvents(Input& input) {
         } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             KeepMinimumSize();
             UpdateScreenSize();
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            presentAll_ = true;
         }
     }
     input_.End(input);
@@ -222,8 +237,35 @@ bool SdlBackend::fullScreen() const {
 }
 
 void SdlBackend::Render(const Engine& engine) {
+    if (!renderer_) {
+        PresentSurface(engine);
+        return;
+    }
     scene_->Draw(engine, background_);
     SDL_RenderPresent(renderer_.get());
+}
+
+void SdlBackend::PresentSurface(const Engine& engine) {
+    SDL_Surface* shown = SDL_GetWindowSurface(window_.get());  // a new one after a resize
+    if (!shown) return;
+    SDL_Surface* target = shown;
+    if (!DrawableDirectly(shown)) {
+        if (!frame_ || frame_->w != shown->w || frame_->h != shown->h)
+            frame_.reset(SDL_CreateRGBSurfaceWithFormat(0, shown->w, shown->h, 32,
+                                                        kRenderPixelFormat));
+        if (!frame_) return;
+        target = frame_.get();
+    }
+    scene_->Draw(engine, background_, target);
+    std::vector<SDL_Rect> areas = scene_->changed();
+    if (presentAll_) areas.assign(1, SDL_Rect{0, 0, shown->w, shown->h});
+    if (areas.empty()) return;  // the window shows this frame already
+    if (target != shown) {
+        SDL_SetSurfaceBlendMode(target, SDL_BLENDMODE_NONE);
+        for (SDL_Rect r : areas) SDL_BlitSurface(target, &r, shown, &r);
+    }
+    if (SDL_UpdateWindowSurfaceRects(window_.get(), areas.data(), static_cast<int>(areas.size())) == 0)
+        presentAll_ = false;
 }
 
 bool SdlBackend::OpenURL(const std::string& url) {

@@ -1,6 +1,7 @@
 #pragma once
-// The real backend: an SDL window with a renderer (or, with no display, an invisible one on the
-// dummy video driver that renders in software) with a minimum size and a full-screen toggle,
+// The real backend: an SDL window with a GPU renderer, or drawn in software into the window's
+// own surface, presenting only the areas that changed (with no display, an invisible window on
+// the dummy video driver, drawn in software), with a minimum size and a full-screen toggle,
 // events turned into engine input, the mixer as the sound device, and the desktop's handler
 // for addresses.
 #include <SDL.h>
@@ -68,7 +69,7 @@ public:
     void SetScreenOrientation(ScreenOrientation orientation) override;
 
     SDL_Window* window() const { return window_.get(); }
-    SDL_Renderer* renderer() const { return renderer_.get(); }
+    SDL_Renderer* renderer() const { return renderer_.get(); }  // nullptr: drawn in software
     SdlAudioDevice& sdlAudio() { return *audio_; }
     bool hasVsync() const { return vsync_; }
     void ToggleFullScreen();
@@ -78,11 +79,14 @@ private:
     SdlBackend() = default;
     void UpdateScreenSize();
     void KeepMinimumSize();
+    void PresentSurface(const Engine& engine);
 
     bool videoStarted_ = false;
     WindowPtr window_;
     RendererPtr renderer_;
     std::unique_ptr<SceneRenderer> scene_;
+    SurfacePtr frame_;  // drawn here first when the window's surface is not 32-bit RGB
+    bool presentAll_ = true;  // the window was uncovered or resized: present every pixel
     std::unique_ptr<SdlAudioDevice> audio_;
     InputTranslator input_;
     Color background_;

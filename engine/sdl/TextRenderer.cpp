@@ -1,6 +1,7 @@
 #include "engine/sdl/TextRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -48,6 +49,52 @@ std::vector<std::string> Words(const std::string& paragraph) {
     return words;
 }
 
+// Colour `colour` (0xAARRGGBB) laid over `pixel` with the coverage `coverage` (0..1): a
+// see-through pixel takes the colour, an opaque one mixes.
+uint32_t Over(uint32_t pixel, uint32_t colour, float coverage) {
+    const float sa = static_cast<float>(colour >> 24) / 255 * coverage;
+    if (sa <= 0) return pixel;
+    const float da = static_cast<float>(pixel >> 24) / 255;
+    const float a = sa + da * (1 - sa);
+    uint32_t out = static_cast<uint32_t>(std::lround(a * 255)) << 24;
+    for (int shift : {16, 8, 0}) {
+        const float s = static_cast<float>((colour >> shift) & 0xFF);
+        const float d = static_cast<float>((pixel >> shift) & 0xFF);
+        out |= static_cast<uint32_t>(std::lround((s * sa + d * da * (1 - sa)) / a)) << shift;
+    }
+    return out;
+}
+
+// The white letters in their colour, over the rim: the letters' shape laid in the rim colour
+// eight times round them, `width` pixels out, as a pen would trace it.
+SurfacePtr WithRim(const SDL_Surface* letters, float width, int padding, uint32_t fill,
+                   uint32_t rim) {
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, letters->w + 2 * padding,
+                                                  letters->h + 2 * padding, 32, kRenderPixelFormat));
+    if (!out) return nullptr;
+    SDL_FillRect(out.get(), nullptr, 0);
+    auto at = [](const SDL_Surface* s, int x, int y) -> uint32_t& {
+        return reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+    };
+    auto lay = [&](int dx, int dy, uint32_t colour) {
+        for (int y = 0; y < letters->h; ++y)
+            for (int x = 0; x < letters->w; ++x) {
+                const float coverage = static_cast<float>(at(letters, x, y) >> 24) / 255;
+                uint32_t& p = at(out.get(), x + padding + dx, y + padding + dy);
+                p = Over(p, colour, coverage);
+            }
+    };
+    constexpr float kDiagonal = 0.7071f;
+    const float offsets[8][2] = {{1, 0},  {-1, 0}, {0, 1},  {0, -1},
+                                 {kDiagonal, kDiagonal},   {-kDiagonal, kDiagonal},
+                                 {kDiagonal, -kDiagonal},  {-kDiagonal, -kDiagonal}};
+    for (const auto& o : offsets)
+        lay(static_cast<int>(std::lround(o[0] * width)), static_cast<int>(std::lround(o[1] * width)),
+            rim);
+    lay(0, 0, fill);
+    return out;
+}
+
 }  // namespace
 
 std::vector<std::string> DefaultFontFolders() {
@@ -86,7 +133,8 @@ TextRenderer::~TextRenderer() {
 
 size_t TextRenderer::KeyHash::operator()(const TextBlockKey& k) const {
     size_t h = std::hash<std::string>()(k.text);
-    for (int v : {k.pixelSize, k.wrapWidth, static_cast<int>(k.align), k.bold ? 1 : 0})
+    for (int v : {k.pixelSize, k.wrapWidth, static_cast<int>(k.align), k.bold ? 1 : 0,
+                  k.outlineEighths, static_cast<int>(k.letters), static_cast<int>(k.rim)})
         h = h * 1000003u ^ std::hash<int>()(v);
     return h;
 }
@@ -171,8 +219,7 @@ TextBlock TextRenderer::Get(const TextBlockKey& key) {
     if (key.text.empty() || key.pixelSize <= 0) return {};
     if (auto it = index_.find(key); it != index_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
-        const Entry& e = *it->second;
-        return {e.texture.get(), e.width, e.height, e.drawScale, e.id};
+        return it->second->block();
     }
     TextBlockKey bounded = key;
     bounded.pixelSize = std::min(key.pixelSize, kMaxPixelSize);
@@ -180,18 +227,31 @@ TextBlock TextRenderer::Get(const TextBlockKey& key) {
     if (!font) return {};
     SurfacePtr surface = RenderBlock(font, bounded);
     if (!surface) return {};
-    TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, surface.get()));
-    if (!texture) return {};
-    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-    const size_t bytes = static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 4;
-    EvictToFit(bytes);
     const float drawScale = static_cast<float>(key.pixelSize) / bounded.pixelSize;
+    int padding = 0;
+    if (key.outlineEighths > 0) {
+        // The rim is as wide as asked on the screen, which the block is drawn at drawScale.
+        const float width = static_cast<float>(key.outlineEighths) / 8 / drawScale;
+        padding = static_cast<int>(std::ceil(width));
+        surface = WithRim(surface.get(), width, padding, key.letters, key.rim);
+        if (!surface) return {};
+    }
+    TexturePtr texture;
+    if (renderer_) {
+        texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+        if (!texture) return {};
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+    }
+    const int w = surface->w, h = surface->h;
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    EvictToFit(bytes);
     const uint64_t id = NewTextureId();
-    lru_.push_front({key, std::move(texture), surface->w, surface->h, drawScale, id});
+    lru_.push_front({key, std::move(texture), renderer_ ? nullptr : std::move(surface), w, h,
+                     drawScale, id, padding});
     index_[key] = lru_.begin();
     bytes_ += bytes;
-    return {lru_.front().texture.get(), surface->w, surface->h, drawScale, id};
+    return lru_.front().block();
 }
 
 }  // namespace engine::sdl

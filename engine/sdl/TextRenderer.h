@@ -1,7 +1,9 @@
 #pragma once
 // Text drawn through SDL_ttf with DejaVu Sans: a block of lines (split at '\n' and wrapped at
-// word boundaries to a width) rendered white once and kept in a bounded cache, so the colour and
-// alpha can change every frame (fades) without rendering again.
+// word boundaries to a width) rendered once and kept in a bounded cache. Plain text is rendered
+// white, so its colour and alpha can change every frame (fades) without rendering again; an
+// outlined one is rendered in its colours with the rim round it, so it is one picture to draw
+// instead of the letters stamped nine times, and only its alpha changes.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -22,15 +24,19 @@ struct TextBlockKey {
     bool bold = false;
     int wrapWidth = 0;  // pixels; 0 never wraps
     HorizontalAlign align = HorizontalAlign::Left;
+    int outlineEighths = 0;     // the rim's width in eighths of a pixel; 0: no rim
+    uint32_t letters = 0, rim = 0;  // with a rim: the colours, 0xAARRGGBB
     bool operator==(const TextBlockKey&) const = default;
 };
 
 struct TextBlock {
-    SDL_Texture* texture = nullptr;  // white on transparent; owned by the cache
+    SDL_Texture* texture = nullptr;  // white on transparent (or in its colours); owned by the cache
+    SDL_Surface* surface = nullptr;  // the same, without a renderer
     int width = 0;
     int height = 0;
     float drawScale = 1;  // above 1 when the size asked for was past kMaxPixelSize
     uint64_t id = 0;      // unique per rendering, so an evicted block is never taken for another
+    int padding = 0;      // pixels of rim round the letters on every side
 };
 
 // The folders searched for DejaVuSans.ttf and DejaVuSans-Bold.ttf, in order.
@@ -38,6 +44,7 @@ std::vector<std::string> DefaultFontFolders();
 
 class TextRenderer {
 public:
+    // Without a renderer the blocks are kept as surfaces.
     TextRenderer(SDL_Renderer* renderer, const std::vector<std::string>& fontFolders);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
@@ -60,9 +67,14 @@ private:
     struct Entry {
         TextBlockKey key;
         TexturePtr texture;
+        SurfacePtr surface;
         int width, height;
         float drawScale;
         uint64_t id;
+        int padding;
+        TextBlock block() const {
+            return {texture.get(), surface.get(), width, height, drawScale, id, padding};
+        }
     };
     TTF_Font* FontFor(const TextBlockKey& key);
     std::vector<std::string> Layout(TTF_Font* font, const TextBlockKey& key) const;

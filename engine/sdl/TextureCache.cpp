@@ -25,14 +25,20 @@ UploadedTexture TextureCache::Upload(const Texture& texture) const {
     const std::vector<uint32_t>& pixels = texture.Pixels();
     SurfacePtr surface = SurfaceFromTexture(texture);
     UploadedTexture uploaded;
-    if (surface) uploaded.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
-    if (!uploaded.texture) {
+    const bool converted = surface != nullptr;
+    if (surface && renderer_)
+        uploaded.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+    else
+        uploaded.surface = std::move(surface);
+    if (!uploaded.valid()) {
         Log::Warning("Texture '" + texture.name + "' couldn't be uploaded: " +
-                     (surface ? std::string(SDL_GetError()) : "its size or pixels are wrong"));
+                     (converted ? std::string(SDL_GetError()) : "its size or pixels are wrong"));
         return uploaded;
     }
-    SDL_SetTextureBlendMode(uploaded.texture.get(), SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(uploaded.texture.get(), SDL_ScaleModeLinear);
+    if (uploaded.texture) {
+        SDL_SetTextureBlendMode(uploaded.texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(uploaded.texture.get(), SDL_ScaleModeLinear);
+    }
     uploaded.opaque = std::all_of(pixels.begin(), pixels.end(),
                                   [](uint32_t p) { return (p & 0xFF) == 0xFF; });
     uploaded.id = NewTextureId();
@@ -50,7 +56,7 @@ const UploadedTexture* TextureCache::Get(const std::shared_ptr<const Texture>& t
     if (it == entries_.end() || it->second.source.expired())
         // A failed upload is remembered too, so a broken texture warns once, not every frame.
         it = entries_.insert_or_assign(texture.get(), Entry{texture, Upload(*texture)}).first;
-    return it->second.uploaded.texture ? &it->second.uploaded : nullptr;
+    return it->second.uploaded.valid() ? &it->second.uploaded : nullptr;
 }
 
 void TextureCache::PurgeExpired() {

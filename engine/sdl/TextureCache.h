@@ -14,17 +14,20 @@
 namespace engine::sdl {
 
 struct UploadedTexture {
-    TexturePtr texture;
+    TexturePtr texture;  // with an SDL renderer
+    SurfacePtr surface;  // without one: the pixels our blitter draws
     // Every pixel fully opaque: drawn untinted in alpha, it can be copied without blending,
     // which the software renderer does several times faster.
     bool opaque = false;
     uint64_t id = 0;
     uint64_t maskId = 0;  // a hash of the alpha channel and the size
-    TextureRef ref() const { return {texture.get(), id, maskId, opaque}; }
+    TextureRef ref() const { return {texture.get(), surface.get(), id, maskId, opaque}; }
+    bool valid() const { return texture || surface; }
 };
 
 class TextureCache {
 public:
+    // Without a renderer the textures are kept as surfaces in the render format.
     explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
 
     // The upload, or nullptr when the texture is empty or cannot be uploaded.
