@@ -94,7 +94,18 @@ void CopyRow(uint32_t* out, const uint32_t* in, int n, Tint t) {
         std::copy(in, in + n, out);
         return;
     }
-    for (int i = 0; i < n; ++i) out[i] = Tinted(in[i], t);
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tint = _mm_set_epi16(t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i lo = Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), tint));
+        const __m128i hi = Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), tint));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) out[i] = Tinted(in[i], t);
 }
 
 uint32_t* Row(SDL_Surface* s, int y) {

@@ -87,8 +87,9 @@ UploadedTexture MakeSoftDot(SDL_Renderer* renderer) {
 // A layer pays for itself when this much of the screen more could be in it.
 constexpr long kRecomposeShare = 4;  // a quarter
 
-// Big stretched pictures kept scaled; the felt is one, two cover a change of background.
-constexpr size_t kMaxScaled = 2;
+// Big stretched pictures kept scaled: the felt, the shade over it, and one more for a change
+// of background.
+constexpr size_t kMaxScaled = 3;
 
 bool RenderTargetsSupported(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
@@ -359,7 +360,7 @@ void SceneRenderer::ExecuteOnSurface(const DrawCommand& c) {
     }
     if (!c.surface) return;
     if (SDL_Surface* scaled = Prescaled(c)) {
-        blit::Copy(drawingOn_, scaled, {0, 0, scaled->w, scaled->h}, at, clip, {}, false,
+        blit::Copy(drawingOn_, scaled, {0, 0, scaled->w, scaled->h}, at, clip, tint, blend,
                    SDL_FLIP_NONE);
         return;
     }
@@ -398,12 +399,10 @@ void SceneRenderer::Execute(const DrawCommand& c) {
 }
 
 SDL_Surface* SceneRenderer::Prescaled(const DrawCommand& c) {
-    if (!options_.prescale || renderer_ || !c.surface || c.blend != SDL_BLENDMODE_NONE ||
-        c.flip != SDL_FLIP_NONE || c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255 ||
-        !c.hasSource)
+    if (!options_.prescale || renderer_ || !c.surface || c.flip != SDL_FLIP_NONE || !c.hasSource)
         return nullptr;
     // The blitter filters the same way wherever the target sits as long as nothing of it is
-    // cut off.
+    // cut off, and tints and blends what it sampled: a copy of the stretch gives the same.
     const SDL_Rect at{static_cast<int>(c.target.x), static_cast<int>(c.target.y),
                       static_cast<int>(c.target.w), static_cast<int>(c.target.h)};
     if (at.w == c.source.w && at.h == c.source.h) return nullptr;  // not stretched

@@ -48,6 +48,15 @@ int LargestDifference(Uint32 p, Uint32 q) {
     return most;
 }
 
+// The picture's pixel tinted, as a copy leaves it.
+Uint32 TintedCopy(Uint32 s, blit::Tint t) {
+    const int mods[4] = {t.b, t.g, t.r, t.a};
+    Uint32 out = 0;
+    for (int i = 0; i < 4; ++i)
+        out |= static_cast<Uint32>(std::lround(Channel(s, 8 * i) * mods[i] / 255.0)) << (8 * i);
+    return out;
+}
+
 TEST(Blit, BlendsAndTintsEveryPixelAsTheFormulaSaysInBothPaths) {
     std::mt19937 random(7);
     const blit::Tint tints[] = {{}, {255, 219, 89, 240}, {0, 0, 0, 204}, {128, 255, 64, 255}};
@@ -65,11 +74,16 @@ TEST(Blit, BlendsAndTintsEveryPixelAsTheFormulaSaysInBothPaths) {
             SDL_BlitSurface(target.get(), nullptr, before.get(), nullptr);
             const SDL_Rect all{0, 0, width, 3};
             blit::Copy(target.get(), picture.get(), all, all, all, tint, true, SDL_FLIP_NONE);
+            SurfacePtr copied = Make(width, 3, 0);
+            blit::Copy(copied.get(), picture.get(), all, all, all, tint, false, SDL_FLIP_NONE);
             for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < width; ++x) {
                     const Uint32 want = Expected(At(picture.get(), x, y), At(before.get(), x, y), tint);
                     EXPECT_LE(LargestDifference(At(target.get(), x, y), want), 2)
                         << "width " << width << " pixel " << x << "," << y;
+                    EXPECT_LE(LargestDifference(At(copied.get(), x, y),
+                                                TintedCopy(At(picture.get(), x, y), tint)), 1)
+                        << "copied, width " << width << " pixel " << x << "," << y;
                 }
         }
     }
