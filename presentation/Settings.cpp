@@ -9,12 +9,14 @@
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "match/Game.h"
+#include "match/Dev_GameManager.h"
 #include "match/RoutinesManager.h"
 #include "online/FirebaseStorageScript.h"
 #include "online/ResourcesGame.h"
 #include "persistence/Files.h"
 #include "persistence/PreferenceKeys.h"
 #include "presentation/Constants.h"
+#include "presentation/MusicManager.h"
 #include "presentation/Technical.h"
 #include "presentation/Templates.h"
 #include "presentation/UI.h"
@@ -352,9 +354,27 @@ engine::Routine Settings::ShowTutorialRoutine() {
             self->videoPlayer->Play();
             self->videoPlayer->SetTime(0);
             UI::HideAll();
+            self->HoldTableForVideo(true);
             co_return;
         }
         co_await engine::NextFrame();
+    }
+}
+
+void Settings::HoldTableForVideo(bool hold) {
+    if (hold == tableHeld_) return;
+    tableHeld_ = hold;
+    engine::Engine& engine = engine::Engine::Current();
+    if (auto* dev = engine.FindObjectOfType<Dev_GameManager>()) dev->isPaused = hold;
+    MusicManager* manager = MusicManager::Instance.get();
+    auto* music = manager ? manager->gameObject().GetComponent<engine::AudioSource>() : nullptr;
+    if (!music) return;
+    if (hold && music->isPlaying()) {
+        music->Pause();
+        musicHeld_ = true;
+    } else if (!hold && musicHeld_) {
+        music->UnPause();
+        musicHeld_ = false;
     }
 }
 
@@ -379,6 +399,7 @@ void Settings::EndReached(engine::VideoPlayer&) {
     if (mainCamera) mainCamera->SetActive(true);
     if (closeVideoButton) closeVideoButton->gameObject().SetActive(false);
     UI::ShowMenu(UI::Menu::Game);
+    HoldTableForVideo(false);
 }
 
 void Settings::RemapRefs(const engine::CloneMap& map) {

@@ -81,6 +81,8 @@ protected:
 
 private:
     engine::Routine ShowTutorialRoutine();
+    // While the video plays over the table, the match's clock and the game's music wait.
+    void HoldTableForVideo(bool hold);
     engine::Routine AutoRotationChecker();
     static engine::Routine ReplaceWhenAtRest(engine::Ref<Card> card);
     void PlacePiles(bool landscape);
@@ -90,6 +92,8 @@ private:
     bool _isDrawThree = true;
     engine::RoutineHandle autoRotation_;
     engine::Ref<engine::GameObject> videoObject_;
+    bool tableHeld_ = false;
+    bool musicHeld_ = false;
     static inline engine::ScreenOrientation currentScreen_ = engine::ScreenOrientation::Portrait;
     static inline bool fetchingTutorial_ = false;
 };

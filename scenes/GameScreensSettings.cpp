@@ -140,8 +140,8 @@ void LegalLink(GameObject* panel, const std::string& name, Vector2 position,
     };
 }
 
-// The tutorial video's template: a full-screen picture the player paints its frames into, with
-// its sound; and the button that closes it, above everything.
+// The tutorial video's template: a black cover with a full-screen picture the player paints its
+// frames into, with its sound; and the button that closes it, above everything.
 }  // namespace
 
 void BuildTutorialVideo(GameObject* canvas, GameObject* uiObject) {
@@ -150,8 +150,10 @@ void BuildTutorialVideo(GameObject* canvas, GameObject* uiObject) {
     if (!shelf || !holder || !holder->GetComponent<Settings>()) return;
     Settings& settings = *holder->GetComponent<Settings>();
     GameObject* video = FullScreen("VideoCamera", shelf);
-    auto* picture = AddImage(video, Color::White());
+    AddImage(video, Color::Black());  // what shows before the first picture and around it
+    auto* picture = AddImage(FullScreen("Picture", video), Color::White(), false);
     picture->preserveAspect = true;
+    picture->SetEnabled(false);  // the player shows it with its first picture
     auto* player = video->AddComponent<engine::VideoPlayer>();
     player->targetImage = picture;
     video->AddComponent<engine::AudioSource>();

@@ -251,6 +251,7 @@ void VideoPlayer::ShowDuePictures() {
         texture->height = due->height;
         texture->pixels = std::move(due->pixels);
         image->sprite = Sprite::FromTexture(std::move(texture));
+        if (!image->enabled()) image->SetEnabled(true);
     }
 }
 

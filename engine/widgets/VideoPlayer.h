@@ -26,7 +26,7 @@ public:
     ~VideoPlayer() override;
 
     std::string url;
-    Ref<Image> targetImage;  // shows the frames
+    Ref<Image> targetImage;  // shows the frames; enabled with the first
     bool isLooping = false;
     bool playOnAwake = false;
     Event<VideoPlayer&> loopPointReached;

@@ -289,8 +289,16 @@ TEST(TutorialVideo, PlaysWithSoundAndClosesAtItsEndOrWithClose) {
         std::filesystem::create_directories(Constants::RESOURCES_PATH + "/Resources");
         harness::WriteSmallVideo(Constants::RESOURCES_PATH + "/Resources/Tutorial.mp4", 30);
         Settings& s = *Settings::Instance;
+        ASSERT_TRUE(MusicManager::Instance);
+        auto* source = MusicManager::Instance->gameObject().GetComponent<engine::AudioSource>();
+        ASSERT_TRUE(source);
+        engine::AudioSource& music = *source;
+        ASSERT_TRUE(music.isPlaying());
+        m.Play("wait 2.5\n");  // the match's clock runs
         s.ShowTutorial();
         m.Play("wait 0.25\n");
+        const float clock = m.game().TimeAttackTime();
+        EXPECT_FALSE(music.isPlaying()) << "the game's music waits for the video";
         ASSERT_TRUE(s.videoPlayer);
         EXPECT_TRUE(s.videoPlayer->isPlaying());
         ASSERT_TRUE(s.audioSource);
@@ -303,19 +311,23 @@ TEST(TutorialVideo, PlaysWithSoundAndClosesAtItsEndOrWithClose) {
                 EXPECT_FALSE(panel->activeSelf()) << panel->name() << " under the video";
             }
         }
+        m.Play("wait 0.5\n");
+        EXPECT_FLOAT_EQ(m.game().TimeAttackTime(), clock) << "the match waits for the video";
         if (pressClose) {
             m.session().PressNamed("CloseVideo");
             m.Play("wait 0.1\n");
         } else {
-            m.Play("wait 0.6\n");
             ASSERT_TRUE(s.videoPlayer) << "still playing";
             EXPECT_TRUE(s.videoPlayer->isPlaying());
-            m.Play("wait 0.4\n");
+            m.Play("wait 0.5\n");
         }
         EXPECT_FALSE(s.videoPlayer);
         EXPECT_FALSE(video) << "the video object is destroyed";
         EXPECT_FALSE(s.closeVideoButton->gameObject().activeInHierarchy());
         EXPECT_EQ(UI::menuCurrent, UI::Menu::Game);
+        EXPECT_TRUE(music.isPlaying());
+        m.Play("wait 1\n");
+        EXPECT_LT(m.game().TimeAttackTime(), clock) << "and goes on after it";
     }
 }
 
