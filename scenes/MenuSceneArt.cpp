@@ -34,21 +34,23 @@ SpritePtr Shape(engine::Vector2 size, float radius, float thickness) {
     const Key key{size.x, size.y, radius, thickness};
     if (auto it = made.find(key); it != made.end()) return it->second;
 
-    auto t = std::make_shared<engine::Texture>();
-    t->name = "menu shape";
-    t->width = std::max(4, static_cast<int>(std::lround(size.x * kDetail)));
-    t->height = std::max(4, static_cast<int>(std::lround(size.y * kDetail)));
-    const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
-    const float r = radius * kDetail, rim = thickness * kDetail;
-    t->pixels.resize(static_cast<size_t>(t->width * t->height));
-    for (int py = 0; py < t->height; ++py) {
-        for (int px = 0; px < t->width; ++px) {
-            const float x = px + 0.5f, y = py + 0.5f;
-            float a = Coverage(x, y, w / 2, h / 2, w, h, r);
-            if (rim > 0) a -= Coverage(x, y, w / 2, h / 2, w - 2 * rim, h - 2 * rim, r - rim);
-            t->pixels[static_cast<size_t>(py * t->width + px)] = Pack({1, 1, 1, a});
+    const int tw = std::max(4, static_cast<int>(std::lround(size.x * kDetail)));
+    const int th = std::max(4, static_cast<int>(std::lround(size.y * kDetail)));
+    // Painted when first drawn: a headless run never shows it.
+    auto t = engine::Texture::OnFirstUse("menu shape", tw, th, [tw, th, radius, thickness] {
+        const float w = static_cast<float>(tw), h = static_cast<float>(th);
+        const float r = radius * kDetail, rim = thickness * kDetail;
+        std::vector<uint32_t> pixels(static_cast<size_t>(tw * th));
+        for (int py = 0; py < th; ++py) {
+            for (int px = 0; px < tw; ++px) {
+                const float x = px + 0.5f, y = py + 0.5f;
+                float a = Coverage(x, y, w / 2, h / 2, w, h, r);
+                if (rim > 0) a -= Coverage(x, y, w / 2, h / 2, w - 2 * rim, h - 2 * rim, r - rim);
+                pixels[static_cast<size_t>(py * tw + px)] = Pack({1, 1, 1, a});
+            }
         }
-    }
+        return pixels;
+    });
     return made[key] = engine::Sprite::FromTexture(t);
 }
 
