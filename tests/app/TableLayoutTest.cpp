@@ -8,7 +8,9 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "app/HeadlessSession.h"
 #include "app/PlayScript.h"
 #include "engine/widgets/Button.h"
 #include "match/Game.h"
@@ -108,6 +110,44 @@ TEST(TableLayout, EveryOrientationAndHandKeepsTheHudByItsPilesAndTheCardsInPlace
         };
         for (const auto& root : session->engine().activeScene().roots()) visit(*root);
         session.reset();  // before its data folder goes
+    }
+}
+
+// A first-ever match in either shape: the first-play hand starts on the stock and glides onto
+// the lanes as the table lies.
+TEST(TableLayout, TheFirstPlayHandStartsOnTheStockAndPointsAtTheLanes) {
+    for (bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        harness::TempFolder folder;
+        app::Options options;
+        options.headless = true;
+        options.landscape = landscape;
+        options.firstRun = true;
+        options.frameTime = 1.0 / 64;
+        app::HeadlessSession session(options, folder.path());
+        ASSERT_TRUE(session.StartMatch());
+        session.Advance(0.5);
+        for (const char* label : {"NEXT", "NEXT", "GOT IT"}) {
+            ASSERT_TRUE(session.PressLabelled(label)) << label;
+            session.Advance(0.5);
+        }
+        const GameObject& hand = Named("Hand");
+        ASSERT_TRUE(hand.activeInHierarchy());
+        const engine::Rect stock = ClosedStack::Instance->rectTransform().WorldRect();
+        const engine::Rect at = hand.rectTransform().WorldRect();
+        const engine::Vector2 centre{at.x + at.width / 2, at.y + at.height / 2};
+        EXPECT_TRUE(stock.Contains(centre)) << "on the stock";
+        // Its glides end over each lane's first card in turn.
+        std::vector<float> over;
+        for (int frame = 0; frame < 64 * 8 && hand.activeInHierarchy(); ++frame) {
+            session.Frame();
+            const float x = CentreX(hand);
+            for (const auto& lane : FinalStack::Instance)
+                if (std::abs(x - CentreX(lane->gameObject())) < 1 &&
+                    (over.empty() || std::abs(over.back() - x) > 1))
+                    over.push_back(x);
+        }
+        EXPECT_EQ(over.size(), 3u) << "each lane once";
     }
 }
 

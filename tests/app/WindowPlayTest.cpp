@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -59,11 +61,19 @@ struct Child {
     ~Child() { Stop(pid); }
 };
 
-// Window pixels of a canvas point: the 540 x 960 window shows the 1080 x 1920 canvas at half
-// size, origin at the centre, y up.
-std::string At(float canvasX, float canvasY) {
-    return std::to_string(static_cast<int>(270 + canvasX / 2)) + " " +
-           std::to_string(static_cast<int>(480 - canvasY / 2));
+// Window pixels of a canvas point: the canvas fits its 1080 x 1920 units into the window (a
+// 540 x 960 window shows it at half size), origin at the centre, y up.
+struct WindowPoint {
+    int x, y;
+};
+WindowPoint PixelOf(float canvasX, float canvasY, int width = 540, int height = 960) {
+    const float scale = std::min(width / 1080.0f, height / 1920.0f);
+    return {static_cast<int>(width / 2.0f + canvasX * scale),
+            static_cast<int>(height / 2.0f - canvasY * scale)};
+}
+std::string At(float canvasX, float canvasY, int width = 540, int height = 960) {
+    const WindowPoint p = PixelOf(canvasX, canvasY, width, height);
+    return std::to_string(p.x) + " " + std::to_string(p.y);
 }
 
 struct Display {
@@ -73,8 +83,8 @@ struct Display {
         return "DISPLAY=" + name + " xdotool " + command + " >/dev/null 2>&1";
     }
     bool Do(const std::string& command) const { return std::system(xdo(command).c_str()) == 0; }
-    void Click(float x, float y) const {
-        Do("mousemove " + At(x, y) + " sleep 0.05 click 1");
+    void Click(float x, float y, int width = 540, int height = 960) const {
+        Do("mousemove " + At(x, y, width, height) + " sleep 0.05 click 1");
         std::this_thread::sleep_for(250ms);
     }
     void Drag(float fromX, float fromY, float toX, float toY) const {
@@ -117,6 +127,70 @@ int ReportsIn(const std::string& store) {
     }
     sqlite3_close(db);
     return count;
+}
+
+// The X server's own picture of its screen, as Xvfb keeps it in a file (-fbdir): an XWD image,
+// a big-endian header then the pixels.
+struct ScreenFile {
+    std::string bytes;
+    uint32_t Field(int i) const {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 * i;
+        return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    }
+    // Calls f(r, g, b) for each pixel of a square around a point.
+    template <class F>
+    void ForEachAround(WindowPoint p, int half, F f) const {
+        const uint32_t header = Field(0), width = Field(4), height = Field(5);
+        const uint32_t lsbFirst = Field(7) == 0, perLine = Field(12), colours = Field(19);
+        const uint32_t masks[3] = {Field(14), Field(15), Field(16)};
+        const size_t pixels = header + 12 * size_t(colours);
+        for (int y = std::max(0, p.y - half); y < std::min<int>(int(height), p.y + half); ++y)
+            for (int x = std::max(0, p.x - half); x < std::min<int>(int(width), p.x + half); ++x) {
+                const size_t at = pixels + size_t(y) * perLine + size_t(x) * 4;
+                if (at + 4 > bytes.size()) continue;
+                const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+                const uint32_t v = lsbFirst ? (b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24)
+                                            : (uint32_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]);
+                double c[3];
+                for (int i = 0; i < 3; ++i)
+                    c[i] = double((v & masks[i]) >> __builtin_ctz(masks[i]));
+                f(c[0], c[1], c[2]);
+            }
+    }
+    std::array<double, 3> MeanAround(WindowPoint p, int half) const {
+        std::array<double, 3> mean{};
+        int n = 0;
+        ForEachAround(p, half, [&](double r, double g, double b) {
+            mean[0] += r, mean[1] += g, mean[2] += b, ++n;
+        });
+        for (double& m : mean) m = n ? m / n : 0;
+        return mean;
+    }
+    // The share of the pixels around a point that are near white (a card's face).
+    double WhiteShare(WindowPoint p, int half) const {
+        int n = 0, white = 0;
+        ForEachAround(p, half, [&](double r, double g, double b) {
+            white += r > 220 && g > 220 && b > 210, ++n;
+        });
+        return n ? double(white) / n : 0;
+    }
+};
+
+ScreenFile ReadScreen(const std::string& folder) {
+    std::ifstream in(folder + "/Xvfb_screen0", std::ios::binary);
+    std::stringstream data;
+    data << in.rdbuf();
+    return {data.str()};
+}
+
+std::string ReadCommand(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
 }
 
 TEST(WindowPlay, AMatchPlayedWithTheMouseInAWindowEndsWithAReportedScore) {
@@ -164,3 +238,147 @@ TEST(WindowPlay, AMatchPlayedWithTheMouseInAWindowEndsWithAReportedScore) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the screen shows where the layout puts a face-up card, the stock's back and the felt.
+struct Looks {
+    bool white, blue, felt;
+    std::array<double, 3> mean;
+};
+Looks LooksAt(const ScreenFile& screen, WindowPoint p) {
+    const auto m = screen.MeanAround(p, 6);
+    // A face's pips may lie under the point: most of the square round it is white all the same.
+    return {screen.WhiteShare(p, 14) > 0.4, m[2] > m[0] + 60 && m[2] > m[1] + 30,
+            m[1] > m[0] + 30 && m[1] > m[2], m};
+}
+std::ostream& operator<<(std::ostream& out, const Looks& l) {
+    return out << " (mean " << l.mean[0] << ", " << l.mean[1] << ", " << l.mean[2] << ")";
+}
+
+// Where the window lies on the X screen and how large it is, as the X server has it.
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    // The screen pixel of a canvas point.
+    WindowPoint Of(float canvasX, float canvasY) const {
+        const WindowPoint p = PixelOf(canvasX, canvasY, width, height);
+        return {x + p.x, y + p.y};
+    }
+};
+Geometry WindowGeometry(const Display& display) {
+    const std::string out = ReadCommand("DISPLAY=" + display.name +
+                                        " xdotool search --name Cardivo getwindowgeometry 2>/dev/null");
+    Geometry g;
+    const size_t position = out.find("Position: "), size = out.find("Geometry: ");
+    if (position != std::string::npos) std::sscanf(out.c_str() + position, "Position: %d,%d", &g.x, &g.y);
+    if (size != std::string::npos) std::sscanf(out.c_str() + size, "Geometry: %dx%d", &g.width, &g.height);
+    return g;
+}
+
+void ClickAt(const Display& display, const Geometry& g, float canvasX, float canvasY) {
+    const WindowPoint p = g.Of(canvasX, canvasY);
+    display.Do("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.05 click 1");
+    std::this_thread::sleep_for(250ms);
+}
+
+}  // namespace
+
+// The orientation switch turns the real window (540 x 960 to 960 x 540 and back) mid-match, and
+// what the X server shows afterwards is the table laid out for the new shape: the placed card on
+// its lane, the stock where the layout puts it, felt where they were before.
+TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePilesAre) {
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    harness::TempFolder folder, screenFolder;
+    Display display;
+    display.name = ":" + std::to_string(270 + getpid() % 200);
+    // Square, so that the window fits in either shape.
+    display.server.pid = Spawn({"Xvfb", display.name, "-screen", "0", "960x960x24", "-fbdir",
+                                screenFolder.path(), "-nolisten", "tcp"});
+    std::string socket = "/tmp/.X11-unix/X" + display.name.substr(1);
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
+    {
+        // A returning player: PLAY deals at once, with no tutorial over the table.
+        std::ofstream prefs(folder.path() + "/preferences.txt");
+        prefs << "i\tfirst_time\t1\ni\tIGT\t1\n";
+    }
+
+    Child game{Spawn({CARDIVO_BINARY, "--data-dir", folder.path()},
+                     {"DISPLAY=" + display.name, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"})};
+    const std::string log = folder.path() + "/cardivo.log";
+    ASSERT_TRUE(display.Do("search --sync --onlyvisible --name Cardivo")) << "no window";
+    ASSERT_TRUE(WaitForLog(log, "No need to rate", 30s)) << "the menu did not start";
+    std::this_thread::sleep_for(300ms);
+    Geometry g = WindowGeometry(display);
+    ASSERT_EQ(std::pair(g.width, g.height), std::pair(540, 960));
+    ClickAt(display, g, 0, -250);  // PLAY
+    ASSERT_TRUE(WaitForLog(log, "Local seed ", 30s)) << Read(log);
+    // The platform's cover and the splash go; the dealt stock shows in its place.
+    auto until = std::chrono::steady_clock::now() + 20s;
+    while (!LooksAt(ReadScreen(screenFolder.path()), g.Of(-320, -650 + 110)).blue &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(500ms);
+    ClickAt(display, g, -320, -650);  // turn the stock's top card
+    {
+        const WindowPoint from = g.Of(0, -650), to = g.Of(-320, 560 - 725);
+        std::string steps = "mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) +
+                            " sleep 0.05 mousedown 1";
+        for (int i = 1; i <= 6; ++i)
+            steps += " sleep 0.03 mousemove " + std::to_string(from.x + (to.x - from.x) * i / 6) +
+                     " " + std::to_string(from.y + (to.y - from.y) * i / 6);
+        display.Do(steps + " sleep 0.05 mouseup 1");  // onto the first lane
+    }
+    ASSERT_TRUE(WaitForLog(log, "Correct Step", 10s)) << Read(log);
+    std::this_thread::sleep_for(800ms);
+
+    // Portrait: the card on lane 1 (its middle 168 under the lane's top), the stock's back
+    // (above the emblem in its middle).
+    const float cardMiddle = 560 - 168;
+    ScreenFile screen = ReadScreen(screenFolder.path());
+    EXPECT_TRUE(LooksAt(screen, g.Of(-320, cardMiddle)).white) << "the placed card" << LooksAt(screen, g.Of(-320, cardMiddle));
+    EXPECT_TRUE(LooksAt(screen, g.Of(-320, -650 + 110)).blue) << "the stock" << LooksAt(screen, g.Of(-320, -650 + 110));
+
+    // Settings from the in-game menu, then the orientation switch (the panel closes itself).
+    auto count = [&](const std::string& line) {
+        const std::string text = Read(log);
+        size_t n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+        return n;
+    };
+    auto waitForMore = [&](const std::string& line, size_t before) {
+        const auto limit = std::chrono::steady_clock::now() + 15s;
+        while (count(line) <= before && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(50ms);
+    };
+    auto pressSwitch = [&](bool turns) {
+        const size_t menus = count("Menu.Main"), scales = count("Screen scale factor");
+        display.Do("key Escape");
+        waitForMore("Menu.Main", menus);
+        std::this_thread::sleep_for(400ms);  // the panel slides in
+        ClickAt(display, g, 195, 250);       // SETTINGS
+        std::this_thread::sleep_for(400ms);
+        ClickAt(display, g, 0, -168);  // the orientation switch
+        if (turns) waitForMore("Screen scale factor", scales);
+        std::this_thread::sleep_for(400ms);  // a frame or two in the new shape
+        g = WindowGeometry(display);
+    };
+    pressSwitch(true);
+    EXPECT_EQ(std::pair(g.width, g.height), std::pair(960, 540)) << "the window turns";
+    screen = ReadScreen(screenFolder.path());
+    // Landscape: lane 1 at x -448 with its top at 720 and cards 1.4 times the size; the stock at
+    // (-950, 420); where the stock lay in portrait, felt.
+    EXPECT_TRUE(LooksAt(screen, g.Of(-448, 720 - 168 * 1.4f)).white) << "the placed card follows its lane" << LooksAt(screen, g.Of(-448, 720 - 168 * 1.4f));
+    EXPECT_TRUE(LooksAt(screen, g.Of(-950, 420 + 110 * 1.4f)).blue) << "the stock" << LooksAt(screen, g.Of(-950, 420 + 110 * 1.4f));
+    EXPECT_TRUE(LooksAt(screen, g.Of(-320, -650)).felt) << "nothing left behind" << LooksAt(screen, g.Of(-320, -650));
+    EXPECT_NE(Read(log).find("Screen scale factor 0.281250"), std::string::npos) << "the canvas";
+
+    pressSwitch(false);  // to autorotation: on a desktop only the label changes
+    EXPECT_EQ(std::pair(g.width, g.height), std::pair(960, 540));
+    pressSwitch(true);  // back to portrait
+    EXPECT_EQ(std::pair(g.width, g.height), std::pair(540, 960)) << "and turns back";
+    screen = ReadScreen(screenFolder.path());
+    EXPECT_TRUE(LooksAt(screen, g.Of(-320, cardMiddle)).white) << "the card back on its lane" << LooksAt(screen, g.Of(-320, cardMiddle));
+    EXPECT_TRUE(LooksAt(screen, g.Of(-320, -650 + 110)).blue) << "the stock back in its place" << LooksAt(screen, g.Of(-320, -650 + 110));
+    EXPECT_NE(Read(log).find("Screen scale factor 0.500000"), std::string::npos);
+}
