@@ -213,15 +213,15 @@ void BuildShopPanel(engine::GameObject* canvas, MenuManager& menu) {
 
 void BuildRatePanel(engine::GameObject* canvas, MenuManager& menu) {
     engine::GameObject* window = nullptr;
-    engine::GameObject* panel = Overlay("RatePanel", canvas, {900, 820}, &window);
+    engine::GameObject* panel = Overlay("RatePanel", canvas, {900, 860}, &window);
     Label("Title", window, 290, "Enjoying Cardivo?", 66, engine::Color::White(), true);
     Label("Stars", window, 140, "\u2605\u2605\u2605\u2605\u2605", 110, theme::kGold, false);
     Label("Text", window, 0, "A quick rating helps other players\nfind the tables.", 42,
           {1, 1, 1, 0.8f}, false);
-    Bind(RoundButton("RateNowButton", window, {0, -180}, {600, 140}, "RATE NOW", 60, kPlay), &menu,
+    Bind(RoundButton("RateNowButton", window, {0, -170}, {600, 140}, "RATE NOW", 60, kPlay), &menu,
          &MenuManager::RateButton);
     engine::Button* later =
-        RoundButton("RateLaterButton", window, {0, -320}, {600, 100}, "Later", 46, kQuiet);
+        RoundButton("RateLaterButton", window, {0, -330}, {600, 120}, "Later", 46, kQuiet);
     Bind(later, &menu, &MenuManager::CloseRateUsPanel);
     later->gameObject().AddComponent<engine::BackKeyButton>();
     menu.RatePanel = panel;

@@ -138,6 +138,10 @@ TEST_P(ScreenShots, TheMenuUsesTheScreensWidthWithControlsAFingerCanHit) {
         for (const auto& child : o.children()) visit(*child);
     };
     visit(*engine::GameObject::Find("Menu"));
+    session->PressNamed("RateUsButton");
+    session->Advance(0.5);
+    Shoot("menu-rate");
+    visit(*engine::GameObject::Find("RatePanel"));
     const engine::Rect brand = engine::GameObject::Find("Title")->rectTransform().WorldRect();
     const engine::Rect play = engine::GameObject::Find("PlayButton")->rectTransform().WorldRect();
     if (GetParam()) {

@@ -303,7 +303,9 @@ TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePil
         prefs << "i\tfirst_time\t1\ni\tIGT\t1\n";
     }
 
-    Child game{Spawn({CARDIVO_BINARY, "--data-dir", folder.path()},
+    // A fixed deal whose first card (the two of clubs) shows white where its middle is.
+    Child game{Spawn({CARDIVO_BINARY, "--data-dir", folder.path(), "--platform-seed", "2",
+                      "--engine-seed", "1"},
                      {"DISPLAY=" + display.name, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"})};
     const std::string log = folder.path() + "/cardivo.log";
     ASSERT_TRUE(display.Do("search --sync --onlyvisible --name Cardivo")) << "no window";
