@@ -6,12 +6,14 @@
 #include "app/HeadlessSession.h"
 #include "engine/Preferences.h"
 #include "match/Game.h"
+#include "online/Daily.h"
 #include "persistence/PreferenceKeys.h"
 #include "platform/SharedRandomSource.h"
+#include "presentation/Technical.h"
 
 namespace app {
 
-nlohmann::json DealOnly(HeadlessSession& session, DealKind kind) {
+nlohmann::json DealOnly(HeadlessSession& session, DealKind kind, DateTime date) {
     // A first-time player's first frame shows the tutorial and deals nothing, so the deal below
     // is the only one.
     engine::Preferences::SetInt(PrefKeys::FirstTime, 0);
@@ -23,7 +25,9 @@ nlohmann::json DealOnly(HeadlessSession& session, DealKind kind) {
     uint64_t engineDraws = session.engine().random().drawCount();
     switch (kind) {
         case DealKind::TimeAttack: game->NewGame(true); break;
-        case DealKind::Daily: game->StartGame(0, false, true, false); break;
+        case DealKind::Daily:
+            if (Daily::Instance) Daily::Instance->PlayDaily(date);
+            break;
         case DealKind::Regular: game->NewGame(false); break;
     }
     nlohmann::json deck = nlohmann::json::array();
@@ -31,9 +35,14 @@ nlohmann::json DealOnly(HeadlessSession& session, DealKind kind) {
         for (const auto& c : game->deck->cardsSerialized)
             deck.push_back(CardName(static_cast<CardData::Number>(c.number),
                                     static_cast<CardData::Suit>(c.suit)));
-    return {{"deck", deck},
+    nlohmann::json out = {{"deck", deck},
             {"draws", platform::RangeDrawCount() - draws},
             {"engineDraws", session.engine().random().drawCount() - engineDraws}};
+    if (kind == DealKind::Daily) {
+        out["date"] = Technical::ConvertDateTimeToDateString(date);
+        out["seed"] = Daily::DailySeed(date);
+    }
+    return out;
 }
 
 }  // namespace app

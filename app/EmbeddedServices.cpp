@@ -8,16 +8,19 @@ namespace app {
 
 EmbeddedServices::EmbeddedServices(std::string dataFolder,
                                    std::function<void(bool, std::string)> report,
-                                   std::string tutorialRecorder) {
+                                   std::string tutorialRecorder,
+                                   std::optional<std::string> date) {
     std::promise<std::string> started;
     root_ = started.get_future().share();
     starter_ = std::thread([this, folder = std::move(dataFolder), report = std::move(report),
                             started = std::move(started),
-                            recorder = std::move(tutorialRecorder)]() mutable {
+                            recorder = std::move(tutorialRecorder),
+                            date = std::move(date)]() mutable {
         try {
             services::ServerOptions options;
             options.dataDir = folder + "/services";
             options.tutorialRecorder = recorder;
+            options.date = date;
             auto server = std::make_unique<services::Server>(options);
             server->Start();
             const std::string root = server->BaseUrl();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -19,8 +20,10 @@ class EmbeddedServices {
 public:
     // `report` gets one line about the outcome, from the starting thread. `tutorialRecorder`:
     // the game program that records the tutorial video when it is first asked for (none: "").
+    // `date` (YYYY-MM-DD) pins the services' day.
     EmbeddedServices(std::string dataFolder, std::function<void(bool ok, std::string)> report,
-                     std::string tutorialRecorder = "");
+                     std::string tutorialRecorder = "",
+                     std::optional<std::string> date = std::nullopt);
     ~EmbeddedServices();
     EmbeddedServices(const EmbeddedServices&) = delete;
     EmbeddedServices& operator=(const EmbeddedServices&) = delete;

@@ -8,12 +8,14 @@
 #include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "online/Addresses.h"
+#include "online/NetworkTime.h"
 #include "online/Outbox.h"
 #include "online/ResourcesGame.h"
 #include "online/Transport.h"
 #include "persistence/GameData.h"
 #include "platform/ScoreReport.h"
 #include "platform/TournamentRandom.h"
+#include "presentation/Technical.h"
 #include "scenes/GameScene.h"
 #include "scenes/MenuScene.h"
 
@@ -85,9 +87,11 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
     });
     engine_->RegisterScene("0_MainMenu", scenes::BuildMenuScene);
     engine_->RegisterScene("0_Main Developer", scenes::BuildGameScene);
-    // A new run of the application: the identifier is asked for again.
+    // A new run of the application: the identifier and the server's date are asked for again.
     GameData::ResetForNewRun();
     ResourcesGame::ForgetAll();
+    NetworkTime::ForgetDateCurrent();
+    NetworkTime::PinDeviceDate(options.date);
     ChooseServices(options, dataFolder, embeddedServices);
 }
 
@@ -106,6 +110,8 @@ void GameRuntime::ChooseServices(const Options& options, const std::string& data
         // tutorial video for them.
         std::error_code ec;
         const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+        std::optional<std::string> date;
+        if (options.date) date = Technical::ConvertDateTimeToDateString(*options.date);
         embedded_ = std::make_unique<EmbeddedServices>(
             dataFolder,
             [engine](bool ok, std::string line) {
@@ -114,7 +120,7 @@ void GameRuntime::ChooseServices(const Options& options, const std::string& data
                                        line);
                 });
             },
-            ec ? "" : self);
+            ec ? "" : self, date);
         online::addresses::UseServices(embedded_->root());
     }
     // Writes an earlier run could not deliver go out now.

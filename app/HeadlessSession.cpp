@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 #include "app/CardNotation.h"
 #include "engine/GameObject.h"
@@ -15,9 +16,12 @@
 #include "engine/widgets/Text.h"
 #include "match/Game.h"
 #include "match/RoutinesManager.h"
+#include "online/Daily.h"
+#include "online/Outbox.h"
 #include "persistence/GameData.h"
 #include "persistence/PreferenceKeys.h"
 #include "presentation/FinishPopUp.h"
+#include "presentation/Technical.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
@@ -64,7 +68,10 @@ nlohmann::json CardsOf(const CardsStack& pile) {
 
 HeadlessSession::HeadlessSession(const Options& options, const std::string& dataFolder)
     : backend_(options.landscape ? engine::Vector2{1920, 1080} : engine::Vector2{1080, 1920}),
-      runtime_(backend_, options, dataFolder),
+      // A daily match is an online match: its result goes to the services, our own unless
+      // others are given.
+      runtime_(backend_, options, dataFolder, false,
+               options.kind == DealKind::Daily && !options.dealOnly),
       engine_(&runtime_.engine()),
       frameTime_(options.frameTime),
       wallStart_(std::chrono::steady_clock::now()) {
@@ -109,6 +116,40 @@ bool HeadlessSession::StartMatch() {
         Frame();
     }
     return false;
+}
+
+bool HeadlessSession::PlayDaily(DateTime date) {
+    if (!Daily::Instance || !Game::Instance) {
+        engine::Log::Error("PlayDaily: the scene has no daily challenge or no match");
+        return false;
+    }
+    dailyDate_ = date;
+    Daily::Instance->PlayDaily(date);
+    Settle(5);
+    return Game::isDailyGame && Game::Instance && Game::Instance->deck.has_value();
+}
+
+bool HeadlessSession::WaitForDailyRecord(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    auto busy = [this] {
+        GameData* data = GameData::Instance.get();
+        return (data && data->DailySaveRunning()) ||
+               !online::outbox::Stored(engine_->dataFolder()).empty();
+    };
+    while (busy()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void HeadlessSession::BeforeReport() {
+    // The report leaves the scene, and a daily win's record with it: it reaches the services
+    // first.
+    if (dailyDate_ && Game::Instance && Game::Instance->isGameWon)
+        dailyRecorded_ = WaitForDailyRecord(std::chrono::seconds(10));
+    Capture();
 }
 
 bool HeadlessSession::TutorialShowing() const {
@@ -211,7 +252,7 @@ void HeadlessSession::TapLane(int lane) {
 void HeadlessSession::Stay(int lane) { PressNamed(("Stay" + std::to_string(lane)).c_str()); }
 
 void HeadlessSession::PressNamed(const char* objectName) {
-    if (std::string_view(objectName) == "Submit") Capture();  // the report leaves the scene
+    if (std::string_view(objectName) == "Submit") BeforeReport();
     engine::GameObject* control = engine::GameObject::Find(objectName);
     if (!control || !control->activeInHierarchy()) {
         Frame();  // a control that is not showing cannot be pressed
@@ -262,7 +303,7 @@ bool HeadlessSession::PressLabelled(std::string_view label) {
         Frame();  // a control that is not showing cannot be pressed
         return false;
     }
-    if (found->name() == "Submit") Capture();
+    if (found->name() == "Submit") BeforeReport();
     Tap(ScreenPointOf(*found));
     return true;
 }
@@ -351,6 +392,12 @@ nlohmann::json HeadlessSession::Summary() {
     s["popupFinalScore"] = popupFinalScore_;
     s["bestScore"] = engine::Preferences::GetInt(PrefKeys::HighScorePP);
     if (GameData::playerId) s["playerId"] = *GameData::playerId;
+    s["coins"] = GameData::Coins();
+    if (dailyDate_) {
+        s["daily"] = {{"date", Technical::ConvertDateTimeToDateString(*dailyDate_)},
+                      {"seed", Daily::DailySeed(*dailyDate_)},
+                      {"recorded", dailyRecorded_}};
+    }
     s["gameSeconds"] = engine_->time() - dealTime_;
     s["frames"] = engine_->frameCount();
     s["wallSeconds"] =

@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/headless/HeadlessBackend.h"
+#include "presentation/DateTime.h"
 
 class Card;
 
@@ -34,6 +35,11 @@ public:
     // first-time player, until the tutorial screen shows).
     bool StartMatch();
     bool TutorialShowing() const;
+    // Deals the daily challenge of `date` over the table, as the calendar's play does.
+    bool PlayDaily(DateTime date);
+    // Runs frames (a millisecond of wall time apart) until a daily win's record has been made
+    // and every write has left the outbox; false when `limit` passes first.
+    bool WaitForDailyRecord(std::chrono::milliseconds limit);
     void Frame();
     void Advance(double seconds);
     // Runs until no card moves and no lane countdown, collapse or score effect runs.
@@ -70,6 +76,7 @@ public:
 
 private:
     void Capture();
+    void BeforeReport();
     void WaitWhileMoving(const Card* card);
 
     engine::HeadlessBackend backend_;
@@ -79,6 +86,8 @@ private:
     nlohmann::json lastState_;
     nlohmann::json popupFinalScore_;  // what the finish popup last showed, once it has shown
     double dealTime_ = 0;
+    std::optional<DateTime> dailyDate_;  // the daily challenge played, if one is
+    bool dailyRecorded_ = false;
     std::chrono::steady_clock::time_point wallStart_;
 };
 

@@ -114,6 +114,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                         engine::Excerpt(*v);
                 return std::nullopt;
             }
+        } else if (a == "--date") {
+            auto v = value("a day, YYYY-MM-DD");
+            if (!v) return std::nullopt;
+            std::optional<DateTime> day;
+            int y = 0, m = 0, d = 0;
+            if (v->size() == 10 && (*v)[4] == '-' && (*v)[7] == '-' &&
+                ParseNumber(v->substr(0, 4), y) && ParseNumber(v->substr(5, 2), m) &&
+                ParseNumber(v->substr(8, 2), d) && DateTime::IsValidDate(y, m, d))
+                day = DateTime::Date(y, m, d);
+            if (!day) {
+                error = "--date: not a day of the calendar as YYYY-MM-DD: " + engine::Excerpt(*v);
+                return std::nullopt;
+            }
+            o.date = day;
         } else if (a == "--script") {
             if (!path(o.script, "a play script")) return std::nullopt;
         } else if (a == "--data-dir") {
@@ -188,7 +202,13 @@ std::string HelpText() {
            "  --bot                 a built-in player plays one whole match (headless)\n"
            "  --script FILE         replay a play script (headless)\n"
            "  --deal-only           deal one match and print its deck (headless)\n"
-           "  --kind K              with --deal-only: timeattack (default), daily or regular\n"
+           "  --kind K              with --deal-only: timeattack (default), daily or regular;\n"
+           "                        daily with --bot or --script: play the daily challenge of\n"
+           "                        --date (else today) on our own embedded services, or on\n"
+           "                        --services-url, where its result is recorded\n"
+           "  --date YYYY-MM-DD     pin today for the game and its embedded services (for tests\n"
+           "                        of the daily challenge and the daily bonus); with\n"
+           "                        --deal-only --kind daily: that day's deck\n"
            "  --json                print a JSON summary at the end\n"
            "  --first-run           with --bot or --script: play as a first-time player\n"
            "                        (the tutorial screen and the first-play hand show)\n"

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "presentation/DateTime.h"
+
 namespace app {
 
 enum class DealKind { TimeAttack, Daily, Regular };
@@ -42,6 +44,8 @@ struct Options {
     std::string renderer = "auto";          // the window's renderer: auto, software or gpu
     std::optional<std::pair<int, int>> windowSize;  // pixels; else half the reference
     double frameTime = 1.0 / 60.0;
+    // Today for the game and its embedded services (tests of the daily features).
+    std::optional<DateTime> date;
 };
 
 // Parses argv; on a bad argument returns nothing and sets `error`.

@@ -23,6 +23,7 @@
 #include "engine/sdl/SdlBackend.h"
 #include "engine/sdl/WindowLoop.h"
 #include "match/Game.h"
+#include "online/NetworkTime.h"
 #include "platform/DataFolder.h"
 #include "platform/TournamentRandom.h"
 #include "presentation/SplashScreen.h"
@@ -100,10 +101,16 @@ int RunHeadlessPlayer(const Options& options) {
     }
     nlohmann::json result;
     if (options.dealOnly) {
-        result = DealOnly(session, options.kind);
+        result = DealOnly(session, options.kind, options.date.value_or(NetworkTime::Today()));
     } else {
-        if (script && script->turns) Game::nextDealOverride = script->turns;
+        const bool daily = options.kind == DealKind::Daily;
+        if (script && script->turns && !daily) Game::nextDealOverride = script->turns;
         if (!session.StartMatch()) throw std::runtime_error("the match did not start");
+        if (daily) {
+            if (script && script->turns) Game::nextDealOverride = script->turns;
+            if (!session.PlayDaily(options.date.value_or(NetworkTime::Today())))
+                throw std::runtime_error("the daily challenge did not start");
+        }
         if (script) {
             RunPlayScript(*script, session);
         } else if (recorder) {
@@ -115,6 +122,9 @@ int RunHeadlessPlayer(const Options& options) {
             PlayBotMatch(session);
         }
         if (options.at) session.Advance(std::max(0.0, *options.at - session.engine().time()));
+        // A daily win not reported in the run is still recorded before the game closes.
+        if (daily && Game::Instance && Game::Instance->isGameWon)
+            session.WaitForDailyRecord(std::chrono::seconds(10));
         result = session.Summary();
     }
     if (options.screenshot) Screenshot(session.engine(), *options.screenshot);

@@ -34,6 +34,8 @@ public:
     // Class-level: kept across loads of the game scene.
     static inline State state = State::Empty;
     static inline bool isTimeAttack = false;
+    // The match on the table is a daily challenge (dealt from its date).
+    static inline bool isDailyGame = false;
     static inline bool isUndo = false;
     static int Steps() { return _steps; }
     static void SetSteps(int value);

@@ -7,6 +7,7 @@
 #include "match/Dev_GameManager.h"
 #include "match/Game.h"
 #include "match/RoutinesManager.h"
+#include "online/Daily.h"
 #include "persistence/Saving.h"
 #include "platform/ScoreReport.h"
 #include "presentation/Dev_SoundManager.h"
@@ -54,6 +55,7 @@ void Game::CheckForWin() {
 void Game::GameWon() {
     state = State::Win;
     Log::Info("Game won");
+    if (isDailyGame && Daily::Instance) Daily::Instance->DailyGameWon();
     Log::Info("<b><color=olive>SFX - WIN</color></b>");
     if (MusicManager* music = MusicManager::Instance.get())
         if (engine::AudioSource* source = music->musicSource()) source->Stop();

@@ -277,6 +277,7 @@ void Game::StartGame(int randomSeed, bool, bool isDailyGame, bool isTimeAttackGa
     isDrawThreeGame = false;
     if (ClosedStack::Instance) ClosedStack::Instance->cardsReturnedCounter = 0;
     isTimeAttack = isTimeAttackGame && !isDailyGame;
+    Game::isDailyGame = isDailyGame;
     if (RoutinesManager::Instance) RoutinesManager::Instance->StopAllRoutines();
     state = State::Start;
     GameLogic* logic = GameLogic::Instance.get();
@@ -300,6 +301,8 @@ void Game::StartGame(int randomSeed, bool, bool isDailyGame, bool isTimeAttackGa
     if (ScoreValueTxt) ScoreValueTxt->text = "0";
 
     if (isDailyGame) {
+        // The same deal for the same day on every machine: drawn from the date's seed alone.
+        GameLogic::SeededDeal fromTheDate(randomSeed);
         logic->GenerateDeckWinEasy(randomSeed, GameLogic::complexityDaily);
     } else if (isTimeAttack) {
         logic->GenerateDeckWinEasy(randomSeed, GameLogic::complexityTimeAttack);
@@ -315,6 +318,8 @@ void Game::StartGame(int randomSeed, bool, bool isDailyGame, bool isTimeAttackGa
         if (lane) UpdateStackScore(lane->id, 0, false);  // the clear emptied every lane
     if (ClosedStack::Instance) ClosedStack::Instance->UpdateCardCounter(TotalCards);
     if (RoutinesManager::Instance) RoutinesManager::Instance->StartRoutine(SmoothSpaw());
+    // Without a time-attack clock no time is left over for a time bonus.
+    if (!isTimeAttack) SetTimeAttackTime(0);
     if (isTimeAttack) {
         SetTimeAttackTime(static_cast<float>(Constants::SECONDS_TIME_ATTACK));
         // Only the latest deal's start may start the clocks (see IsTimerAfterCard).
@@ -354,6 +359,8 @@ void Game::IsTimerAfterCard() {
     if (pendingClockStarts_ > 0) --pendingClockStarts_;
     // A later deal scheduled its own start; the clocks begin with that one, once.
     if (pendingClockStarts_ > 0) return;
+    // A daily or ordinary deal made since has no clock to start.
+    if (!isTimeAttack) return;
     RoutinesManager* routines = RoutinesManager::Instance.get();
     if (!routines) return;
     routines->timeAttackTimer = routines->StartRoutine(TimeAttackTimer());

@@ -8,8 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/CloneMap.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "match/Game.h"
+#include "online/Daily.h"
 #include "online/FirebaseDatabaseScript.h"
 #include "online/NetworkTime.h"
 #include "persistence/Files.h"
@@ -180,7 +182,11 @@ void GameData::DailyWon(int steps, float time, DateTime dailyDate) {
     // The services' day decides (the device's only until it is known): turning the device's
     // clock back to a past day earns no crown.
     result.isOnTime = dailyDate.SameDay(NetworkTime::Today());
-    StartRoutine(DailyWonServerSave(result, dailyDate));
+    dailySave_ = StartRoutine(DailyWonServerSave(result, dailyDate));
+}
+
+bool GameData::DailySaveRunning() const {
+    return engine::Engine::Current().routines().IsRunning(dailySave_);
 }
 
 engine::Routine GameData::DailyWonServerSave(DailyGameResult result, DateTime dailyDate) {
@@ -225,6 +231,7 @@ engine::Routine GameData::DailyWonServerSave(DailyGameResult result, DateTime da
             const int crownCount = *count + 1;
             DB::WriteValue(DB::WriteRequest<std::string>(crownsPath + "/crowns",
                                                          std::to_string(crownCount), false));
+            if (Daily::Instance) Daily::Instance->SetCrownsAllTime(crownCount);
             StatisticSave::SaveDaily();
         }
     }

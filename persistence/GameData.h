@@ -58,6 +58,8 @@ public:
     // Records a won daily challenge of `dailyDate` remotely; on time when it is today's.
     void DailyWon(int steps, float time, DateTime dailyDate);
     engine::Routine DailyWonServerSave(DailyGameResult result, DateTime dailyDate);
+    // The record of a daily win is still being made.
+    bool DailySaveRunning() const;
 
     void RemapRefs(const engine::CloneMap& map) override;
 
@@ -68,5 +70,6 @@ protected:
 private:
     int _complexity = 0;
     int _winningDeal = 0;
+    engine::RoutineHandle dailySave_;
     static inline int _coins = 0;
 };

@@ -134,6 +134,8 @@ StatisticData& BlockOfCurrentGame(StatisticInfo& info) {
 
 // The time the match took, in seconds, as the player's clock counted it (busts included).
 float MatchSecondsPlayed(const Game& game) {
+    // A daily match has no time limit; its own clock counts up.
+    if (Game::isDailyGame) return std::max(0.0f, game.GameTime());
     float played = static_cast<float>(Constants::SECONDS_TIME_ATTACK) - game.TimeAttackTime();
     return std::clamp(played, 0.0f, static_cast<float>(Constants::SECONDS_TIME_ATTACK));
 }

@@ -14,7 +14,10 @@
 #include "match/Dev_GameManager.h"
 #include "match/Game.h"
 #include "online/FirebaseStorageScript.h"
+#include "online/Calendar.h"
+#include "online/Daily.h"
 #include "online/Network.h"
+#include "online/NetworkTime.h"
 #include "online/ResourcesGame.h"
 #include "online/Shop.h"
 #include "persistence/PreferenceKeys.h"
@@ -138,8 +141,15 @@ void UI::SwitchTo(Menu menu) {
                                    0);
                 return;
             }
-            // The calendar opens today's month here once the daily challenge arrives.
-            Log::Info("The daily challenge is not available yet");
+            if (Calendar* calendar = Calendar::Instance.get()) {
+                const DateTime today = NetworkTime::Today();
+                if (!calendar->isCurrentMonth) calendar->OpenMonth(today, true);
+                // Every opening, not only the first: a day won since shows its mark.
+                if (Daily::Instance) {
+                    Daily::Instance->RefreshDaily();
+                    Daily::Instance->ChooseDay(today.day);
+                }
+            }
             break;
         case Menu::Winning:
             if (Winning::Instance) Winning::Instance->WinningDealShow();

@@ -139,7 +139,7 @@ void BuildMenus(GameObject* uiObject, GameObject* hud, UI& ui) {
     ui.menus[static_cast<size_t>(Menu::Game)] = hud;
     BuildMainScreen(uiObject, ui);
     BuildShopScreens(uiObject, ui);
-    BuildShellScreen(Menu::DailyChallenge, uiObject, ui, "DAILY CHALLENGE");
+    BuildDailyScreen(uiObject, ui);
     BuildWinningScreen(uiObject, ui);
     BuildShellScreen(Menu::DailyBonus, uiObject, ui, "DAILY BONUS");
     BuildCoinsScreen(uiObject, ui);

@@ -44,6 +44,8 @@ void BuildCoinsScreen(engine::GameObject* uiObject, UI& ui);
 void BuildWinningScreen(engine::GameObject* uiObject, UI& ui);
 // The shop menu and the shop with its lists of card backs and backgrounds.
 void BuildShopScreens(engine::GameObject* uiObject, UI& ui);
+// The daily challenge's calendar of this and last month, with the day's solved mark.
+void BuildDailyScreen(engine::GameObject* uiObject, UI& ui);
 
 // The screens of the player's records.
 void BuildStatisticScreen(engine::GameObject* uiObject, UI& ui);

@@ -5,6 +5,9 @@
 #include "assets/MetaArt.h"
 #include "assets/Theme.h"
 #include "engine/widgets/Slider.h"
+#include "online/Calendar.h"
+#include "online/Daily.h"
+#include "online/Day.h"
 #include "persistence/CustomWinnigDeal.h"
 #include "persistence/GameData.h"
 #include "persistence/Winning.h"
@@ -58,6 +61,22 @@ engine::Slider* SettingSlider(GameObject* screen, const std::string& name, float
     slider->fillRect = &fill->rectTransform();
     slider->handleRect = &handle->rectTransform();
     return slider;
+}
+
+// A day cell: the number, and the mark that replaces it on a won day.
+GameObject* DayTemplate(GameObject* shelf) {
+    GameObject* cell = Node("DayTemplate", shelf, {0, 0}, {128, 128});
+    AddImage(cell, Color::White())->sprite = theme::DayCell();
+    auto* button = cell->AddComponent<engine::Button>();
+    button->disabledColor = Color{1, 1, 1, 0.25f};
+    auto* day = cell->AddComponent<Day>();
+    day->dayText = Label("Number", cell, {0, 0}, {128, 128}, "", 60, Color{0.1f, 0.13f, 0.2f, 1});
+    day->dayText->bold = true;
+    GameObject* mark = Node("Mark", cell, {0, 0}, {100, 100});
+    day->dayImage = AddImage(mark, Color::White(), false);
+    mark->SetActive(false);
+    cell->SetActive(false);
+    return cell;
 }
 
 }  // namespace
@@ -115,6 +134,59 @@ void BuildWinningScreen(GameObject* uiObject, UI& ui) {
         ->onClick += [ref] {
         if (ref) ref->WinningDealSaved();
     };
+}
+
+void BuildDailyScreen(GameObject* uiObject, UI& ui) {
+    GameObject* screen = ShellScreen(Menu::DailyChallenge, uiObject, ui, "DAILY CHALLENGE");
+    // The controllers live beside the screen: a daily match runs while it is closed.
+    GameObject* controller = Node("DailyChallengeController", uiObject, {0, 0}, {0, 0});
+    auto* calendar = controller->AddComponent<Calendar>();
+    auto* daily = controller->AddComponent<Daily>();
+    calendar->winImage = theme::WinMark();
+    calendar->crownImage = theme::CrownMark();
+    calendar->dayTemplate = DayTemplate(controller);
+
+    GameObject* month = Node("Month", screen, {0, 640}, {1000, 130});
+    calendar->monthText = Label("MonthText", month, {0, 0}, {560, 130}, "", 72, theme::kGold);
+    calendar->monthText->bold = true;
+    engine::Ref<Calendar> calendarRef(calendar);
+    calendar->prevButton =
+        LabelledButton("PrevMonth", month, {-400, 0}, {160, 130}, "<", theme::kStay);
+    calendar->prevButton->onClick += [calendarRef] {
+        if (calendarRef) calendarRef->OpenPrevMonth();
+    };
+    calendar->nextButton =
+        LabelledButton("NextMonth", month, {400, 0}, {160, 130}, ">", theme::kStay);
+    calendar->nextButton->onClick += [calendarRef] {
+        if (calendarRef) calendarRef->OpenNextMonth();
+    };
+
+    const char* const weekdays[] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+    GameObject* header = Node("Weekdays", screen, {0, 530}, {1050, 70});
+    for (int i = 0; i < 7; ++i)
+        Label(weekdays[i], header, {calendar->cellStep * static_cast<float>(i - 3), 0}, {140, 70},
+              weekdays[i], 44, i >= 5 ? theme::kGold : theme::kCaption);
+    for (int row = 0; row < Calendar::kWeeks; ++row)
+        calendar->weeks[static_cast<size_t>(row)] =
+            Node("Week" + std::to_string(row), screen,
+                 {0, 430 - calendar->cellStep * static_cast<float>(row)}, {1050, 140});
+
+    daily->dateText = Label("DateText", screen, {-220, -420}, {560, 100}, "", 60);
+    daily->dateText->bold = true;
+    daily->isSolvedText = Label("IsSolvedText", screen, {270, -420}, {400, 100}, "", 56,
+                                theme::kGold);
+    GameObject* crowns = Node("Crowns", screen, {0, -520}, {1000, 90});
+    AddImage(Node("Crown", crowns, {-420, 0}, {80, 80}), Color::White(), false)->sprite =
+        theme::CrownMark();
+    Label("MonthCaption", crowns, {-230, 0}, {280, 90}, "this month", 44, theme::kCaption);
+    daily->crownsMonthText = Label("CrownsMonth", crowns, {-40, 0}, {100, 90}, "0", 56);
+    Label("AllTimeCaption", crowns, {170, 0}, {240, 90}, "all time", 44, theme::kCaption);
+    daily->crownsAllTimeText = Label("CrownsAllTime", crowns, {360, 0}, {120, 90}, "0", 56);
+    engine::Ref<Daily> dailyRef(daily);
+    LabelledButton("PlayDaily", screen, {0, -650}, {560, 140}, "PLAY", kSaveGreen)->onClick +=
+        [dailyRef] {
+            if (dailyRef) dailyRef->StartDailyGame();
+        };
 }
 
 }  // namespace scenes::screens

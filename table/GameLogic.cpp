@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -20,11 +21,19 @@ using engine::Log;
 
 namespace {
 
+// The two streams of a deal made from a seed alone (GameLogic::SeededDeal).
+struct SeededStreams {
+    engine::Pcg32 shared, general;
+};
+std::optional<SeededStreams> seededDeal;
+
 // A source that answers outside its bounds must not take a deal out of the deck.
 int SharedDraw(int min, int max) {
+    if (seededDeal) return engine::BoundedInt(seededDeal->shared, min, max);
     return std::clamp(platform::Range(min, max), min, max - 1);
 }
 int GeneralDraw(int min, int max) {
+    if (seededDeal) return engine::BoundedInt(seededDeal->general, min, max);
     return std::clamp(engine::Random::Range(min, max), min, max - 1);
 }
 
@@ -65,6 +74,15 @@ const GameLogic::CardSerialized& GameLogic::DeckSerialized::LastCardSerialized()
 void GameLogic::DeckSerialized::RemoveLastCard() {
     if (!IsHasCards()) throw std::out_of_range("no last card in an empty deck");
     cardsSerialized.pop_back();
+}
+
+GameLogic::SeededDeal::SeededDeal(int seed) {
+    const auto s = static_cast<uint64_t>(static_cast<uint32_t>(seed));
+    seededDeal.emplace(SeededStreams{engine::Pcg32(s, 0x5eedda11), engine::Pcg32(s, 0x5eedbeef)});
+}
+
+GameLogic::SeededDeal::~SeededDeal() {
+    seededDeal.reset();
 }
 
 void GameLogic::Awake() {
@@ -118,7 +136,7 @@ void GameLogic::GenerateDeckWinEasy(int, int _complexity) {
         CardSerialized card = source.LastCardSerialized();
         source.RemoveLastCard();
         if (!source.IsHasCards()) --suitsLeft;
-        platform::Range(0, 8);  // unused, but the shared stream must advance exactly as dealt
+        SharedDraw(0, 8);  // unused, but the shared stream must advance exactly as dealt
         (k < 28 ? deck : reserve).cardsSerialized.push_back(card);
     }
     // The reserve comes up first from the stock; it alone is shuffled by the engine's generator.

@@ -37,6 +37,17 @@ public:
 
     int gameSeed = 0;
 
+    // While one lives, the generators draw from two streams made from `seed` alone instead of
+    // the platform's shared source and the engine's generator: the same seed deals the same
+    // deck on every machine, and neither stream of the match moves.
+    class SeededDeal {
+    public:
+        explicit SeededDeal(int seed);
+        ~SeededDeal();
+        SeededDeal(const SeededDeal&) = delete;
+        SeededDeal& operator=(const SeededDeal&) = delete;
+    };
+
     void ClearGame();
     void GenerateDeckRandom(int randomSeed);
     void GenerateDeckWinEasy(int randomSeed, int _complexity);
