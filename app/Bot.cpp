@@ -2,6 +2,7 @@
 
 #include "app/HeadlessSession.h"
 #include "match/Game.h"
+#include "online/DailyBonus.h"
 #include "presentation/UI.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"
@@ -66,6 +67,16 @@ void PlayBotMatch(HeadlessSession& session, double thinkSeconds) {
                 continue;
             }
             session.PressNamed("Submit");
+            continue;
+        }
+        if (UI::menuCurrent != UI::Menu::Game) {
+            // A screen over the table (the daily bonus opens on its own): take what is due,
+            // then back to the table.
+            if (UI::menuCurrent == UI::Menu::DailyBonus && DailyBonus::IsShouldShowBonus()) {
+                session.PressLabelled("CLAIM");
+            } else {
+                session.Back();
+            }
             continue;
         }
         if (Game::state == Game::State::Win || Game::state == Game::State::Loss ||

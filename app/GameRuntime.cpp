@@ -8,6 +8,7 @@
 #include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "online/Addresses.h"
+#include "online/DailyBonus.h"
 #include "online/NetworkTime.h"
 #include "online/Outbox.h"
 #include "online/ResourcesGame.h"
@@ -91,6 +92,8 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
     GameData::ResetForNewRun();
     ResourcesGame::ForgetAll();
     NetworkTime::ForgetDateCurrent();
+    DailyBonus::latestEnter = DateTime{};
+    DailyBonus::entersSeries.reset();
     NetworkTime::PinDeviceDate(options.date);
     ChooseServices(options, dataFolder, embeddedServices);
 }

@@ -64,6 +64,14 @@ SpritePtr PaintDayCell() {
     return std::move(c).Finish("day cell");
 }
 
+SpritePtr PaintDayChosen() {
+    Canvas c(156, 156);
+    const Mask ring = art::RoundedBoxOutline(156, 156, 32, 9, 2);
+    c.Draw(art::Blur(ring, 3), -3, -3, Solid{{1, 0.84f, 0.2f, 0.6f}});
+    c.Draw(ring, 0, 0, Solid{kCoinLight});
+    return std::move(c).Finish("day chosen");
+}
+
 SpritePtr PaintWinMark() {
     Canvas c(96, 96);
     art::DrawCentred(c, Disc(96, 46), 48, 48, Solid{{0.1f, 0.55f, 0.25f, 1}});
@@ -131,6 +139,10 @@ SpritePtr Coin() {
 }
 SpritePtr DayCell() {
     static const SpritePtr s = OnFirstUse("day cell", 128, 128, PaintDayCell);
+    return s;
+}
+SpritePtr DayChosen() {
+    static const SpritePtr s = OnFirstUse("day chosen", 156, 156, PaintDayChosen);
     return s;
 }
 SpritePtr WinMark() {

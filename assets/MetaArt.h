@@ -8,6 +8,7 @@ namespace theme {
 
 SpritePtr Coin();          // 96 x 96, a gold coin with a raised rim
 SpritePtr DayCell();       // 128 x 128, a light rounded cell, tinted by its image colour
+SpritePtr DayChosen();     // 156 x 156, a gold ring round the chosen day's cell
 SpritePtr WinMark();       // 96 x 96, a green tick in a ring
 SpritePtr CrownMark();     // 96 x 96, a gold crown
 SpritePtr BoxDefault();    // 200 x 200, a closed box

@@ -17,6 +17,7 @@ void Calendar::OpenMonth(DateTime month, bool isCurrent) {
     for (const engine::Ref<Day>& cell : days)
         if (cell) engine::GameObject::Destroy(&cell->gameObject());
     days.clear();
+    if (chosenFrame) chosenFrame->SetActive(false);
     activeDays = 0;
     if (!dayTemplate) {
         engine::Log::Error("Calendar: no day template in the scene");
@@ -76,7 +77,20 @@ Day* Calendar::DayCell(int d) const {
     return days[static_cast<size_t>(d - 1)].get();
 }
 
+void Calendar::MarkChosen(int d) {
+    if (!chosenFrame) return;
+    Day* cell = DayCell(d);
+    engine::GameObject* week = cell ? cell->gameObject().parent() : nullptr;
+    chosenFrame->SetActive(week != nullptr);
+    if (!week) return;
+    // The rows and the frame share the screen's coordinates; a cell sits in its row.
+    chosenFrame->rectTransform().anchoredPosition = {
+        cell->gameObject().rectTransform().anchoredPosition.x,
+        week->rectTransform().anchoredPosition.y};
+}
+
 void Calendar::RemapRefs(const engine::CloneMap& map) {
+    map.Remap(chosenFrame);
     map.Remap(dayTemplate);
     map.Remap(monthText);
     for (auto& d : days) map.Remap(d);

@@ -36,6 +36,8 @@ public:
     engine::Ref<engine::Button> nextButton, prevButton;
     int activeDays = 0;
     std::shared_ptr<const engine::Sprite> winImage, crownImage;
+    // Round the chosen day's cell; hidden while no day of the shown month is chosen.
+    engine::Ref<engine::GameObject> chosenFrame;
     // Canvas units from one cell's centre to the next, in a row and between rows.
     float cellStep = 150;
 
@@ -44,6 +46,8 @@ public:
     void OpenNextMonth();
     // The cell of day d (1 first), or none.
     Day* DayCell(int d) const;
+    // Puts the frame round day d's cell.
+    void MarkChosen(int d);
 
     void RemapRefs(const engine::CloneMap& map) override;
 

@@ -51,6 +51,7 @@ void Daily::ChooseDay(int day) {
     Calendar* calendar = Calendar::Instance.get();
     const DateTime shown = calendar ? calendar->dateCurrent : DateTime{};
     if (dateText) dateText->text = Calendar::MonthName(shown.month) + " " + std::to_string(day);
+    if (calendar) calendar->MarkChosen(day);
     StartRoutine(ReadSolved(DateTime::Date(shown.year, shown.month, day)));
 }
 

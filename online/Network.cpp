@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "online/Addresses.h"
+#include "online/DailyBonus.h"
 #include "online/FirebaseDatabaseScript.h"
 #include "online/Http.h"
 #include "online/NetworkTime.h"
@@ -84,7 +85,7 @@ void Network::AskDailyBonus() {
     if (dailyBonusFetch) {
         dailyBonusFetch();
     } else {
-        engine::Log::Info("Daily bonus: nothing to fetch yet");
+        DailyBonus::GetInfoFromServer();
     }
 }
 

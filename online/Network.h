@@ -26,8 +26,8 @@ public:
     // The identifier routine; the caller runs it.
     static engine::Routine GetPlayerId();
 
-    // The daily bonus's fetch, asked for at the end of the identifier routine. Until the daily
-    // bonus hooks itself in here, asking only writes a log line.
+    // Asked for at the end of the identifier routine in place of the daily bonus's fetch, when
+    // set (tests watch the asking through it).
     static inline std::function<void()> dailyBonusFetch;
 
     // The shop's catalogue: the two price lists, then every miniature and card back that is

@@ -16,6 +16,7 @@
 #include "online/FirebaseStorageScript.h"
 #include "online/Calendar.h"
 #include "online/Daily.h"
+#include "online/DailyBonus.h"
 #include "online/Network.h"
 #include "online/NetworkTime.h"
 #include "online/ResourcesGame.h"
@@ -150,6 +151,9 @@ void UI::SwitchTo(Menu menu) {
                     Daily::Instance->ChooseDay(today.day);
                 }
             }
+            break;
+        case Menu::DailyBonus:
+            if (DailyBonus::Instance) DailyBonus::Instance->DrawBoxes();
             break;
         case Menu::Winning:
             if (Winning::Instance) Winning::Instance->WinningDealShow();

@@ -141,7 +141,7 @@ void BuildMenus(GameObject* uiObject, GameObject* hud, UI& ui) {
     BuildShopScreens(uiObject, ui);
     BuildDailyScreen(uiObject, ui);
     BuildWinningScreen(uiObject, ui);
-    BuildShellScreen(Menu::DailyBonus, uiObject, ui, "DAILY BONUS");
+    BuildDailyBonusScreen(uiObject, ui);
     BuildCoinsScreen(uiObject, ui);
     BuildInfoScreens(uiObject, ui);
     BuildTrophyScreen(uiObject, ui);

@@ -46,6 +46,8 @@ void BuildWinningScreen(engine::GameObject* uiObject, UI& ui);
 void BuildShopScreens(engine::GameObject* uiObject, UI& ui);
 // The daily challenge's calendar of this and last month, with the day's solved mark.
 void BuildDailyScreen(engine::GameObject* uiObject, UI& ui);
+// The daily bonus: six boxes, the claim control and the coin shower.
+void BuildDailyBonusScreen(engine::GameObject* uiObject, UI& ui);
 
 // The screens of the player's records.
 void BuildStatisticScreen(engine::GameObject* uiObject, UI& ui);

@@ -7,6 +7,7 @@
 #include "engine/widgets/Slider.h"
 #include "online/Calendar.h"
 #include "online/Daily.h"
+#include "online/DailyBonus.h"
 #include "online/Day.h"
 #include "persistence/CustomWinnigDeal.h"
 #include "persistence/GameData.h"
@@ -84,10 +85,10 @@ GameObject* DayTemplate(GameObject* shelf) {
 engine::Text* CoinsBadge(GameObject* parent, GameObject* uiObject, const std::string& name,
                          Vector2 position, float height) {
     GameObject* badge = Node(name, parent, position, {height * 3.2f, height});
-    AddImage(Node("Coin", badge, {-height * 1.1f, 0}, {height * 0.9f, height * 0.9f}),
+    AddImage(Node("Coin", badge, {-height * 0.6f, 0}, {height * 0.9f, height * 0.9f}),
              Color::White(), false)
         ->sprite = theme::Coin();
-    engine::Text* amount = Label("Amount", badge, {height * 0.5f, 0}, {height * 2.1f, height},
+    engine::Text* amount = Label("Amount", badge, {height * 0.95f, 0}, {height * 2.1f, height},
                                  std::to_string(GameData::Coins()),
                                  static_cast<int>(height * 0.62f), theme::kGold);
     amount->alignment = TextAnchor::MiddleLeft;
@@ -171,6 +172,11 @@ void BuildDailyScreen(GameObject* uiObject, UI& ui) {
             Node("Week" + std::to_string(row), screen,
                  {0, 430 - calendar->cellStep * static_cast<float>(row)}, {1050, 140});
 
+    GameObject* chosen = Node("ChosenDay", screen, {0, 0}, {156, 156});
+    AddImage(chosen, Color::White(), false)->sprite = theme::DayChosen();
+    chosen->SetActive(false);
+    calendar->chosenFrame = chosen;
+
     daily->dateText = Label("DateText", screen, {-220, -420}, {560, 100}, "", 60);
     daily->dateText->bold = true;
     daily->isSolvedText = Label("IsSolvedText", screen, {270, -420}, {400, 100}, "", 56,
@@ -187,6 +193,55 @@ void BuildDailyScreen(GameObject* uiObject, UI& ui) {
         [dailyRef] {
             if (dailyRef) dailyRef->StartDailyGame();
         };
+}
+
+void BuildDailyBonusScreen(GameObject* uiObject, UI& ui) {
+    GameObject* screen = ShellScreen(Menu::DailyBonus, uiObject, ui, "DAILY BONUS");
+    GameObject* controller = Node("DailyBonusController", uiObject, {0, 0}, {0, 0});
+    auto* bonus = controller->AddComponent<DailyBonus>();
+    bonus->boxDefaultSprite = theme::BoxDefault();
+    bonus->boxShadowSprite = theme::BoxShadow();
+    bonus->boxUnlockedSprite = theme::BoxUnlocked();
+    bonus->coinsUnlockedSprite = theme::CoinsInBox();
+    CoinsBadge(screen, uiObject, "Coins", {0, 640}, 100);
+
+    const int rewards[DailyBonus::kBoxes] = {50, 100, 150, 200, 250, 300};
+    for (int i = 0; i < DailyBonus::kBoxes; ++i) {
+        const Vector2 at{330.0f * static_cast<float>(i % 3 - 1), 330.0f - 380.0f * (i / 3)};
+        GameObject* box = Node("Box" + std::to_string(i + 1), screen, at, {230, 230});
+        bonus->boxes[static_cast<size_t>(i)] = AddImage(box, Color::White(), false);
+        bonus->boxes[static_cast<size_t>(i)]->sprite = theme::BoxDefault();
+        GameObject* coins = Node("CoinsImage", box, {0, -30}, {140, 105});
+        AddImage(coins, Color::White(), false)->sprite = theme::CoinsInBox();
+        coins->SetActive(false);
+        const std::string day = i + 1 == DailyBonus::kBoxes ? "Day 6+" : "Day " + std::to_string(i + 1);
+        Label("Day", screen, {at.x, at.y - 150}, {300, 60}, day, 44, theme::kCaption);
+        Label("Reward", screen, {at.x, at.y - 200}, {300, 60}, std::to_string(rewards[i]), 48,
+              theme::kGold)
+            ->bold = true;
+    }
+    bonus->statusText = Label("Status", screen, {0, -420}, {1000, 100}, "", 50);
+    engine::Ref<DailyBonus> ref(bonus);
+    bonus->claimButton =
+        LabelledButton("ClaimButton", screen, {0, -580}, {560, 150}, "CLAIM", kSaveGreen);
+    bonus->claimButton->onClick += [ref] {
+        if (ref) ref->GetBonus();
+    };
+
+    // Above every screen, so that the coins still fall over the table the claim returns to.
+    GameObject* shower = Node("CoinsShower", uiObject, {0, 1000}, {10, 10});
+    auto* particles = shower->AddComponent<engine::ParticleSystem>();
+    particles->burstCount = 90;
+    particles->startLifetime = 2.2f;
+    particles->startSpeedMin = 100;
+    particles->startSpeedMax = 700;
+    particles->spreadDegrees = 300;
+    particles->gravity = 1400;
+    particles->startSizeMin = 50;
+    particles->startSizeMax = 90;
+    particles->sprite = theme::Coin();
+    shower->SetActive(false);
+    bonus->coinsShower = particles;
 }
 
 }  // namespace scenes::screens

@@ -307,3 +307,44 @@ TEST(CommandLine, BadTokensInFilesAreQuotedShortAndEscapedNamingTheFileOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, TheDailyDealOfADateIsTheSameEveryTimeAndABotRunRecordsItsWin) {
+    struct Case {
+        const char* date;
+        int seed;
+    };
+    std::vector<nlohmann::json> decks;
+    for (const Case& c : {Case{"2024-03-07", 24388}, Case{"2024-03-07", 24388},
+                          Case{"2024-03-08", 24389}}) {
+        Result r = Cardivo(std::string("--deal-only --kind daily --platform-seed 9 --date ") + c.date);
+        ASSERT_EQ(r.status, 0) << r.out;
+        nlohmann::json d = LastJson(r.out);
+        EXPECT_EQ(d["date"], c.date);
+        EXPECT_EQ(d["seed"], c.seed);
+        EXPECT_EQ(d["draws"], 0) << "the match's own stream is left alone";
+        decks.push_back(d["deck"]);
+    }
+    EXPECT_EQ(decks[0], decks[1]);
+    EXPECT_NE(decks[0], decks[2]);
+    for (const char* bad : {"2024-02-30", "2024-3-7", "07-03-2024", "tomorrow"}) {
+        Result r = Cardivo(std::string("--deal-only --kind daily --date ") + bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.out.find("--date"), std::string::npos) << r.out;
+    }
+
+    // The bot plays that day's match to its end; the result is on our own services.
+    harness::TempFolder folder;
+    Result r = Cardivo("--bot --kind daily --date 2024-03-07 --json --data-dir " + folder.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    nlohmann::json m = LastJson(r.out);
+    EXPECT_EQ(m["state"], "Win") << m.dump();
+    EXPECT_EQ(m["daily"]["date"], "2024-03-07");
+    EXPECT_EQ(m["daily"]["seed"], 24388);
+    EXPECT_EQ(m["daily"]["recorded"], true) << m.dump();
+    EXPECT_TRUE(m["coins"].is_number_integer());
+    EXPECT_NE(Cardivo("--help").out.find("--date YYYY-MM-DD"), std::string::npos);
+}
+
+}  // namespace

@@ -10,7 +10,10 @@
 
 namespace testnet {
 
-LiveServices::LiveServices(int port) : port_(port) { Start(); }
+LiveServices::LiveServices(int port, std::optional<std::string> date)
+    : port_(port), date_(std::move(date)) {
+    Start();
+}
 
 LiveServices::~LiveServices() { Stop(); }
 
@@ -18,6 +21,7 @@ void LiveServices::Start() {
     services::ServerOptions options;
     options.port = port_;
     options.dataDir = folder_.path();
+    options.date = date_;
     server_ = std::make_unique<services::Server>(options);
     port_ = server_->Start();
 }
@@ -36,6 +40,18 @@ nlohmann::json LiveServices::Read(const std::string& path, const std::string& to
     online::HttpResponse response = client.Exchange(request);
     if (!response.arrived || response.status != 200) return "status " + std::to_string(response.status);
     return nlohmann::json::parse(response.body, nullptr, false);
+}
+
+bool LiveServices::Write(const std::string& path, const nlohmann::json& value,
+                         const std::string& token) const {
+    online::HttpClient client;
+    online::HttpRequest request;
+    request.method = "PUT";
+    request.url = Url() + "/db/" + path + ".json";
+    request.body = value.dump();
+    request.headers.push_back("Authorization: Bearer " + token);
+    online::HttpResponse response = client.Exchange(request);
+    return response.arrived && response.status == 200;
 }
 
 Device::Device(const LiveServices& services)

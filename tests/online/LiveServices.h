@@ -20,7 +20,8 @@ namespace testnet {
 class LiveServices {
 public:
     // Port 0 picks a free one; a fixed port lets a test stop and restart the same address.
-    explicit LiveServices(int port = 0);
+    // `date` (YYYY-MM-DD) pins the services' day.
+    explicit LiveServices(int port = 0, std::optional<std::string> date = std::nullopt);
     ~LiveServices();
 
     void Start();
@@ -33,10 +34,14 @@ public:
     // The stored value at a database path, read as its owner (token) would.
     nlohmann::json Read(const std::string& path, const std::string& token = "",
                         bool shallow = false) const;
+    // Stores a JSON value at a database path as its owner; true when the services took it.
+    bool Write(const std::string& path, const nlohmann::json& value,
+               const std::string& token) const;
 
 private:
     harness::TempFolder folder_;
     int port_;
+    std::optional<std::string> date_;
     std::unique_ptr<services::Server> server_;
 };
 

@@ -1,0 +1,140 @@
+// The daily bonus against our real services on 127.0.0.1 with a pinned day: what a stored
+// claim makes due, the boxes it draws, what a claim pays and stores, and the restart rule.
+#include "online/DailyBonus.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "engine/Log.h"
+#include "online/NetworkTime.h"
+#include "persistence/Files.h"
+#include "persistence/GameData.h"
+#include "presentation/UI.h"
+#include "tests/online/LiveServices.h"
+
+namespace {
+
+using testnet::Device;
+using testnet::LiveServices;
+
+constexpr int kTokenLine = static_cast<int>(Files::Param::PlayerToken);
+
+TEST(DailyBonusDue, FollowsTheServersDateAndTheLatestClaim) {
+    struct Case {
+        const char* serverDate;  // the time endpoint's text, or nothing
+        std::optional<DateTime> latestEnter;
+        bool due;
+    };
+    const DateTime today{2024, 3, 7};
+    const Case cases[] = {
+        {nullptr, std::nullopt, false},                  // no server date: nothing due
+        {nullptr, DateTime{2024, 3, 6}, false},
+        {"Date=07-03-2024", DateTime{}, false},          // not fetched yet: the minimum date
+        {"Date=07-03-2024", std::nullopt, true},         // first visit
+        {"Date=07-03-2024", DateTime{2024, 3, 6}, true},  // yesterday
+        {"Date=07-03-2024", today, false},               // already today
+        {"Date=07-03-2024", DateTime{2024, 3, 5}, true},  // a gap: the series starts again
+        {"Date=07-03-2024", DateTime{2024, 3, 8}, false},  // a claim dated after today
+        {"Date=01-03-2024", DateTime{2024, 2, 29}, true},  // across a month (leap day)
+    };
+    for (const Case& c : cases) {
+        NetworkTime::ForgetDateCurrent();
+        if (c.serverDate) {
+            ASSERT_TRUE(NetworkTime::ParseDate(c.serverDate));
+        }
+        DailyBonus::latestEnter = c.latestEnter;
+        EXPECT_EQ(DailyBonus::IsShouldShowBonus(), c.due)
+            << (c.serverDate ? c.serverDate : "no date") << ", latest "
+            << (c.latestEnter ? std::to_string(c.latestEnter->day) : "none");
+    }
+    NetworkTime::ForgetDateCurrent();
+}
+
+// A registered player, back in the game on 7 March 2024 with its stored claim fetched.
+struct Player {
+    LiveServices services{0, "2024-03-07"};
+    Device device{services};
+    std::string token;
+
+    // `latest` / `series` null: nothing stored.
+    bool ComeBack(const nlohmann::json& latest, const nlohmann::json& series) {
+        device.Open();
+        if (!device.FramesUntil([] { return GameData::playerId.has_value(); })) return false;
+        token = device.Param(kTokenLine);
+        device.Close();
+        if (!latest.is_null() && !services.Write("users/0/latestEnter", latest, token))
+            return false;
+        if (!series.is_null() && !services.Write("users/0/entersSeries", series, token))
+            return false;
+        device.Open();
+        return device.FramesUntil([] {
+            return NetworkTime::DateCurrent() && DailyBonus::latestEnter != DateTime{};
+        });
+    }
+    bool Stored(const std::string& latest, const std::string& series) {
+        return device.FramesUntil([&] {
+            return services.Read("users/0/latestEnter", token) == latest &&
+                   services.Read("users/0/entersSeries", token) == series;
+        });
+    }
+};
+
+bool Highlighted(int box) {
+    return DailyBonus::Instance->boxes[static_cast<size_t>(box)]->sprite ==
+           DailyBonus::Instance->boxShadowSprite;
+}
+bool Claimed(int box) {
+    return DailyBonus::Instance->boxes[static_cast<size_t>(box)]->sprite ==
+           DailyBonus::Instance->boxUnlockedSprite;
+}
+
+TEST(DailyBonusOnline, AStoredClaimDecidesTheBoxesTheScreenAndThePay) {
+    engine::Log::StartCapture();
+    struct Case {
+        const char* what;
+        nlohmann::json latest, series;
+        bool opens;
+        int highlighted;  // -1: none
+        int claimedUpTo;  // boxes 0 to this show as claimed; -1: none
+        int pays;
+        const char* storedSeries;
+    };
+    const Case cases[] = {
+        {"first visit", nullptr, nullptr, true, 0, -1, 50, "0"},
+        {"series 2 yesterday", "2024-03-06", "2", true, 3, 2, 200, "3"},
+        {"series 5 yesterday", "2024-03-06", "5", true, -1, 5, 300, "5"},
+        {"series 3 two days ago", "2024-03-05", "3", true, 0, -1, 50, "0"},
+        {"a series out of range", "2024-03-06", "9", true, 0, -1, 50, "0"},
+        {"claimed today", "2024-03-07", "1", false, -1, 1, 0, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player player;  // each case a player of its own, on services of its own
+        ASSERT_TRUE(player.ComeBack(c.latest, c.series));
+        EXPECT_EQ(UI::menuCurrent == UI::Menu::DailyBonus, c.opens);
+        for (int box = 0; box < DailyBonus::kBoxes; ++box) {
+            EXPECT_EQ(Highlighted(box), box == c.highlighted) << "box " << box;
+            EXPECT_EQ(Claimed(box), box <= c.claimedUpTo) << "box " << box;
+        }
+        const int before = GameData::Coins();
+        EXPECT_EQ(player.device.session().PressLabelled("CLAIM"), c.opens);
+        DailyBonus::Instance->GetBonus();  // a second press, or a claim with nothing due
+        EXPECT_EQ(GameData::Coins() - before, c.pays);
+        EXPECT_TRUE(player.Stored(c.opens ? "2024-03-07" : c.latest.get<std::string>(),
+                                  c.storedSeries));
+        if (c.opens) {
+            EXPECT_EQ(UI::menuCurrent, UI::Menu::Game);
+            EXPECT_TRUE(engine::Log::Contains("<b><color=olive>SFX - COINS SHOWER</color></b>"));
+        }
+        if (c.storedSeries == std::string("0") && c.series == "9") {
+            EXPECT_TRUE(engine::Log::Contains(
+                "Daily bonus: the stored series is not 0 to 5: 9; the series starts again",
+                engine::LogLevel::Warning));
+        }
+    }
+    engine::Log::StopCapture();
+}
+
+}  // namespace
