@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
+#include "match/Game.h"
 #include "online/FirebaseDatabaseScript.h"
 #include "online/NetworkTime.h"
 #include "persistence/GameData.h"
@@ -100,7 +101,15 @@ engine::Routine DailyBonus::GettingInfo() {
     Technical::Console("Latest enter: " +
                        (latestEnter ? Technical::ConvertDateTimeToDateString(*latestEnter) : "") +
                        "   Enters series: " + SeriesText(entersSeries));
-    if (IsShouldShowBonus()) UI::ShowMenu(UI::Menu::DailyBonus);
+    // A first-time player reads the tutorial first: the bonus waits until it is closed.
+    for (;;) {
+        Game* game = Game::Instance.get();
+        if (!game || !game->TutorialScreen || !game->TutorialScreen->activeInHierarchy()) break;
+        co_await engine::NextFrame();
+    }
+    if (!IsShouldShowBonus()) co_return;
+    Log::Info("Daily bonus: a bonus is due");
+    UI::ShowMenu(UI::Menu::DailyBonus);
 }
 
 void DailyBonus::DrawBoxes() {

@@ -216,6 +216,11 @@ TEST(WindowPlay, AMatchPlayedWithTheMouseInAWindowEndsWithAReportedScore) {
     std::this_thread::sleep_for(300ms);
     for (int page = 0; page < 3; ++page) display.Click(0, -380);  // NEXT, NEXT, GOT IT: the deal
     ASSERT_TRUE(WaitForLog(log, "Local seed ", 30s)) << Read(log);
+    // A new player's first daily bonus opens over the table once the tutorial is closed.
+    ASSERT_TRUE(WaitForLog(log, "Daily bonus: a bonus is due", 30s)) << Read(log);
+    std::this_thread::sleep_for(300ms);
+    display.Click(0, -580);  // CLAIM
+    ASSERT_TRUE(WaitForLog(log, "SFX - COINS SHOWER", 30s)) << Read(log);
     std::this_thread::sleep_for(600ms);  // the deal glides into the stock
     for (float laneX : {-320.0f, 0.0f, 320.0f}) {
         display.Click(-320, -650);                   // turn the stock's top card
