@@ -1,6 +1,5 @@
 #include "scenes/GameScreens.h"
 
-#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -116,23 +115,6 @@ void BuildMainScreen(GameObject* uiObject, UI& ui) {
                      entries[i].label, entries[i].target);
     }
     CoinsBadge(panel, uiObject, "Coins", {0, -470}, 80);
-}
-
-struct Link {
-    Menu target;
-    const char* label;
-};
-
-// A titled screen with the screens it leads to and the way back.
-void BuildShellScreen(Menu menu, GameObject* uiObject, UI& ui, const std::string& title,
-                      std::initializer_list<Link> links = {}) {
-    GameObject* screen = ShellScreen(menu, uiObject, ui, title);
-    float y = 120;
-    for (const Link& link : links) {
-        ScreenButton(screen, NameOf(link.target) + "Button", {0, y}, {520, 130}, link.label,
-                     link.target);
-        y -= 170;
-    }
 }
 
 void BuildMenus(GameObject* uiObject, GameObject* hud, UI& ui) {
