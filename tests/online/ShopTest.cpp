@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/sdl/Offscreen.h"
 #include "match/Game.h"
+#include "online/DailyBonus.h"
 #include "online/FirebaseStorageScript.h"
 #include "online/Outbox.h"
 #include "online/ResourcesGame.h"
@@ -85,13 +86,17 @@ protected:
     static bool OpenReady(Device& device, bool landscape = false) {
         device.Open(landscape);
         // The services paint their own catalogue on the first request: slow on a busy machine.
-        return device.FramesUntil(
+        const bool ready = device.FramesUntil(
             [] {
                 return ResourcesGame::catalogue == ResourcesGame::Catalogue::Loaded &&
                        FirebaseStorageScript::filesDownloading == 0 && Shop::Instance &&
-                       Shop::Instance->backsKnown && Shop::Instance->backgroundsKnown;
+                       Shop::Instance->backsKnown && Shop::Instance->backgroundsKnown &&
+                       DailyBonus::latestEnter != DateTime{};
             },
             std::chrono::seconds(90));
+        // The daily bonus, due on every visit here, opens over the table: left unclaimed.
+        if (UI::menuCurrent == UI::Menu::DailyBonus) UI::ShowMenu(UI::Menu::Game);
+        return ready;
     }
     // From the table, through the menus, to one list of the shop.
     static bool OpenList(Device& device, Kind kind) {
