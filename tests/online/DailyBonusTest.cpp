@@ -52,31 +52,34 @@ TEST(DailyBonusDue, FollowsTheServersDateAndTheLatestClaim) {
     NetworkTime::ForgetDateCurrent();
 }
 
-// A registered player, back in the game on 7 March 2024 with its stored claim fetched.
+// A new player on the services, back in the game on their pinned day with its stored claim
+// fetched.
 struct Player {
-    LiveServices services{0, "2024-03-07"};
-    Device device{services};
-    std::string token;
+    explicit Player(const LiveServices& s) : services(s), device(s) {}
+    const LiveServices& services;
+    Device device;
+    std::string token, path;
 
     // `latest` / `series` null: nothing stored.
     bool ComeBack(const nlohmann::json& latest, const nlohmann::json& series) {
         device.Open();
         if (!device.FramesUntil([] { return GameData::playerId.has_value(); })) return false;
         token = device.Param(kTokenLine);
+        path = "users/" + std::to_string(*GameData::playerId);
         device.Close();
-        if (!latest.is_null() && !services.Write("users/0/latestEnter", latest, token))
+        if (!latest.is_null() && !services.Write(path + "/latestEnter", latest, token))
             return false;
-        if (!series.is_null() && !services.Write("users/0/entersSeries", series, token))
+        if (!series.is_null() && !services.Write(path + "/entersSeries", series, token))
             return false;
         device.Open();
-        return device.FramesUntil([] {
-            return NetworkTime::DateCurrent() && DailyBonus::latestEnter != DateTime{};
-        });
+        return device.FramesUntil(
+            [] { return NetworkTime::DateCurrent() && DailyBonus::latestEnter != DateTime{}; },
+            std::chrono::seconds(60));
     }
     bool Stored(const std::string& latest, const std::string& series) {
         return device.FramesUntil([&] {
-            return services.Read("users/0/latestEnter", token) == latest &&
-                   services.Read("users/0/entersSeries", token) == series;
+            return services.Read(path + "/latestEnter", token) == latest &&
+                   services.Read(path + "/entersSeries", token) == series;
         });
     }
 };
@@ -109,9 +112,10 @@ TEST(DailyBonusOnline, AStoredClaimDecidesTheBoxesTheScreenAndThePay) {
         {"a series out of range", "2024-03-06", "9", true, 0, -1, 50, "0"},
         {"claimed today", "2024-03-07", "1", false, -1, 1, 0, "1"},
     };
+    LiveServices services(0, "2024-03-07");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Player player;  // each case a player of its own, on services of its own
+        Player player(services);  // each case a player of its own
         ASSERT_TRUE(player.ComeBack(c.latest, c.series));
         EXPECT_EQ(UI::menuCurrent == UI::Menu::DailyBonus, c.opens);
         for (int box = 0; box < DailyBonus::kBoxes; ++box) {
