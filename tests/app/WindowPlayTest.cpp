@@ -320,6 +320,11 @@ TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePil
     ASSERT_EQ(std::pair(g.width, g.height), std::pair(540, 960));
     ClickAt(display, g, 0, -250);  // PLAY
     ASSERT_TRUE(WaitForLog(log, "Local seed ", 30s)) << Read(log);
+    // The day's first bonus opens over the table: claimed, it goes.
+    ASSERT_TRUE(WaitForLog(log, "Daily bonus: a bonus is due", 30s)) << Read(log);
+    std::this_thread::sleep_for(300ms);
+    ClickAt(display, g, 0, -580);  // CLAIM
+    ASSERT_TRUE(WaitForLog(log, "SFX - COINS SHOWER", 30s)) << Read(log);
     // The platform's cover and the splash go; the dealt stock shows in its place.
     auto until = std::chrono::steady_clock::now() + 20s;
     while (!LooksAt(ReadScreen(screenFolder.path()), g.Of(-320, -650 + 110)).blue &&
