@@ -101,12 +101,15 @@ engine::Routine DailyBonus::GettingInfo() {
     Technical::Console("Latest enter: " +
                        (latestEnter ? Technical::ConvertDateTimeToDateString(*latestEnter) : "") +
                        "   Enters series: " + SeriesText(entersSeries));
+    // Whether a bonus is due is for the services' date to say; it may still be on its way.
+    while (!NetworkTime::DateCurrent()) co_await engine::NextFrame();
     // A first-time player reads the tutorial first: the bonus waits until it is closed.
     for (;;) {
         Game* game = Game::Instance.get();
         if (!game || !game->TutorialScreen || !game->TutorialScreen->activeInHierarchy()) break;
         co_await engine::NextFrame();
     }
+    DrawBoxes();
     if (!IsShouldShowBonus()) co_return;
     Log::Info("Daily bonus: a bonus is due");
     UI::ShowMenu(UI::Menu::DailyBonus);

@@ -72,9 +72,11 @@ struct Player {
         if (!series.is_null() && !services.Write(path + "/entersSeries", series, token))
             return false;
         device.Open();
-        return device.FramesUntil(
+        const bool fetched = device.FramesUntil(
             [] { return NetworkTime::DateCurrent() && DailyBonus::latestEnter != DateTime{}; },
             std::chrono::seconds(60));
+        for (int i = 0; i < 3; ++i) device.session().Frame();  // the fetch decides and opens
+        return fetched;
     }
     bool Stored(const std::string& latest, const std::string& series) {
         return device.FramesUntil([&] {
