@@ -34,7 +34,13 @@ struct VideoPlayer::Decoding {
     std::deque<media::VideoFrame> pictures;
     bool finished = false;  // no more pictures come
     bool stop = false;
+    std::vector<std::string> warnings;  // for the log, which only the main thread writes
     std::thread worker;
+
+    void Warn(std::string text) {
+        std::lock_guard lock(mutex);
+        warnings.push_back(std::move(text));
+    }
 
     void Run(const std::string& path) {
         std::string why;
@@ -55,7 +61,7 @@ struct VideoPlayer::Decoding {
                 clip->length = static_cast<float>(samples->size() / 2) / media::kSampleRate;
                 clip->samples = std::make_shared<const std::vector<int16_t>>(std::move(*samples));
             } else {
-                Log::Warning("The video " + path + " plays without sound: " + soundError);
+                Warn("The video " + path + " plays without sound: " + soundError);
             }
         }
         {
@@ -82,7 +88,7 @@ struct VideoPlayer::Decoding {
                 if (stop) break;
             }
             std::optional<media::VideoFrame> next = reader->NextFrame(&why);
-            if (!next && !why.empty()) Log::Warning("The video " + path + " stops early: " + why);
+            if (!next && !why.empty()) Warn("The video " + path + " stops early: " + why);
             std::lock_guard lock(mutex);
             if (!next) break;
             pictures.push_back(std::move(*next));
@@ -256,6 +262,14 @@ void VideoPlayer::ShowDuePictures() {
 }
 
 void VideoPlayer::Tick(float dt) {
+    if (decoding_) {
+        std::vector<std::string> warnings;
+        {
+            std::lock_guard lock(decoding_->mutex);
+            warnings.swap(decoding_->warnings);
+        }
+        for (const std::string& w : warnings) Log::Warning(w);
+    }
     if (phase_ == Phase::Preparing && decoding_) PollPrepared();
     if (!playing_ || !decoding_) return;
     time_ += dt;
