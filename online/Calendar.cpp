@@ -1,5 +1,7 @@
 #include "online/Calendar.h"
 
+#include <algorithm>
+
 #include "engine/CloneMap.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
@@ -64,12 +66,23 @@ void Calendar::OpenPrevMonth() {
     if (!isCurrentMonth) return;  // already a month back
     dateCurrent = dateCurrent.AddMonths(-1);
     OpenMonth(dateCurrent, false);
+    ShowMonthOfDaily();
 }
 
 void Calendar::OpenNextMonth() {
     if (isCurrentMonth) return;  // no future month
     dateCurrent = dateCurrent.AddMonths(1);
     OpenMonth(dateCurrent, true);
+    ShowMonthOfDaily();
+}
+
+void Calendar::ShowMonthOfDaily() {
+    // The chosen day moves into the month now shown, so that the date on screen is the one
+    // PLAY deals; and the month's marks are read for it.
+    Daily* daily = Daily::Instance.get();
+    if (!daily || activeDays < 1) return;
+    daily->ChooseDay(std::clamp(daily->selectedDay, 1, activeDays));
+    daily->RefreshDaily();
 }
 
 Day* Calendar::DayCell(int d) const {

@@ -53,4 +53,7 @@ public:
 
 protected:
     void Awake() override { ClaimInstance(this); }
+
+private:
+    void ShowMonthOfDaily();
 };

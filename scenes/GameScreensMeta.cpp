@@ -177,11 +177,11 @@ void BuildDailyScreen(GameObject* uiObject, UI& ui) {
     chosen->SetActive(false);
     calendar->chosenFrame = chosen;
 
-    daily->dateText = Label("DateText", screen, {-220, -420}, {560, 100}, "", 60);
+    daily->dateText = Label("DateText", screen, {-220, -450}, {560, 100}, "", 60);
     daily->dateText->bold = true;
-    daily->isSolvedText = Label("IsSolvedText", screen, {270, -420}, {400, 100}, "", 56,
+    daily->isSolvedText = Label("IsSolvedText", screen, {270, -450}, {400, 100}, "", 56,
                                 theme::kGold);
-    GameObject* crowns = Node("Crowns", screen, {0, -520}, {1000, 90});
+    GameObject* crowns = Node("Crowns", screen, {0, -545}, {1000, 90});
     AddImage(Node("Crown", crowns, {-420, 0}, {80, 80}), Color::White(), false)->sprite =
         theme::CrownMark();
     Label("MonthCaption", crowns, {-230, 0}, {280, 90}, "this month", 44, theme::kCaption);
@@ -189,7 +189,7 @@ void BuildDailyScreen(GameObject* uiObject, UI& ui) {
     Label("AllTimeCaption", crowns, {170, 0}, {240, 90}, "all time", 44, theme::kCaption);
     daily->crownsAllTimeText = Label("CrownsAllTime", crowns, {360, 0}, {120, 90}, "0", 56);
     engine::Ref<Daily> dailyRef(daily);
-    LabelledButton("PlayDaily", screen, {0, -650}, {560, 140}, "PLAY", kSaveGreen)->onClick +=
+    LabelledButton("PlayDaily", screen, {0, -665}, {560, 130}, "PLAY", kSaveGreen)->onClick +=
         [dailyRef] {
             if (dailyRef) dailyRef->StartDailyGame();
         };

@@ -69,9 +69,11 @@ TEST(Calendar, ShowsThisMonthUpToTodayAndAllOfTheMonthBefore) {
     EXPECT_FALSE(calendar.nextButton->interactable());
     EXPECT_TRUE(calendar.prevButton->interactable());
 
+    Daily::Instance->ChooseDay(10);
     calendar.OpenPrevMonth();
     m.Play("wait 0.1\n");
     EXPECT_EQ(calendar.monthText->text, "February");
+    EXPECT_EQ(Daily::Instance->dateText->text, "February 10") << "what PLAY deals";
     EXPECT_EQ(calendar.days.size(), 29u);
     EXPECT_EQ(calendar.activeDays, 29) << "every day of the month before";
     EXPECT_TRUE(calendar.nextButton->interactable());
