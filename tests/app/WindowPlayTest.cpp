@@ -325,12 +325,18 @@ TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePil
     std::this_thread::sleep_for(300ms);
     ClickAt(display, g, 0, -580);  // CLAIM
     ASSERT_TRUE(WaitForLog(log, "SFX - COINS SHOWER", 30s)) << Read(log);
+    // Waits (bounded) until the screen shows the stock's back at a point: a slow build draws
+    // its first frame in a new shape a while after the turn.
+    auto waitForStockAt = [&](WindowPoint p) {
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (!LooksAt(ReadScreen(screenFolder.path()), p).blue &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(300ms);
+    };
     // The platform's cover and the splash go; the dealt stock shows in its place.
-    auto until = std::chrono::steady_clock::now() + 20s;
-    while (!LooksAt(ReadScreen(screenFolder.path()), g.Of(-320, -650 + 110)).blue &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(100ms);
-    std::this_thread::sleep_for(500ms);
+    waitForStockAt(g.Of(-320, -650 + 110));
+    std::this_thread::sleep_for(200ms);
     ClickAt(display, g, -320, -650);  // turn the stock's top card
     {
         const WindowPoint from = g.Of(0, -650), to = g.Of(-320, 560 - 725);
@@ -377,6 +383,7 @@ TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePil
     };
     pressSwitch(true);
     EXPECT_EQ(std::pair(g.width, g.height), std::pair(960, 540)) << "the window turns";
+    waitForStockAt(g.Of(-950, 420 + 110 * 1.4f));
     screen = ReadScreen(screenFolder.path());
     // Landscape: lane 1 at x -448 with its top at 720 and cards 1.4 times the size; the stock at
     // (-950, 420); where the stock lay in portrait, felt.
@@ -389,6 +396,7 @@ TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePil
     EXPECT_EQ(std::pair(g.width, g.height), std::pair(960, 540));
     pressSwitch(true);  // back to portrait
     EXPECT_EQ(std::pair(g.width, g.height), std::pair(540, 960)) << "and turns back";
+    waitForStockAt(g.Of(-320, -650 + 110));
     screen = ReadScreen(screenFolder.path());
     EXPECT_TRUE(LooksAt(screen, g.Of(-320, cardMiddle)).white) << "the card back on its lane" << LooksAt(screen, g.Of(-320, cardMiddle));
     EXPECT_TRUE(LooksAt(screen, g.Of(-320, -650 + 110)).blue) << "the stock back in its place" << LooksAt(screen, g.Of(-320, -650 + 110));
