@@ -37,6 +37,19 @@ public:
                 "CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value BIGINT NOT "
                 "NULL)");
             w.exec("INSERT INTO counters VALUES('players', 0) ON CONFLICT DO NOTHING");
+            // Seeds are 64-bit unsigned, kept as the signed integer with the same bits.
+            w.exec(
+                "CREATE TABLE IF NOT EXISTS tournaments(id TEXT COLLATE \"C\" PRIMARY KEY, "
+                "starts_at BIGINT NOT NULL, ends_at BIGINT NOT NULL, seed BIGINT NOT NULL, "
+                "engine_seed BIGINT NOT NULL, max_seconds INTEGER NOT NULL)");
+            w.exec(
+                "CREATE TABLE IF NOT EXISTS entries(id BIGSERIAL PRIMARY KEY, tournament TEXT "
+                "COLLATE \"C\" NOT NULL REFERENCES tournaments(id), player BIGINT NOT NULL, "
+                "name TEXT NOT NULL, entered_at BIGINT NOT NULL, score INTEGER, reported_at "
+                "BIGINT, record BYTEA, UNIQUE(tournament, player))");
+            w.exec(
+                "CREATE INDEX IF NOT EXISTS entries_standing ON entries(tournament, score DESC, "
+                "reported_at) WHERE score IS NOT NULL");
             w.commit();
         }
         conn_.prepare("subtree",
@@ -54,6 +67,32 @@ public:
             "takeId",
             "UPDATE counters SET value = value + 1 WHERE name = 'players' RETURNING value - 1");
         conn_.prepare("addPlayer", "INSERT INTO players(id, token_hash) VALUES($1, $2)");
+        conn_.prepare("insertTournament",
+                      "INSERT INTO tournaments(id, starts_at, ends_at, seed, engine_seed, "
+                      "max_seconds) VALUES($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING");
+        conn_.prepare("findTournament",
+                      "SELECT id, starts_at, ends_at, seed, engine_seed, max_seconds FROM "
+                      "tournaments WHERE id = $1");
+        conn_.prepare("running",
+                      "SELECT id, starts_at, ends_at, seed, engine_seed, max_seconds FROM "
+                      "tournaments WHERE starts_at <= $1 AND $1 < ends_at "
+                      "ORDER BY starts_at DESC, id LIMIT 100");
+        conn_.prepare("insertEntry",
+                      "INSERT INTO entries(tournament, player, name, entered_at) "
+                      "VALUES($1, $2, $3, $4) ON CONFLICT DO NOTHING RETURNING id");
+        conn_.prepare("findEntry",
+                      "SELECT id, tournament, player, name, entered_at, score, reported_at FROM "
+                      "entries WHERE tournament = $1 AND player = $2");
+        conn_.prepare("insertResult",
+                      "UPDATE entries SET score = $2, reported_at = $3, record = $4 "
+                      "WHERE id = $1 AND score IS NULL");
+        conn_.prepare("standings",
+                      "SELECT id, tournament, player, name, entered_at, score, reported_at FROM "
+                      "entries WHERE tournament = $1 AND score IS NOT NULL "
+                      "ORDER BY score DESC, reported_at, id LIMIT $2");
+        conn_.prepare("entrants", "SELECT COUNT(*) FROM entries WHERE tournament = $1");
+        conn_.prepare("above",
+                      "SELECT COUNT(*) FROM entries WHERE tournament = $1 AND score > $2");
     }
 
     std::vector<Leaf> Subtree(const std::string& path) override {
@@ -142,7 +181,68 @@ public:
         Run("addPlayer", id, tokenHash);
     }
 
+    bool InsertTournament(const TournamentRow& t) override {
+        return Run("insertTournament", t.id, t.startsAt, t.endsAt, static_cast<int64_t>(t.seed),
+                   static_cast<int64_t>(t.engineSeed), t.maxSeconds)
+                   .affected_rows() == 1;
+    }
+    std::optional<TournamentRow> FindTournament(const std::string& id) override {
+        const pqxx::result r = Run("findTournament", id);
+        if (r.empty()) return std::nullopt;
+        return ReadTournament(r[0]);
+    }
+    std::vector<TournamentRow> RunningTournaments(int64_t now) override {
+        std::vector<TournamentRow> rows;
+        for (const auto& row : Run("running", now)) rows.push_back(ReadTournament(row));
+        return rows;
+    }
+    std::optional<int64_t> InsertEntry(const std::string& tournament, int64_t player,
+                                       const std::string& name, int64_t enteredAt) override {
+        const pqxx::result r = Run("insertEntry", tournament, player, name, enteredAt);
+        if (r.empty()) return std::nullopt;
+        return r[0][0].as<int64_t>();
+    }
+    std::optional<EntryRow> FindEntry(const std::string& tournament, int64_t player) override {
+        const pqxx::result r = Run("findEntry", tournament, player);
+        if (r.empty()) return std::nullopt;
+        return ReadEntry(r[0]);
+    }
+    bool InsertResult(int64_t entry, int32_t score, int64_t reportedAt,
+                      const std::string& record) override {
+        const pqxx::binarystring bytes(record);
+        return Run("insertResult", entry, score, reportedAt, bytes).affected_rows() == 1;
+    }
+    std::vector<EntryRow> Standings(const std::string& tournament, int64_t limit) override {
+        std::vector<EntryRow> rows;
+        for (const auto& row : Run("standings", tournament, limit)) rows.push_back(ReadEntry(row));
+        return rows;
+    }
+    int64_t EntrantCount(const std::string& tournament) override {
+        return Run("entrants", tournament)[0][0].as<int64_t>();
+    }
+    int64_t ResultsAbove(const std::string& tournament, int32_t score) override {
+        return Run("above", tournament, score)[0][0].as<int64_t>();
+    }
+
 private:
+    static TournamentRow ReadTournament(const pqxx::row& r) {
+        return {r[0].c_str(),
+                r[1].as<int64_t>(),
+                r[2].as<int64_t>(),
+                static_cast<uint64_t>(r[3].as<int64_t>()),
+                static_cast<uint64_t>(r[4].as<int64_t>()),
+                r[5].as<int32_t>()};
+    }
+    static EntryRow ReadEntry(const pqxx::row& r) {
+        EntryRow e{r[0].as<int64_t>(), r[1].c_str(), r[2].as<int64_t>(), r[3].c_str(),
+                   r[4].as<int64_t>(), std::nullopt, 0};
+        if (!r[5].is_null()) {
+            e.score = r[5].as<int32_t>();
+            e.reportedAt = r[6].as<int64_t>();
+        }
+        return e;
+    }
+
     // Runs a prepared statement in the open write or read transaction, else alone.
     template <class... Args>
     pqxx::result Run(const char* name, const Args&... args) {

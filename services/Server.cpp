@@ -3,13 +3,22 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <fcntl.h>
+#include <openssl/rand.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
 #include "services/AccessRules.h"
 #include "services/BadRequest.h"
 #include "services/FileStore.h"
+#include "services/HttpReplies.h"
 #include "services/OpenStorage.h"
+#include "services/ReportQueue.h"
+#include "services/TournamentEndpoints.h"
 #include "services/ServerDate.h"
 #include "services/ShopCatalogue.h"
 #include "services/Tree.h"
@@ -20,32 +29,33 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr size_t kMaxBody = 256 * 1024;
 constexpr size_t kMaxName = 64;
 // Each keep-alive connection holds one thread while it is open.
 constexpr size_t kThreads = 64;
 
-void Reply(httplib::Response& res, int status, const Json& body) {
-    res.status = status;
-    res.set_content(body.dump() + "\n", "application/json");
-}
-
-void Fail(httplib::Response& res, int status, const std::string& reason) {
-    // One line: a reason with a line break in it would split the answer.
-    std::string line = reason;
-    for (char& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
-    Reply(res, status, Json{{"error", line}});
-}
-
-Json ParseBody(const std::string& body) {
-    if (body.size() > kMaxBody)
-        throw BadRequest("body larger than " + std::to_string(kMaxBody) + " bytes");
-    try {
-        return Json::parse(body);
-    } catch (const Json::parse_error&) {
-        throw BadRequest("body is not well-formed JSON");
+// The secret seeds are made from when no setting gives one: made once, kept in the data folder
+// where only the services' user can read it.
+std::string KeptSecret(const std::filesystem::path& dataDir) {
+    const std::filesystem::path file = dataDir / "tournament.secret";
+    std::string secret;
+    if (std::ifstream in(file); in && std::getline(in, secret) && secret.size() >= 32) return secret;
+    unsigned char bytes[32];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        throw std::runtime_error("no randomness for the tournament secret");
+    static const char* hex = "0123456789abcdef";
+    secret.clear();
+    for (unsigned char b : bytes) secret += {hex[b >> 4], hex[b & 15]};
+    const std::string temporary = file.string() + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string line = secret + "\n";
+    if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
+        ::fsync(fd) != 0) {
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("cannot keep the tournament secret in " + file.string());
     }
+    ::close(fd);
+    std::filesystem::rename(temporary, file);
+    return secret;
 }
 
 }  // namespace
@@ -55,6 +65,9 @@ struct Server::Impl {
     std::unique_ptr<Tree> tree;
     std::unique_ptr<FileStore> files;
     std::unique_ptr<TutorialVideo> tutorial;
+    std::unique_ptr<Tournaments> tournaments;
+    std::unique_ptr<ReportQueue> reports;
+    std::unique_ptr<TournamentEndpoints> tournamentEndpoints;
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
     int port = 0;
@@ -206,6 +219,8 @@ struct Server::Impl {
             });
         });
 
+        tournamentEndpoints->Add(s);
+
         // Paths far over any limit are refused before routing looks at them.
         s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
             if (req.path.size() <= kMaxPathBytes + 64)
@@ -258,6 +273,20 @@ int Server::Start() {
     m.files = std::make_unique<FileStore>(m.options.dataDir / "files", WriteShopCatalogue);
     if (!m.options.tutorialRecorder.empty())
         m.tutorial = std::make_unique<TutorialVideo>(m.files->Root(), m.options.tutorialRecorder);
+    TournamentSettings settings = m.options.tournaments;
+    if (settings.secret.empty()) settings.secret = KeptSecret(m.options.dataDir);
+    m.tournaments = std::make_unique<Tournaments>(m.tree->storage(), std::move(settings));
+    const size_t workers = m.options.verifyWorkers
+                               ? m.options.verifyWorkers
+                               : std::max(1u, std::thread::hardware_concurrency() / 2);
+    m.reports = std::make_unique<ReportQueue>(m.options.verifier, workers, m.options.verifyQueue);
+    m.tournamentEndpoints = std::make_unique<TournamentEndpoints>(
+        *m.tournaments, *m.reports,
+        [&m](const std::string& token) { return m.tree->PlayerByToken(token); },
+        [&m](int64_t player) {
+            const Json name = m.tree->Get(TreePath{{"users", std::to_string(player), "name"}});
+            return name.is_string() ? name.get<std::string>() : std::to_string(player);
+        });
 
     m.http = std::make_unique<httplib::Server>();
     m.http->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
@@ -279,6 +308,9 @@ int Server::Start() {
     }
     if (m.port <= 0) {
         m.http.reset();
+        m.tournamentEndpoints.reset();
+        m.reports.reset();
+        m.tournaments.reset();
         m.tree.reset();
         m.tutorial.reset();
         m.files.reset();
@@ -301,6 +333,9 @@ void Server::Stop() {
     m.http->stop();
     if (m.thread.joinable()) m.thread.join();
     m.http.reset();
+    m.tournamentEndpoints.reset();
+    m.reports.reset();
+    m.tournaments.reset();
     m.tree.reset();  // after the last request: commits what is queued
     m.tutorial.reset();
     m.files.reset();

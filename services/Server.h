@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "services/ReportVerifier.h"
+#include "services/Tournaments.h"
+
 namespace services {
 
 struct ServerOptions {
@@ -18,6 +21,11 @@ struct ServerOptions {
     // The game program that records the tutorial video when the file store is asked for it
     // and has none; empty: the store serves only what it has.
     std::string tutorialRecorder;
+    TournamentSettings tournaments;
+    // Replays a report's match record; without one every report is refused.
+    ReportVerifier verifier;
+    size_t verifyWorkers = 0;  // 0: half the machine's cores, at least one
+    size_t verifyQueue = 32;   // reports waiting for a replay at most
 };
 
 class Server {

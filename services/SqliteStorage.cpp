@@ -29,6 +29,12 @@ public:
         sqlite3_bind_int64(stmt_, index, value);
         return *this;
     }
+    Statement& BindBlob(int index, const std::string& bytes) {
+        sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
     // Steps once: true while a row is there.
     bool Step() {
         const int rc = sqlite3_step(stmt_);
@@ -83,7 +89,17 @@ public:
             "CREATE TABLE IF NOT EXISTS players(id INTEGER PRIMARY KEY, token_hash TEXT NOT NULL "
             "UNIQUE);"
             "CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-            "INSERT OR IGNORE INTO counters VALUES('players', 0);");
+            "INSERT OR IGNORE INTO counters VALUES('players', 0);"
+            // Seeds are 64-bit unsigned, kept as the signed integer with the same bits.
+            "CREATE TABLE IF NOT EXISTS tournaments(id TEXT PRIMARY KEY, starts_at INTEGER NOT "
+            "NULL, ends_at INTEGER NOT NULL, seed INTEGER NOT NULL, engine_seed INTEGER NOT NULL, "
+            "max_seconds INTEGER NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS entries(id INTEGER PRIMARY KEY AUTOINCREMENT, tournament "
+            "TEXT NOT NULL REFERENCES tournaments(id), player INTEGER NOT NULL, name TEXT NOT "
+            "NULL, entered_at INTEGER NOT NULL, score INTEGER, reported_at INTEGER, record BLOB, "
+            "UNIQUE(tournament, player));"
+            "CREATE INDEX IF NOT EXISTS entries_standing ON entries(tournament, score DESC, "
+            "reported_at) WHERE score IS NOT NULL;");
         subtree_.emplace(
             db_, "SELECT path, value FROM tree WHERE path >= ?1 AND path < ?2 ORDER BY path");
         all_.emplace(db_, "SELECT path, value FROM tree ORDER BY path");
@@ -99,11 +115,40 @@ public:
             db_,
             "UPDATE counters SET value = value + 1 WHERE name = 'players' RETURNING value - 1");
         addPlayer_.emplace(db_, "INSERT INTO players(id, token_hash) VALUES(?1, ?2)");
+        insertTournament_.emplace(db_,
+                                  "INSERT OR IGNORE INTO tournaments(id, starts_at, ends_at, seed, "
+                                  "engine_seed, max_seconds) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+        findTournament_.emplace(db_,
+                                "SELECT id, starts_at, ends_at, seed, engine_seed, max_seconds "
+                                "FROM tournaments WHERE id = ?1");
+        running_.emplace(db_,
+                         "SELECT id, starts_at, ends_at, seed, engine_seed, max_seconds FROM "
+                         "tournaments WHERE starts_at <= ?1 AND ?1 < ends_at "
+                         "ORDER BY starts_at DESC, id LIMIT 100");
+        insertEntry_.emplace(db_,
+                             "INSERT OR IGNORE INTO entries(tournament, player, name, entered_at) "
+                             "VALUES(?1, ?2, ?3, ?4)");
+        findEntry_.emplace(db_,
+                           "SELECT id, tournament, player, name, entered_at, score, reported_at "
+                           "FROM entries WHERE tournament = ?1 AND player = ?2");
+        insertResult_.emplace(db_,
+                              "UPDATE entries SET score = ?2, reported_at = ?3, record = ?4 "
+                              "WHERE id = ?1 AND score IS NULL");
+        standings_.emplace(db_,
+                           "SELECT id, tournament, player, name, entered_at, score, reported_at "
+                           "FROM entries WHERE tournament = ?1 AND score IS NOT NULL "
+                           "ORDER BY score DESC, reported_at, id LIMIT ?2");
+        entrants_.emplace(db_, "SELECT COUNT(*) FROM entries WHERE tournament = ?1");
+        above_.emplace(db_,
+                       "SELECT COUNT(*) FROM entries WHERE tournament = ?1 AND score > ?2");
     }
     ~SqliteSession() override {
         subtree_.reset(), all_.reset(), first_.reset(), firstOpen_.reset(), byToken_.reset();
         removeRange_.reset(), removeAll_.reset(), removeLeaf_.reset(), insert_.reset();
         takeId_.reset(), addPlayer_.reset();
+        insertTournament_.reset(), findTournament_.reset(), running_.reset(), insertEntry_.reset();
+        findEntry_.reset(), insertResult_.reset(), standings_.reset(), entrants_.reset();
+        above_.reset();
         sqlite3_close(db_);
     }
 
@@ -161,7 +206,82 @@ public:
         addPlayer_->Bind(1, id).Bind(2, tokenHash).Run();
     }
 
+    bool InsertTournament(const TournamentRow& t) override {
+        insertTournament_->Bind(1, t.id).Bind(2, t.startsAt).Bind(3, t.endsAt);
+        insertTournament_->Bind(4, static_cast<int64_t>(t.seed));
+        insertTournament_->Bind(5, static_cast<int64_t>(t.engineSeed));
+        insertTournament_->Bind(6, static_cast<int64_t>(t.maxSeconds)).Run();
+        return sqlite3_changes(db_) == 1;
+    }
+    std::optional<TournamentRow> FindTournament(const std::string& id) override {
+        std::optional<TournamentRow> found;
+        if (findTournament_->Bind(1, id).Step()) found = ReadTournament(*findTournament_);
+        findTournament_->Reset();
+        return found;
+    }
+    std::vector<TournamentRow> RunningTournaments(int64_t now) override {
+        std::vector<TournamentRow> rows;
+        running_->Bind(1, now);
+        while (running_->Step()) rows.push_back(ReadTournament(*running_));
+        running_->Reset();
+        return rows;
+    }
+    std::optional<int64_t> InsertEntry(const std::string& tournament, int64_t player,
+                                       const std::string& name, int64_t enteredAt) override {
+        insertEntry_->Bind(1, tournament).Bind(2, player).Bind(3, name).Bind(4, enteredAt).Run();
+        if (sqlite3_changes(db_) != 1) return std::nullopt;
+        return sqlite3_last_insert_rowid(db_);
+    }
+    std::optional<EntryRow> FindEntry(const std::string& tournament, int64_t player) override {
+        std::optional<EntryRow> found;
+        if (findEntry_->Bind(1, tournament).Bind(2, player).Step())
+            found = ReadEntry(*findEntry_);
+        findEntry_->Reset();
+        return found;
+    }
+    bool InsertResult(int64_t entry, int32_t score, int64_t reportedAt,
+                      const std::string& record) override {
+        insertResult_->Bind(1, entry).Bind(2, static_cast<int64_t>(score)).Bind(3, reportedAt);
+        insertResult_->BindBlob(4, record).Run();
+        return sqlite3_changes(db_) == 1;
+    }
+    std::vector<EntryRow> Standings(const std::string& tournament, int64_t limit) override {
+        std::vector<EntryRow> rows;
+        standings_->Bind(1, tournament).Bind(2, limit);
+        while (standings_->Step()) rows.push_back(ReadEntry(*standings_));
+        standings_->Reset();
+        return rows;
+    }
+    int64_t EntrantCount(const std::string& tournament) override {
+        return Count(entrants_->Bind(1, tournament));
+    }
+    int64_t ResultsAbove(const std::string& tournament, int32_t score) override {
+        return Count(above_->Bind(1, tournament).Bind(2, static_cast<int64_t>(score)));
+    }
+
 private:
+    static TournamentRow ReadTournament(const Statement& s) {
+        return {s.Text(0),
+                s.Int(1),
+                s.Int(2),
+                static_cast<uint64_t>(s.Int(3)),
+                static_cast<uint64_t>(s.Int(4)),
+                static_cast<int32_t>(s.Int(5))};
+    }
+    static EntryRow ReadEntry(const Statement& s) {
+        EntryRow e{s.Int(0), s.Text(1), s.Int(2), s.Text(3), s.Int(4), std::nullopt, 0};
+        if (!s.IsNull(5)) {
+            e.score = static_cast<int32_t>(s.Int(5));
+            e.reportedAt = s.Int(6);
+        }
+        return e;
+    }
+    static int64_t Count(Statement& s) {
+        const int64_t n = s.Step() ? s.Int(0) : 0;
+        s.Reset();
+        return n;
+    }
+
     void Exec(const char* sql) {
         char* error = nullptr;
         if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
@@ -173,7 +293,8 @@ private:
 
     sqlite3* db_ = nullptr;
     std::optional<Statement> subtree_, all_, first_, firstOpen_, byToken_, removeRange_, removeAll_,
-        removeLeaf_, insert_, takeId_, addPlayer_;
+        removeLeaf_, insert_, takeId_, addPlayer_, insertTournament_, findTournament_, running_,
+        insertEntry_, findEntry_, insertResult_, standings_, entrants_, above_;
 };
 
 }  // namespace

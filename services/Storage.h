@@ -10,6 +10,27 @@
 
 namespace services {
 
+// A tournament: one deal for every entrant, open from its start to its end (UTC milliseconds).
+struct TournamentRow {
+    std::string id;
+    int64_t startsAt = 0;
+    int64_t endsAt = 0;
+    uint64_t seed = 0;        // the shared random stream's
+    uint64_t engineSeed = 0;  // the engine generator's
+    int32_t maxSeconds = 0;   // the most game time a match record may span
+};
+
+// A player's one go at a tournament, and its verified result once there is one.
+struct EntryRow {
+    int64_t id = 0;
+    std::string tournament;
+    int64_t player = 0;
+    std::string name;  // the player's name when they entered
+    int64_t enteredAt = 0;
+    std::optional<int32_t> score;
+    int64_t reportedAt = 0;
+};
+
 struct Leaf {
     std::string path;   // stored form
     std::string value;  // JSON text of a string, number or boolean
@@ -46,6 +67,25 @@ public:
     // Takes the next player identifier: 0, 1, 2 ... with no gaps.
     virtual int64_t TakePlayerId() = 0;
     virtual void AddPlayer(int64_t id, const std::string& tokenHash) = 0;
+
+    // Tournaments. Each call is one statement, atomic on its own (no Begin needed).
+    // False when a tournament with that id exists already (it is left as it is).
+    virtual bool InsertTournament(const TournamentRow& row) = 0;
+    virtual std::optional<TournamentRow> FindTournament(const std::string& id) = 0;
+    // Those running at `now` (start <= now < end), the latest start first.
+    virtual std::vector<TournamentRow> RunningTournaments(int64_t now) = 0;
+    // The new entry's id; none when the player has entered this tournament before.
+    virtual std::optional<int64_t> InsertEntry(const std::string& tournament, int64_t player,
+                                               const std::string& name, int64_t enteredAt) = 0;
+    virtual std::optional<EntryRow> FindEntry(const std::string& tournament, int64_t player) = 0;
+    // Stores the verified result; false when the entry already has one.
+    virtual bool InsertResult(int64_t entry, int32_t score, int64_t reportedAt,
+                              const std::string& record) = 0;
+    // The entries with a result, best first (ties: the earlier report first), at most `limit`.
+    virtual std::vector<EntryRow> Standings(const std::string& tournament, int64_t limit) = 0;
+    virtual int64_t EntrantCount(const std::string& tournament) = 0;
+    // How many results beat `score` (for a rank: one more than this).
+    virtual int64_t ResultsAbove(const std::string& tournament, int32_t score) = 0;
 };
 
 class Storage {

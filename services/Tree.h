@@ -49,6 +49,8 @@ public:
     // The paths that a Patch of `children` at `path` writes, checked; for authorisation.
     static std::vector<TreePath> PatchTargets(const TreePath& path, const nlohmann::json& children);
     std::string Kind() const { return storage_->Kind(); }
+    // For other tables kept in the same store; lives as long as the tree.
+    Storage& storage() { return *storage_; }
 
 private:
     struct Replacement {

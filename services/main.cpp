@@ -27,7 +27,14 @@ constexpr const char* kHelp =
     "                      the game program that records the tutorial video the first time\n"
     "                      the file store is asked for it and has none (default: the cardivo\n"
     "                      next to this program, if there is one; \"\" for none)\n"
-    "  --help              show this text\n";
+    "  --rolling-minutes N length of the standing tournament (default 15; 0 for none)\n"
+    "  --help              show this text\n"
+    "\n"
+    "Settings from the environment (kept out of the command line, which others can read):\n"
+    "  CARDIVO_ADMIN_TOKEN        the operator's token for POST /tournaments (unset: closed)\n"
+    "  CARDIVO_TOURNAMENT_SECRET  what tournament seeds are made from; every server of one\n"
+    "                             database should share it (unset: a random one kept in the\n"
+    "                             data folder)\n";
 
 // The game built beside this program, if it is there.
 std::string SiblingGame() {
@@ -91,11 +98,23 @@ int main(int argc, char** argv) {
             options.date = value();
         } else if (arg == "--tutorial-recorder") {
             options.tutorialRecorder = value();
+        } else if (arg == "--rolling-minutes") {
+            const std::string minutes = value();
+            if (minutes.empty() || minutes.size() > 5 ||
+                minutes.find_first_not_of("0123456789") != std::string::npos) {
+                std::cerr << "--rolling-minutes takes a whole number of minutes\n";
+                return 2;
+            }
+            options.tournaments.rollingMinutes = std::stoi(minutes);
         } else {
             std::cerr << "unknown option " << arg << "\n" << kHelp;
             return 2;
         }
     }
+
+    if (const char* admin = std::getenv("CARDIVO_ADMIN_TOKEN")) options.tournaments.adminToken = admin;
+    if (const char* secret = std::getenv("CARDIVO_TOURNAMENT_SECRET"))
+        options.tournaments.secret = secret;
 
     // Blocked before any thread starts, so only the wait below ever sees them.
     sigset_t stopSignals;

@@ -162,6 +162,9 @@ nlohmann::json Reply::Json() const {
 }
 
 Services::Services(Backend backend, std::optional<std::string> date)
+    : Services(backend, [&date](services::ServerOptions& options) { options.date = date; }) {}
+
+Services::Services(Backend backend, const std::function<void(services::ServerOptions&)>& adjust)
     : folder_(std::make_unique<TempFolder>()) {
     dataDir_ = folder_->Path() / "data";
     if (backend == Backend::Postgres) {
@@ -172,7 +175,7 @@ Services::Services(Backend backend, std::optional<std::string> date)
     services::ServerOptions options;
     options.dataDir = dataDir_;
     options.database = database_;
-    options.date = std::move(date);
+    adjust(options);
     StartOn(std::move(options));
 }
 

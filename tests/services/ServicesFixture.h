@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -53,6 +54,8 @@ struct Reply {
 class Services {
 public:
     Services(Backend backend, std::optional<std::string> date = std::nullopt);
+    // Fresh services whose options `adjust` changes before they start.
+    Services(Backend backend, const std::function<void(services::ServerOptions&)>& adjust);
     // Another server on an existing store (same data folder or PostgreSQL address).
     Services(const std::filesystem::path& dataDir, const std::string& database);
     // Empty when the backend cannot run here (then `whyNot` says why).

@@ -1,0 +1,23 @@
+#pragma once
+// A tournament's leaderboard, as JSON for other clients and as a page for people: plain HTML and
+// CSS that reads on a phone and on a desktop, and keeps itself up to date while the tournament
+// runs by asking for the JSON form every few seconds.
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "services/Tournaments.h"
+
+namespace services {
+
+// How many places the board shows; the number of entrants counts everyone.
+inline constexpr int64_t kLeaderboardPlaces = 100;
+
+nlohmann::json LeaderboardJson(const TournamentRow& tournament,
+                               const Tournaments::Standing& standing, int64_t now);
+// The page, with the board of `board` (LeaderboardJson's) already in it.
+std::string LeaderboardPage(const nlohmann::json& board);
+// Text made safe to stand in HTML, in an element or an attribute.
+std::string EscapeHtml(const std::string& text);
+
+}  // namespace services

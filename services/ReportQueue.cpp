@@ -1,0 +1,58 @@
+#include "services/ReportQueue.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace services {
+
+ReportQueue::ReportQueue(ReportVerifier verifier, size_t workers, size_t capacity)
+    : verifier_(std::move(verifier)), capacity_(capacity) {
+    for (size_t i = 0; i < std::max<size_t>(workers, 1); ++i)
+        workers_.emplace_back([this] { Work(); });
+}
+
+ReportQueue::~ReportQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : workers_) t.join();
+}
+
+std::optional<std::future<VerifyResult>> ReportQueue::Submit(ReportToVerify report) {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || jobs_.size() >= capacity_) return std::nullopt;
+    jobs_.push_back(Job{std::move(report), {}});
+    std::future<VerifyResult> verdict = jobs_.back().verdict.get_future();
+    wake_.notify_one();
+    return verdict;
+}
+
+void ReportQueue::Work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            // Reports still queued at the end are verified: their senders are waiting.
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        VerifyResult result;
+        try {
+            if (verifier_) {
+                result = verifier_(job.report);
+            } else {
+                result.reason = "these services cannot verify scores";
+            }
+        } catch (const std::exception& e) {
+            result = {VerifyResult::Kind::Malformed, std::string("the record cannot be read: ") +
+                                                         e.what()};
+        }
+        job.verdict.set_value(std::move(result));
+    }
+}
+
+}  // namespace services

@@ -1,0 +1,250 @@
+#include "services/TournamentEndpoints.h"
+
+#include <chrono>
+#include <limits>
+
+#include "engine/Base64.h"
+#include "services/HttpReplies.h"
+#include "services/Leaderboard.h"
+
+namespace services {
+namespace {
+
+using Json = nlohmann::json;
+
+// A report waits this long for its replay at most; the queue's length keeps it far shorter.
+constexpr auto kVerifyWait = std::chrono::seconds(60);
+constexpr int kRetryAfterSeconds = 2;
+// The standings a report's answer carries, for the game's results screen.
+constexpr int64_t kPlacesInAnswer = 10;
+
+std::optional<std::string> BearerToken(const httplib::Request& req) {
+    const std::string header = req.get_header_value("Authorization");
+    if (header.empty()) return std::nullopt;
+    constexpr std::string_view kBearer = "Bearer ";
+    if (header.compare(0, kBearer.size(), kBearer) != 0) return std::string();
+    return header.substr(kBearer.size());
+}
+
+Json Described(const TournamentRow& t) {
+    return {{"id", t.id},
+            {"startsAt", UtcText(t.startsAt)},
+            {"endsAt", UtcText(t.endsAt)},
+            {"maxSeconds", t.maxSeconds}};
+}
+
+std::optional<int32_t> Int32(const Json& body, const char* key) {
+    const auto it = body.find(key);
+    if (it == body.end() || !it->is_number_integer()) return std::nullopt;
+    const int64_t v = it->get<int64_t>();
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(v);
+}
+
+// Every answer runs through here: refusals and bad requests become their status.
+template <class Work>
+void Guarded(httplib::Response& res, Work work) {
+    try {
+        work();
+    } catch (const TournamentRefusal& r) {
+        Fail(res, r.status, r.reason);
+    } catch (const BadRequest& e) {
+        Fail(res, 400, e.what());
+    } catch (const std::exception& e) {
+        Fail(res, 503, std::string("storage failed: ") + e.what());
+    }
+}
+
+// Takes an entry out of verification however the report's handling ends.
+struct Verifying {
+    std::mutex& mutex;
+    std::set<int64_t>& entries;
+    int64_t entry;
+    ~Verifying() {
+        std::lock_guard lock(mutex);
+        entries.erase(entry);
+    }
+};
+
+}  // namespace
+
+TournamentEndpoints::TournamentEndpoints(
+    Tournaments& tournaments, ReportQueue& queue,
+    std::function<std::optional<int64_t>(const std::string&)> playerOf,
+    std::function<std::string(int64_t)> nameOf)
+    : tournaments_(tournaments),
+      queue_(queue),
+      playerOf_(std::move(playerOf)),
+      nameOf_(std::move(nameOf)) {}
+
+void TournamentEndpoints::Add(httplib::Server& s) {
+    s.Post("/tournaments", [this](const httplib::Request& req, httplib::Response& res) {
+        Guarded(res, [&] { Create(req, res); });
+    });
+    s.Get("/tournaments.json", [this](const httplib::Request&, httplib::Response& res) {
+        Guarded(res, [&] {
+            Json running = Json::array();
+            for (const TournamentRow& t : tournaments_.Running()) running.push_back(Described(t));
+            Reply(res, 200, Json{{"running", running}});
+        });
+    });
+    s.Get(R"(/tournaments/([a-z0-9-]{1,48})\.json)",
+          [this](const httplib::Request& req, httplib::Response& res) {
+              Guarded(res, [&] { Board(req.matches[1], true, res); });
+          });
+    s.Get(R"(/tournaments/([a-z0-9-]{1,48}))",
+          [this](const httplib::Request& req, httplib::Response& res) {
+              Guarded(res, [&] { Board(req.matches[1], false, res); });
+          });
+    s.Post(R"(/tournaments/([a-z0-9-]{1,48})/entries)",
+           [this](const httplib::Request& req, httplib::Response& res) {
+               Guarded(res, [&] { Enter(req.matches[1], req, res); });
+           });
+    s.Post(R"(/tournaments/([a-z0-9-]{1,48})/reports)",
+           [this](const httplib::Request& req, httplib::Response& res) {
+               Guarded(res, [&] { Report(req.matches[1], req, res); });
+           });
+}
+
+int64_t TournamentEndpoints::Player(const httplib::Request& req) {
+    const std::optional<std::string> token = BearerToken(req);
+    if (!token) throw TournamentRefusal{401, "this needs the player's token"};
+    const std::optional<int64_t> player = token->empty() ? std::nullopt : playerOf_(*token);
+    if (!player) throw TournamentRefusal{401, "unknown token"};
+    return *player;
+}
+
+void TournamentEndpoints::Create(const httplib::Request& req, httplib::Response& res) {
+    const std::optional<std::string> token = BearerToken(req);
+    if (!token || !tournaments_.IsAdmin(*token))
+        throw TournamentRefusal{403, "creating a tournament takes the operator's admin token"};
+    const Json body = ParseBody(req.body);
+    if (!body.is_object()) throw BadRequest("a tournament is a JSON object");
+    auto text = [&](const char* key) {
+        const auto it = body.find(key);
+        if (it == body.end() || !it->is_string())
+            throw BadRequest(std::string(key) + " is a string");
+        return it->get<std::string>();
+    };
+    const std::string id = text("id");
+    const std::optional<int64_t> starts = ParseUtc(text("startsAt"));
+    const std::optional<int64_t> ends = ParseUtc(text("endsAt"));
+    if (!starts || !ends) throw BadRequest("times are UTC, as 2026-12-23T18:00:00Z");
+    int32_t maxSeconds = tournaments_.settings().maxSeconds;
+    if (body.contains("maxSeconds")) {
+        const std::optional<int32_t> given = Int32(body, "maxSeconds");
+        if (!given) throw BadRequest("maxSeconds is a whole number of seconds");
+        maxSeconds = *given;
+    }
+    const TournamentRow t = tournaments_.Create(id, *starts, *ends, maxSeconds);
+    Reply(res, 201, Described(t));
+}
+
+void TournamentEndpoints::Board(const std::string& id, bool json, httplib::Response& res) {
+    std::optional<TournamentRow> t;
+    if (id == "current") {
+        const std::vector<TournamentRow> running = tournaments_.Running();
+        if (!running.empty()) t = running.front();
+        if (t && !json) {
+            // People bookmark "current"; the address of the board itself is the one to share.
+            res.set_redirect("/tournaments/" + t->id);
+            return;
+        }
+    } else {
+        t = tournaments_.Find(id);
+    }
+    if (!t) throw TournamentRefusal{404, "no tournament " + id};
+    const Json board = LeaderboardJson(*t, tournaments_.Standings(t->id, kLeaderboardPlaces),
+                                       NowMs());
+    res.set_header("Cache-Control", "no-store");
+    if (json) return Reply(res, 200, board);
+    // The page runs only its own script and talks only to us.
+    res.set_header("Content-Security-Policy",
+                   "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
+                   "connect-src 'self'");
+    res.set_content(LeaderboardPage(board), "text/html; charset=utf-8");
+}
+
+void TournamentEndpoints::Enter(const std::string& id, const httplib::Request& req,
+                                httplib::Response& res) {
+    const int64_t player = Player(req);
+    const Tournaments::Entered entered = tournaments_.Enter(id, player, nameOf_(player));
+    Json answer = Described(entered.tournament);
+    answer["entry"] = entered.entry;
+    answer["player"] = player;
+    // As text: a 64-bit seed is more than many JSON readers keep exactly.
+    answer["seed"] = std::to_string(entered.tournament.seed);
+    answer["engineSeed"] = std::to_string(entered.tournament.engineSeed);
+    Reply(res, 200, answer);
+}
+
+void TournamentEndpoints::Report(const std::string& id, const httplib::Request& req,
+                                 httplib::Response& res) {
+    const int64_t player = Player(req);
+    const Json body = ParseBody(req.body);
+    if (!body.is_object()) throw BadRequest("malformed report: not a JSON object");
+    const std::optional<int32_t> score = Int32(body, "score");
+    if (!score) throw BadRequest("malformed report: score is a 32-bit whole number");
+    const auto record64 = body.find("record");
+    if (record64 == body.end() || !record64->is_string())
+        throw BadRequest("malformed report: record is a base64 string");
+    if (record64->get_ref<const std::string&>().size() > (kMaxRecordBytes + 2) / 3 * 4)
+        throw BadRequest("malformed report: the record is longer than " +
+                         std::to_string(kMaxRecordBytes) + " bytes");
+    std::optional<std::string> record = engine::DecodeBase64(record64->get<std::string>());
+    if (!record) throw BadRequest("malformed report: the record is not base64");
+    if (const auto named = body.find("player"); named != body.end()) {
+        if (!named->is_number_integer() || named->get<int64_t>() != player)
+            throw TournamentRefusal{403, "this report is for another player than the token's"};
+    }
+    const std::optional<TournamentRow> t = tournaments_.Find(id);
+    if (!t) throw TournamentRefusal{404, "no tournament " + id};
+    const std::optional<EntryRow> entry = tournaments_.EntryOf(id, player);
+    if (!entry)
+        throw TournamentRefusal{403, "player " + std::to_string(player) +
+                                         " has not entered tournament " + id};
+    if (entry->score) {
+        // Carries the standing score, so a sender whose first answer was lost can tell.
+        return Fail(res, 409, "this entry's score has already been reported",
+                    {{"reported", *entry->score}});
+    }
+    const int64_t deadline = entry->enteredAt + int64_t{t->maxSeconds} * 1000 +
+                             std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 tournaments_.settings().reportGrace)
+                                 .count();
+    if (NowMs() > deadline)
+        throw TournamentRefusal{403, "the report came after its deadline " + UtcText(deadline)};
+    {
+        std::lock_guard lock(verifyingMutex_);
+        if (!verifying_.insert(entry->id).second)
+            throw TournamentRefusal{409, "a report of this entry is being verified"};
+    }
+    Verifying verifying{verifyingMutex_, verifying_, entry->id};
+
+    ReportToVerify check{t->id, t->seed, t->engineSeed, t->maxSeconds, player, *score, *record};
+    std::optional<std::future<VerifyResult>> verdict = queue_.Submit(std::move(check));
+    if (!verdict || verdict->wait_for(kVerifyWait) != std::future_status::ready) {
+        res.set_header("Retry-After", std::to_string(kRetryAfterSeconds));
+        throw TournamentRefusal{503, "the services are verifying many reports; try again later"};
+    }
+    const VerifyResult result = verdict->get();
+    if (result.kind == VerifyResult::Kind::Malformed)
+        throw TournamentRefusal{400, "malformed record: " + result.reason};
+    if (result.kind != VerifyResult::Kind::Accepted)
+        throw TournamentRefusal{422, "refused: " + result.reason};
+    if (!tournaments_.StoreResult(entry->id, *score, *record))
+        return Fail(res, 409, "this entry's score has already been reported");
+    const Json board =
+        LeaderboardJson(*t, tournaments_.Standings(t->id, kPlacesInAnswer), NowMs());
+    Reply(res, 200,
+          Json{{"accepted", true},
+               {"tournament", t->id},
+               {"score", *score},
+               {"rank", tournaments_.RankOf(t->id, *score)},
+               {"entrants", board["entrants"]},
+               {"secondsLeft", board["secondsLeft"]},
+               {"standings", board["standings"]}});
+}
+
+}  // namespace services

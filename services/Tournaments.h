@@ -1,0 +1,90 @@
+#pragma once
+// Tournaments on the services: creating them (an operator with the admin token, and a standing
+// rolling one so there is always one to enter), entering one with a player's token, storing a
+// verified result, and the standings. Seeds come from a server-side secret and the tournament's
+// id, and reach a player only when they enter a tournament that has started.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/Storage.h"
+
+namespace services {
+
+struct TournamentSettings {
+    // Who may create tournaments: the holder of this token. Empty: nobody (over HTTP).
+    std::string adminToken;
+    // Where seeds come from. Empty: a random secret kept in the data folder.
+    std::string secret;
+    // The standing tournament's length; 0 for none.
+    int rollingMinutes = 15;
+    // The most game time a match record may span, unless a tournament says otherwise.
+    int32_t maxSeconds = 900;
+    // How long after entering a player may still report (wall time beyond maxSeconds).
+    std::chrono::seconds reportGrace{30 * 60};
+};
+
+int64_t NowMs();
+// "2026-12-23T16:00:00Z" <-> milliseconds since 1970 (UTC). None for anything else.
+std::optional<int64_t> ParseUtc(const std::string& text);
+std::string UtcText(int64_t ms);
+// Ids are 1 to 48 of a-z, 0-9 and '-' ("current" is the running one, not an id).
+bool IsTournamentId(const std::string& id);
+
+class Tournaments {
+public:
+    Tournaments(Storage& storage, TournamentSettings settings);
+    ~Tournaments();
+
+    const TournamentSettings& settings() const { return settings_; }
+    bool IsAdmin(const std::string& token) const;
+
+    // A new tournament with its seeds. Throws BadRequest for bad times or an id in use.
+    TournamentRow Create(const std::string& id, int64_t startsAt, int64_t endsAt,
+                         int32_t maxSeconds);
+    std::optional<TournamentRow> Find(const std::string& id);
+    // Running now, the latest start first; the standing one is made when its time comes.
+    std::vector<TournamentRow> Running();
+
+    struct Entered {
+        TournamentRow tournament;
+        int64_t entry = 0;
+    };
+    // Enters `id` ("current": the running tournament the player has not entered yet). Throws
+    // TournamentRefusal with the status and reason when the player cannot enter.
+    Entered Enter(const std::string& id, int64_t player, const std::string& name);
+
+    std::optional<EntryRow> EntryOf(const std::string& id, int64_t player);
+    bool StoreResult(int64_t entry, int32_t score, const std::string& record);
+    struct Standing {
+        std::vector<EntryRow> top;
+        int64_t entrants = 0;
+    };
+    Standing Standings(const std::string& id, int64_t limit);
+    int64_t RankOf(const std::string& id, int32_t score);
+
+private:
+    TournamentRow Seeded(std::string id, int64_t startsAt, int64_t endsAt, int32_t maxSeconds) const;
+    void EnsureRolling(int64_t now);
+    template <class Work>
+    auto WithSession(Work work);
+
+    Storage& storage_;
+    TournamentSettings settings_;
+    std::mutex sessionsMutex_;
+    std::vector<std::unique_ptr<StorageSession>> sessions_;
+    std::mutex rollingMutex_;
+    std::string rollingMade_;  // the standing tournament last made (or found)
+};
+
+// A refusal a caller turns into an HTTP answer.
+struct TournamentRefusal {
+    int status;
+    std::string reason;
+};
+
+}  // namespace services
