@@ -26,4 +26,12 @@ std::optional<std::pair<CardData::Number, CardData::Suit>> ParseCard(std::string
     return std::nullopt;
 }
 
+nlohmann::json DeckNames(const GameLogic::DeckSerialized& deck) {
+    nlohmann::json names = nlohmann::json::array();
+    for (const auto& c : deck.cardsSerialized)
+        names.push_back(
+            CardName(static_cast<CardData::Number>(c.number), static_cast<CardData::Suit>(c.suit)));
+    return names;
+}
+
 }  // namespace app

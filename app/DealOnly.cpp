@@ -30,11 +30,7 @@ nlohmann::json DealOnly(HeadlessSession& session, DealKind kind, DateTime date) 
             break;
         case DealKind::Regular: game->NewGame(false); break;
     }
-    nlohmann::json deck = nlohmann::json::array();
-    if (game->deck)
-        for (const auto& c : game->deck->cardsSerialized)
-            deck.push_back(CardName(static_cast<CardData::Number>(c.number),
-                                    static_cast<CardData::Suit>(c.suit)));
+    nlohmann::json deck = game->deck ? DeckNames(*game->deck) : nlohmann::json::array();
     nlohmann::json out = {{"deck", deck},
             {"draws", platform::RangeDrawCount() - draws},
             {"engineDraws", session.engine().random().drawCount() - engineDraws}};

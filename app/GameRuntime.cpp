@@ -73,18 +73,32 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
         engine_->random().SetSource(
             ScriptedEngineDraws(ReadDraws(*options.engineDrawsFile, "engine draws file")));
 
-    platform::TournamentConfig tournamentConfig;
-    tournamentConfig.firstSeed = options.platformSeed;
-    // The platform shows its cover before a match and its results after a report; the player
-    // leaves the results through their control.
-    tournamentConfig.exitAfterReport = false;
-    tournamentConfig.coverSeconds = 0.8f;
-    if (options.drawsFile)
-        tournamentConfig.scriptedDraws = ReadDraws(*options.drawsFile, "draws file");
-    tournament_ = std::make_unique<platform::Tournament>(dataFolder, tournamentConfig);
+    // The services are chosen first: with them, matches are our services' tournaments, unless
+    // the command line fixes the deal itself (a tool replaying a known one).
+    const bool online = ChooseServices(options, dataFolder, embeddedServices);
+    if (online && !options.drawsFile && !options.platformSeed) {
+        platform::ServicesTournamentConfig servicesConfig;
+        servicesConfig.dataFolder = dataFolder;
+        if (options.tournament) servicesConfig.tournament = *options.tournament;
+        servicesConfig.exitAfterReport = false;
+        servicesConfig.coverSeconds = 0.8f;
+        auto services = std::make_unique<platform::ServicesTournament>(servicesConfig);
+        servicesTournament_ = services.get();
+        tournament_ = std::move(services);
+    } else {
+        platform::TournamentConfig tournamentConfig;
+        tournamentConfig.firstSeed = options.platformSeed;
+        // The platform shows its cover before a match and its results after a report; the
+        // player leaves the results through their control.
+        tournamentConfig.exitAfterReport = false;
+        tournamentConfig.coverSeconds = 0.8f;
+        if (options.drawsFile)
+            tournamentConfig.scriptedDraws = ReadDraws(*options.drawsFile, "draws file");
+        tournament_ = std::make_unique<platform::Tournament>(dataFolder, tournamentConfig);
+    }
     platform::SetScoreReportSink([this](int32_t score) {
         reported_.push_back(score);
-        tournament_->ReportScore(score);
+        tournament_->ReportFinalScore(score);
     });
     engine_->RegisterScene("0_MainMenu", scenes::BuildMenuScene);
     engine_->RegisterScene("0_Main Developer", scenes::BuildGameScene);
@@ -95,10 +109,9 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
     DailyBonus::latestEnter = DateTime{};
     DailyBonus::entersSeries.reset();
     NetworkTime::PinDeviceDate(options.date);
-    ChooseServices(options, dataFolder, embeddedServices);
 }
 
-void GameRuntime::ChooseServices(const Options& options, const std::string& dataFolder,
+bool GameRuntime::ChooseServices(const Options& options, const std::string& dataFolder,
                                  bool embeddedDefault) {
     const char* env = std::getenv("CARDIVO_SERVICES_URL");
     if (options.servicesUrl) {
@@ -127,12 +140,14 @@ void GameRuntime::ChooseServices(const Options& options, const std::string& data
         online::addresses::UseServices(embedded_->root());
     }
     // Writes an earlier run could not deliver go out now.
-    if (embedded_ || !online::addresses::ServicesRoot().empty())
-        online::outbox::Bind(dataFolder);
+    const bool online = embedded_ || options.servicesUrl || (env != nullptr && *env != '\0');
+    if (online) online::outbox::Bind(dataFolder);
+    return online;
 }
 
 GameRuntime::~GameRuntime() {
     platform::SetScoreReportSink(nullptr);
+    tournament_.reset();
     // Network work ends first (unsent writes stay in the outbox file), then our services.
     online::Transport::Stop();
     online::outbox::Stop();

@@ -11,6 +11,7 @@
 #include "engine/Backend.h"
 #include "engine/Engine.h"
 #include "platform/DataFolder.h"
+#include "platform/ServicesTournament.h"
 #include "platform/Tournament.h"
 
 namespace app {
@@ -28,7 +29,9 @@ public:
     GameRuntime& operator=(const GameRuntime&) = delete;
 
     engine::Engine& engine() { return *engine_; }
-    platform::Tournament& tournament() { return *tournament_; }
+    platform::TournamentPlatform& tournament() { return *tournament_; }
+    // The services' tournament when this run plays on our services, else none.
+    platform::ServicesTournament* servicesTournament() { return servicesTournament_; }
     // Scores reported to the tournament in this run, in order.
     const std::vector<int32_t>& reported() const { return reported_; }
     void BootMenu();
@@ -36,13 +39,14 @@ public:
 private:
     platform::DataFolderLock lock_;  // first: nothing touches the folder before it is ours
     // Points the online addresses at --services-url, CARDIVO_SERVICES_URL, our own embedded
-    // services or nowhere.
-    void ChooseServices(const Options& options, const std::string& dataFolder,
+    // services or nowhere; true when the game has services.
+    bool ChooseServices(const Options& options, const std::string& dataFolder,
                         bool embeddedDefault);
 
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<EmbeddedServices> embedded_;
-    std::unique_ptr<platform::Tournament> tournament_;
+    std::unique_ptr<platform::TournamentPlatform> tournament_;
+    platform::ServicesTournament* servicesTournament_ = nullptr;
     std::vector<int32_t> reported_;
 };
 

@@ -20,6 +20,8 @@
 #include "online/Outbox.h"
 #include "persistence/GameData.h"
 #include "persistence/PreferenceKeys.h"
+#include "platform/ServicesTournament.h"
+#include "platform/TournamentPlatform.h"
 #include "presentation/FinishPopUp.h"
 #include "presentation/Technical.h"
 #include "table/Card.h"
@@ -101,8 +103,22 @@ void HeadlessSession::Advance(double seconds) {
     for (int i = 0; i < frames; ++i) Frame();
 }
 
+void HeadlessSession::WaitForPlatform(double maxWallSeconds) {
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(maxWallSeconds));
+    // The services answer in real time, however fast the frames run: a frame a millisecond.
+    while (platform::TournamentPlatform::HasCurrent() &&
+           platform::TournamentPlatform::Current().Busy() &&
+           std::chrono::steady_clock::now() < end) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 bool HeadlessSession::StartMatch() {
     PressNamed("PlayButton");
+    WaitForPlatform();
     for (double waited = 0; waited < 5; waited += frameTime_) {
         Game* game = Game::Instance.get();
         if (game && Game::state == Game::State::Start && !game->spawning && game->deck) {
@@ -382,6 +398,7 @@ void HeadlessSession::Capture() {
         popup && popup->FinalScoreText && popup->gameObject().activeInHierarchy())
         popupFinalScore_ = ShownNumber(popup->FinalScoreText->text);
     s["stockCount"] = ClosedStack::Instance ? ClosedStack::Instance->CardCount() : 0;
+    if (game->deck) s["deck"] = DeckNames(*game->deck);  // the deal, as --deal-only prints it
     lastState_ = s;
 }
 
@@ -398,6 +415,7 @@ nlohmann::json HeadlessSession::Summary() {
                       {"seed", Daily::DailySeed(*dailyDate_)},
                       {"recorded", dailyRecorded_}};
     }
+    if (platform::ServicesTournament* t = runtime_.servicesTournament()) s["tournament"] = t->Summary();
     s["gameSeconds"] = engine_->time() - dealTime_;
     s["frames"] = engine_->frameCount();
     s["wallSeconds"] =

@@ -34,6 +34,9 @@ public:
     // From the menu: press the play control and wait until the match is dealt (or, for a
     // first-time player, until the tutorial screen shows).
     bool StartMatch();
+    // Runs frames while the tournament waits on our services (an entry, a report's verdict),
+    // for at most this long in wall time.
+    void WaitForPlatform(double maxWallSeconds = 20);
     bool TutorialShowing() const;
     // Deals the daily challenge of `date` over the table, as the calendar's play does.
     bool PlayDaily(DateTime date);

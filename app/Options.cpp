@@ -138,6 +138,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "--services-url: not an http:// or https:// address: " + *o.servicesUrl;
                 return std::nullopt;
             }
+        } else if (a == "--tournament") {
+            auto v = value("a tournament id");
+            if (!v) return std::nullopt;
+            if (v->empty() || v->size() > 48 ||
+                v->find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos) {
+                error = "--tournament: an id is 1 to 48 of a-z, 0-9 and '-', not " +
+                        engine::Excerpt(*v);
+                return std::nullopt;
+            }
+            o.tournament = *v;
         } else if (a == "--draws") {
             if (!path(o.drawsFile, "a file of draws")) return std::nullopt;
         } else if (a == "--engine-draws") {
@@ -239,6 +249,8 @@ std::string HelpText() {
            "                        else the window and --headless start their own on\n"
            "                        127.0.0.1, while bot, script and deal-only runs are\n"
            "                        offline)\n"
+           "  --tournament ID       with services: enter tournament ID (default: the running\n"
+           "                        one this player has not played yet)\n"
            "  --help                this text\n" +
            limits;
 }

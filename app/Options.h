@@ -32,6 +32,7 @@ struct Options {
     std::optional<std::string> script;
     std::optional<std::string> dataDir;
     std::optional<std::string> servicesUrl;  // a separate cardivo-services instead of our own
+    std::optional<std::string> tournament;   // with services: the tournament to enter
     std::optional<std::string> drawsFile;
     std::optional<std::string> engineDrawsFile;
     std::optional<uint64_t> platformSeed;

@@ -125,6 +125,8 @@ int RunHeadlessPlayer(const Options& options) {
         // A daily win not reported in the run is still recorded before the game closes.
         if (daily && Game::Instance && Game::Instance->isGameWon)
             session.WaitForDailyRecord(std::chrono::seconds(10));
+        // A report to our services: the summary says what became of it.
+        session.WaitForPlatform();
         result = session.Summary();
     }
     if (options.screenshot) Screenshot(session.engine(), *options.screenshot);

@@ -52,6 +52,18 @@ std::optional<Registered> ReadRegistration(const online::HttpResponse& response)
 }
 
 std::weak_ptr<const online::Call> registering;
+// A registration made before the game scene asked for the identifier (EnsurePlayer).
+std::shared_ptr<const online::Call> heldRegistration;
+
+std::optional<int32_t> ParseStoredId(const std::string& stored) {
+    int32_t id = 0;
+    auto r = std::from_chars(stored.data(), stored.data() + stored.size(), id);
+    if (r.ec != std::errc() || r.ptr != stored.data() + stored.size()) {
+        engine::Log::Error("PlayerId is not a 32-bit decimal number: " + stored);
+        return std::nullopt;
+    }
+    return id;
+}
 
 }  // namespace
 
@@ -96,6 +108,7 @@ engine::Routine Network::GetPlayerId() {
         std::shared_ptr<const online::Call> registration = Registration();
         while (!registration->Done()) co_await engine::NextFrame();
         std::optional<Registered> registered = ReadRegistration(registration->response());
+        heldRegistration.reset();
         // Without an identifier from the services there is nothing to go on: it stays absent.
         if (!registered) co_return;
         request.childsCount = registered->id;
@@ -112,13 +125,9 @@ engine::Routine Network::GetPlayerId() {
             "users/" + id + "/registration", Technical::ConvertDateTimeToDateString(NetworkTime::Today()),
             false));
     } else {
-        int32_t id = 0;
-        auto r = std::from_chars(stored.data(), stored.data() + stored.size(), id);
-        if (r.ec != std::errc() || r.ptr != stored.data() + stored.size()) {
-            engine::Log::Error("PlayerId is not a 32-bit decimal number: " + stored);
-            co_return;
-        }
-        GameData::playerId = id;
+        const std::optional<int32_t> id = ParseStoredId(stored);
+        if (!id) co_return;
+        GameData::playerId = *id;
         const std::string token = Files::ReadParam(Files::Param::PlayerToken);
         if (token.empty())
             engine::Log::Warning("PlayerToken is missing: the services will refuse this "
@@ -127,4 +136,31 @@ engine::Routine Network::GetPlayerId() {
     }
     Technical::Console(*GameData::playerId);
     AskDailyBonus();
+}
+
+engine::Routine Network::EnsurePlayer(std::shared_ptr<std::optional<int64_t>> player) {
+    if (GameData::playerId && !online::credentials::Token().empty()) {
+        *player = GameData::playerId;
+        co_return;
+    }
+    const std::string stored = Files::ReadParam(Files::Param::PlayerId);
+    if (!stored.empty()) {
+        const std::optional<int32_t> id = ParseStoredId(stored);
+        const std::string token = Files::ReadParam(Files::Param::PlayerToken);
+        if (!id || token.empty()) co_return;
+        *player = *id;
+        online::credentials::SetToken(token);
+        co_return;
+    }
+    // The registration stays held for the identifier routine, which then goes its whole way
+    // with it (count, storage, first writes) instead of registering a second player.
+    heldRegistration = Registration();
+    std::shared_ptr<const online::Call> registration = heldRegistration;
+    while (!registration->Done()) co_await engine::NextFrame();
+    if (std::optional<Registered> registered = ReadRegistration(registration->response())) {
+        *player = registered->id;
+        online::credentials::SetToken(registered->token);
+    } else {
+        heldRegistration.reset();  // a later try registers afresh
+    }
 }

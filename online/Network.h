@@ -4,7 +4,9 @@
 // seconds at worst). The identifier comes from the parameter store, or, on a first start, from
 // our services' registration, which hands out 0, 1, 2 ... atomically with a secret token.
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/Component.h"
 #include "engine/Routine.h"
@@ -25,6 +27,11 @@ public:
 
     // The identifier routine; the caller runs it.
     static engine::Routine GetPlayerId();
+    // The player's identifier and token for what needs them before the game scene asks (a
+    // tournament entry): the known ones, the stored ones, or a new registration, which the
+    // identifier routine then takes over. `player` stays absent (and the token unknown) when
+    // none can be had.
+    static engine::Routine EnsurePlayer(std::shared_ptr<std::optional<int64_t>> player);
 
     // Asked for at the end of the identifier routine in place of the daily bonus's fetch, when
     // set (tests watch the asking through it).

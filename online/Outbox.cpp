@@ -132,22 +132,32 @@ void Delete(sqlite3* db, int64_t seq) {
 
 enum class Outcome { Acknowledged, Refused, TryLater };
 
+std::mutex listenerMutex;
+std::function<void(const Delivery&)> listener;
+
+void Tell(const Entry& entry, bool acknowledged, const HttpResponse& response) {
+    std::lock_guard<std::mutex> lock(listenerMutex);
+    if (listener) listener({entry, acknowledged, response.status, response.body});
+}
+
 Outcome Send(HttpClient& client, const Entry& entry, const std::atomic<bool>& abandon,
-             std::string& why) {
-    const std::string root = addresses::Database();
+             std::string& why, HttpResponse& response) {
+    const bool ownAddress = entry.path.starts_with('/');
+    const std::string root = ownAddress ? addresses::ServicesRoot() : addresses::Database();
     if (root.empty()) {
         why = "the game has no services address";
         return Outcome::TryLater;
     }
     HttpRequest request;
     request.method = entry.method;
-    request.url = root + entry.path + ".json";
+    request.url = ownAddress ? root + entry.path : root + entry.path + ".json";
     request.body = entry.body;
     const std::string token = credentials::Token();
     if (!token.empty()) request.headers.push_back("Authorization: Bearer " + token);
-    request.limits.total = std::chrono::milliseconds(5000);
+    // A report waits for its replay on the server: more than a database write takes.
+    request.limits.total = std::chrono::milliseconds(ownAddress ? 30000 : 5000);
     request.abandon = &abandon;
-    HttpResponse response = client.Exchange(request);
+    response = client.Exchange(request);
     if (response.arrived && response.status >= 200 && response.status < 300)
         return Outcome::Acknowledged;
     if (IsPassingFailure(response) || (response.status == 401 && token.empty())) {
@@ -258,7 +268,8 @@ struct Sender {
                 continue;
             }
             std::string why;
-            Outcome outcome = Send(client, oldest->entry, abandon, why);
+            HttpResponse response;
+            Outcome outcome = Send(client, oldest->entry, abandon, why, response);
             if (outcome == Outcome::TryLater) {
                 ++tries;
                 if (tries == 1)
@@ -271,6 +282,7 @@ struct Sender {
                 workerlog::Error("Outbox: the server refused the write to " + oldest->entry.path +
                                  " (" + why + "); it is dropped");
             Delete(db.get(), oldest->seq);
+            Tell(oldest->entry, outcome == Outcome::Acknowledged, response);
             tries = 0;
             nextTry = Clock::now();
         }
@@ -308,6 +320,11 @@ void Add(const std::string& dataFolder, Entry entry) {
 }
 
 void Stop() { sender().StopAndJoin(); }
+
+void SetDeliveryListener(std::function<void(const Delivery&)> fresh) {
+    std::lock_guard<std::mutex> lock(listenerMutex);
+    listener = std::move(fresh);
+}
 
 std::vector<Entry> Stored(const std::string& dataFolder) {
     // What is still in memory first: an entry that leaves it is in the file before it does, so

@@ -5,16 +5,30 @@
 // Writes leave in the order they were made, one at a time, so two writes to one path arrive in
 // that order. The callers still rely on nothing coming back.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace online::outbox {
 
 struct Entry {
-    std::string method;  // PUT, PATCH or DELETE
-    std::string path;    // database path, without slashes at either end
-    std::string body;    // JSON text
+    std::string method;  // PUT, PATCH or DELETE; POST for a services address
+    // A database path, without slashes at either end; or, starting with "/", an address of the
+    // services themselves ("/tournaments/cup/reports").
+    std::string path;
+    std::string body;  // JSON text
 };
+
+// What became of a write the server answered: acknowledged (2xx) or refused (any other answer
+// that is not worth another try). It is told on the sender's thread.
+struct Delivery {
+    Entry entry;
+    bool acknowledged = false;
+    long status = 0;
+    std::string body;
+};
+// One listener at a time; empty removes it.
+void SetDeliveryListener(std::function<void(const Delivery&)> listener);
 
 // Sends what the folder's outbox holds (from an earlier run too) and what is added for it. One
 // folder at a time: binding another one leaves the first one's writes waiting in its file.

@@ -3,6 +3,7 @@
 // calls arrive on the main thread, at the start of a frame, never inside the platform call that
 // caused them.
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -11,6 +12,10 @@ namespace platform {
 struct MatchInfo {
     int64_t matchId = 0;  // the match's row in the store; 0 when it could not be recorded
     uint64_t seed = 0;    // seeds the match's shared random stream
+    // Seeds the engine's general generator when the match's scene is built, so that every
+    // entrant (and a replay) meets the same draws.
+    uint64_t engineSeed = 0;
+    std::string tournament;  // the tournament's identifier; empty for the local one
 };
 
 class MatchReceiver {

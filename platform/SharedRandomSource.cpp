@@ -1,7 +1,7 @@
 #include "platform/SharedRandomSource.h"
 
 #include "engine/Random.h"
-#include "platform/Tournament.h"
+#include "platform/TournamentPlatform.h"
 
 namespace platform {
 
@@ -21,7 +21,7 @@ int Range(int min, int max) {
     SourceState& s = State();
     ++s.draws;
     if (s.scripted) return s.scripted(min, max);
-    if (Tournament::HasCurrent()) return Tournament::Current().random().Range(min, max);
+    if (TournamentPlatform::HasCurrent()) return TournamentPlatform::Current().Range(min, max);
     // A scene booted without a tournament (tools, tests) still deals from a stream of its own.
     return engine::BoundedInt(s.fallback, min, max);
 }

@@ -14,8 +14,6 @@ namespace platform {
 
 namespace {
 
-Tournament* g_current = nullptr;
-
 // SplitMix64's finaliser: neighbouring inputs give unrelated seeds.
 uint64_t Mix(uint64_t x) {
     x += 0x9E3779B97F4A7C15ULL;
@@ -44,26 +42,25 @@ uint64_t EntropySeed() {
 }  // namespace
 
 Tournament::Tournament(const std::string& dataFolder, TournamentConfig config)
-    : config_(std::move(config)),
+    : TournamentPlatform(config.current),
+      config_(std::move(config)),
       firstSeed_(config_.firstSeed ? *config_.firstSeed : EntropySeed()),
       store_(dataFolder),
       random_(StreamFor(firstSeed_)) {
-    previous_ = g_current;
-    g_current = this;
     engine::Log::Info("Tournament: first match seed " + std::to_string(firstSeed_));
 }
 
-Tournament::~Tournament() {
-    g_current = previous_;
-}
+Tournament::~Tournament() = default;
 
 Tournament& Tournament::Current() {
-    if (!g_current) throw std::logic_error("no tournament is running");
-    return *g_current;
+    auto* local = HasCurrent() ? dynamic_cast<Tournament*>(&TournamentPlatform::Current()) : nullptr;
+    if (!local) throw std::logic_error("no local tournament is running");
+    return *local;
 }
 
 bool Tournament::HasCurrent() {
-    return g_current != nullptr;
+    return TournamentPlatform::HasCurrent() &&
+           dynamic_cast<Tournament*>(&TournamentPlatform::Current()) != nullptr;
 }
 
 SharedRandom Tournament::StreamFor(uint64_t seed) const {
@@ -78,7 +75,7 @@ void Tournament::Launch(std::shared_ptr<MatchReceiver> receiver) {
     }
     const uint64_t seed = MatchSeed(firstSeed_, matchesLaunched_++);
     const int64_t id = store_.RecordMatch(seed, config_.scriptedDraws ? "scripted" : "seeded");
-    match_ = MatchInfo{id, seed};
+    match_ = MatchInfo{id, seed, 0, ""};
     random_ = StreamFor(seed);
     receiver_ = std::move(receiver);
     exitPosted_ = false;
@@ -129,7 +126,7 @@ void Tournament::ShowResults(int32_t reported) {
     results.lastMatches = store_.LastMatches(TournamentScreens::kLastMatchesShown);
     // The screen may outlive this tournament (a tool tearing down), so it finds the current one.
     results_ = TournamentScreens::ShowResults(results, [] {
-        if (Tournament::HasCurrent()) Tournament::Current().Exit();
+        if (TournamentPlatform::HasCurrent()) TournamentPlatform::Current().Exit();
     });
 }
 

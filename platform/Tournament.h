@@ -10,6 +10,7 @@
 
 #include "engine/Ref.h"
 #include "platform/MatchReceiver.h"
+#include "platform/TournamentPlatform.h"
 #include "platform/TournamentRandom.h"
 #include "platform/TournamentStore.h"
 
@@ -27,32 +28,35 @@ struct TournamentConfig {
     // How long the "match starting" cover stays up before the match begins (game seconds). At
     // 0 the match begins on the next frame and the game's first scene replaces the cover.
     float coverSeconds = 0;
+    // False for the practice matches of another platform, which stays the run's.
+    bool current = true;
 };
 
-class Tournament {
+class Tournament : public TournamentPlatform {
   public:
     explicit Tournament(const std::string& dataFolder, TournamentConfig config = {});
-    ~Tournament();
-    Tournament(const Tournament&) = delete;
-    Tournament& operator=(const Tournament&) = delete;
+    ~Tournament() override;
 
-    // The app's tournament; throws std::logic_error when there is none.
+    // The run's platform when it is the local tournament; Current throws std::logic_error
+    // when it is not.
     static Tournament& Current();
     static bool HasCurrent();
 
     // Records a new match, seeds its stream, shows the "match starting" cover and posts
     // `receiver`'s OnMatchWillBegin to the main thread (it arrives at the start of the next
     // frame, or of the first frame after the cover's time). Needs a running engine.
-    void Launch(std::shared_ptr<MatchReceiver> receiver);
+    void Launch(std::shared_ptr<MatchReceiver> receiver) override;
     // The current match's shared random source. Before the first Launch (a scene booted
     // directly by a tool or a test) it is the stream the first match will get.
     SharedRandom& random() { return random_; }
+    int Range(int min, int max) override { return random_.Range(min, max); }
     // Stores the current match's final score and shows the results screen, whose exit control
     // calls Exit; with exitAfterReport, exits at once.
     ReportOutcome ReportScore(int32_t finalScore);
+    void ReportFinalScore(int32_t finalScore) override { ReportScore(finalScore); }
     // Posts the receiver's OnPlatformWillExit to the main thread, once per match; the results
     // screen goes when it arrives.
-    void Exit();
+    void Exit() override;
 
     const std::optional<MatchInfo>& currentMatch() const { return match_; }
     const TournamentStore& store() const { return store_; }
@@ -70,7 +74,6 @@ class Tournament {
     uint64_t matchesLaunched_ = 0;
     bool exitPosted_ = false;
     engine::Ref<engine::GameObject> results_;
-    Tournament* previous_ = nullptr;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/TournamentScreens.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <iomanip>
 #include <sstream>
@@ -56,7 +57,8 @@ engine::Text* Write(engine::GameObject* parent, const std::string& name, engine:
 
 // A root over the whole screen that takes every press, and a portrait column on it scaled to
 // fit the canvas.
-engine::GameObject* Screen(std::string_view name, engine::Vector2 panel, float panelY) {
+engine::GameObject* Screen(std::string_view name, engine::Vector2 panel, float panelY,
+                           const std::string& heading = "LOCAL TOURNAMENT") {
     engine::GameObject* root = engine::GameObject::Create(std::string(name));
     root->rectTransform().StretchToParent();
     Fill(root, engine::Color::White())->sprite = theme::Backgrounds().front();
@@ -66,7 +68,7 @@ engine::GameObject* Screen(std::string_view name, engine::Vector2 panel, float p
     column->rectTransform().localScale = {fit, fit, 1};
     Fill(Box("Panel", column, {0, panelY}, panel), engine::Color::White())->sprite =
         theme::Panel(panel);
-    Write(column, "Platform", {0, 860}, 1000, "LOCAL TOURNAMENT", 40, kMuted, true);
+    Write(column, "Platform", {0, 860}, 1000, heading, 40, kMuted, true);
     return column;
 }
 
@@ -106,7 +108,141 @@ void AddLastMatches(engine::GameObject* column, const MatchResults& results, flo
     }
 }
 
+void AddExitControl(engine::GameObject* column, float y, std::function<void()> onExit) {
+    constexpr engine::Vector2 kExitSize{620, 170};
+    engine::GameObject* exit =
+        Box(std::string(TournamentScreens::kExitControl), column, {0, y}, kExitSize);
+    Fill(exit, kAccent)->sprite = theme::Button(kExitSize);
+    auto* button = exit->AddComponent<engine::Button>();
+    exit->AddComponent<engine::BackKeyButton>();  // back leaves the results too
+    Write(exit, "Label", {0, 6}, 620, "CONTINUE", 70, engine::Color::White(), true);
+    // One press leaves; the control then stays down until the screen goes.
+    button->onClick += [self = engine::Ref<engine::Button>(button), onExit] {
+        if (self) self->SetInteractable(false);
+        if (onExit) onExit();
+    };
+}
+
+std::string Heading(const std::string& tournament) {
+    return "TOURNAMENT " + tournament;
+}
+
+std::string TimeLeft(int64_t seconds) {
+    if (seconds <= 0) return "ended";
+    char text[32];
+    if (seconds >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld left",
+                      static_cast<long long>(seconds / 3600),
+                      static_cast<long long>(seconds % 3600 / 60),
+                      static_cast<long long>(seconds % 60));
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld left", static_cast<long long>(seconds / 60),
+                      static_cast<long long>(seconds % 60));
+    return text;
+}
+
+// The part of the results screen that follows the verdict: rebuilt whenever the view changes.
+void FillStanding(engine::GameObject* content, const StandingView& v) {
+    using A = engine::TextAnchor;
+    Write(content, "Title", {0, 640}, 900, "Tournament results", 64, kHighlight, true);
+    Write(content, "ScoreLabel", {0, 500}, 900, "YOUR SCORE", 44, kMuted, true);
+    Write(content, "Score", {0, 370}, 900, std::to_string(v.score), 190, kHighlight, true);
+    std::string status;
+    engine::Color color = engine::Color::White();
+    switch (v.verdict) {
+        case StandingView::Verdict::Verifying:
+            status = "Checking your match...";
+            color = kMuted;
+            break;
+        case StandingView::Verdict::Accepted:
+            status = v.rank ? "Rank " + std::to_string(*v.rank) + " of " +
+                                  std::to_string(v.entrants)
+                            : "Your score is on the board";
+            color = kHighlight;
+            break;
+        case StandingView::Verdict::Refused:
+            status = "Score refused";
+            color = kFailure;
+            break;
+    }
+    Write(content, "Verdict", {0, 220}, 900, status, 56, color, true);
+    float y = 140;
+    if (v.verdict == StandingView::Verdict::Refused) {
+        Write(content, "Reason", {0, y}, 900, v.reason, 34, kFailure);
+        y -= 70;
+    } else if (v.verdict == StandingView::Verdict::Accepted) {
+        Write(content, "Facts", {0, y}, 900,
+              std::to_string(v.entrants) + " entrants  \u00b7  " + TimeLeft(v.secondsLeft), 38,
+              kMuted);
+        y -= 70;
+    }
+    if (v.rows.empty()) return;
+    Write(content, "BoardTitle", {0, y - 30}, 1000, "LEADERBOARD", 44, kMuted, true);
+    y -= 130;
+    for (const StandingView::Row& r : v.rows) {
+        if (y < -560) break;
+        engine::GameObject* row = Box("Place" + std::to_string(r.rank), content, {0, y}, {840, 76});
+        Fill(row, kRow)->raycastTarget = false;
+        const engine::Color c = r.you ? kHighlight : engine::Color::White();
+        Write(row, "Rank", {-360, 0}, 100, std::to_string(r.rank), 38, c, true, A::MiddleLeft);
+        Write(row, "Name", {-60, 0}, 480, r.name, 38, c, r.you, A::MiddleLeft);
+        Write(row, "Score", {300, 0}, 220, std::to_string(r.score), 38, c, true, A::MiddleRight);
+        y -= 88;
+    }
+}
+
+class StandingFollower : public engine::ComponentOf<StandingFollower> {
+public:
+    std::function<StandingView()> view;
+    engine::Ref<engine::GameObject> content;
+    uint64_t shown = ~0ull;
+
+protected:
+    void Update() override {
+        if (!view) return;
+        const StandingView v = view();
+        if (v.version == shown) return;
+        shown = v.version;
+        if (content) engine::GameObject::Destroy(content.get());
+        engine::GameObject* fresh = engine::GameObject::Create("Standing", &gameObject());
+        content = fresh;
+        FillStanding(fresh, v);
+    }
+};
+
 }  // namespace
+
+engine::GameObject* TournamentScreens::ShowEntering(const std::string& tournament) {
+    engine::GameObject* column = Screen(kCover, {900, 620}, -20, Heading(tournament));
+    Write(column, "Title", {0, 120}, 1000, "ENTERING", 88, engine::Color::White(), true);
+    Write(column, "Match", {0, -20}, 1000, "One match, the same deal for everyone", 40, kAccent,
+          true);
+    Write(column, "Wish", {0, -160}, 1000, "Good luck!", 46, kMuted);
+    return column->parent();
+}
+
+void TournamentScreens::ShowEntryRefused(engine::GameObject* cover, const std::string& reason) {
+    if (!cover) return;
+    engine::GameObject* column = cover->FindChild("Column");
+    if (!column) return;
+    for (const char* name : {"Title", "Match", "Wish"})
+        if (engine::GameObject* o = column->FindChild(name)) o->SetActive(false);
+    Write(column, "Refused", {0, 150}, 1000, "CANNOT ENTER", 80, kFailure, true);
+    Write(column, "Reason", {0, 30}, 840, reason, 32, engine::Color::White());
+    Write(column, "Practice", {0, -130}, 1000, "A practice match instead", 46, kAccent, true);
+    Write(column, "Kept", {0, -210}, 1000, "Its score stays on this device", 36, kMuted);
+}
+
+engine::GameObject* TournamentScreens::ShowStanding(std::function<StandingView()> view,
+                                                    std::function<void()> onExit) {
+    const StandingView first = view();
+    engine::GameObject* column = Screen(kResults, kPanel, -40, Heading(first.tournament));
+    engine::GameObject* holder = Box("Board", column, {0, 0}, kColumn);
+    auto* follower = holder->AddComponent<StandingFollower>();
+    follower->view = std::move(view);
+    AddExitControl(column, -700, std::move(onExit));
+    return column->parent();
+}
 
 engine::GameObject* TournamentScreens::ShowCover(const MatchInfo& match) {
     engine::GameObject* column = Screen(kCover, {900, 620}, -20);
@@ -141,17 +277,7 @@ engine::GameObject* TournamentScreens::ShowResults(const MatchResults& results,
           engine::Color::White(), true);
     AddLastMatches(column, results, y - 130);
 
-    constexpr engine::Vector2 kExitSize{620, 170};
-    engine::GameObject* exit = Box(std::string(kExitControl), column, {0, -700}, kExitSize);
-    Fill(exit, kAccent)->sprite = theme::Button(kExitSize);
-    auto* button = exit->AddComponent<engine::Button>();
-    exit->AddComponent<engine::BackKeyButton>();  // back leaves the results too
-    Write(exit, "Label", {0, 6}, 620, "CONTINUE", 70, engine::Color::White(), true);
-    // One press leaves; the control then stays down until the screen goes.
-    button->onClick += [self = engine::Ref<engine::Button>(button), onExit] {
-        if (self) self->SetInteractable(false);
-        if (onExit) onExit();
-    };
+    AddExitControl(column, -700, std::move(onExit));
     return column->parent();
 }
 

@@ -10,7 +10,7 @@
 #include "engine/widgets/Animator.h"
 #include "match/GameController.h"
 #include "persistence/PreferenceKeys.h"
-#include "platform/Tournament.h"
+#include "platform/TournamentPlatform.h"
 #include "presentation/Dev_SoundManager.h"
 
 namespace {
@@ -70,13 +70,13 @@ void MenuManager::StartGame() {
     if (launching_) return;
     if (LoadingScreen) LoadingScreen->SetActive(true);
     engine::Log::Info("Starting a tournament match");
-    if (!platform::Tournament::HasCurrent()) {
+    if (!platform::TournamentPlatform::HasCurrent()) {
         engine::Log::Error("No tournament to start a match in");
         if (LoadingScreen) LoadingScreen->SetActive(false);
         return;
     }
     launching_ = true;
-    platform::Tournament::Current().Launch(std::make_shared<GameController>());
+    platform::TournamentPlatform::Current().Launch(std::make_shared<GameController>());
 }
 
 void MenuManager::FireShopTrigger(const char* trigger) {

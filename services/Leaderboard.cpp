@@ -73,11 +73,16 @@ constexpr const char* kScript = R"js(
     });
     document.getElementById('none').hidden = data.standings.length > 0;
   }
+  var polls = 0;
   function poll() {
     if (Date.now() > endsAt + 60000) return;
     fetch(encodeURIComponent(id) + '.json', {cache: 'no-store'})
         .then(function (r) { return r.ok ? r.json() : null; })
-        .then(function (data) { if (data) show(data); })
+        .then(function (data) {
+          if (!data) return;
+          show(data);
+          board.setAttribute('data-updates', ++polls);
+        })
         .catch(function () {})
         .then(function () { setTimeout(poll, POLL_MS); });
   }

@@ -115,20 +115,6 @@ bool WaitForLog(const std::string& log, const std::string& line, std::chrono::se
     return false;
 }
 
-int ReportsIn(const std::string& store) {
-    sqlite3* db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM reports", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            count = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return count;
-}
-
 // The X server's own picture of its screen, as Xvfb keeps it in a file (-fbdir): an XWD image,
 // a big-endian header then the pixels.
 struct ScreenFile {
@@ -230,13 +216,8 @@ TEST(WindowPlay, AMatchPlayedWithTheMouseInAWindowEndsWithAReportedScore) {
     ASSERT_TRUE(WaitForLog(log, "Win Popup", 30s)) << Read(log);
     std::this_thread::sleep_for(500ms);
     display.Click(0, -360);  // REPORT SCORE
-    std::string store = folder.path() + "/tournament.sqlite";
-    int reports = 0;
-    for (int i = 0; i < 300 && reports < 1; ++i) {
-        std::this_thread::sleep_for(100ms);
-        reports = ReportsIn(store);
-    }
-    EXPECT_EQ(reports, 1);
+    // The window plays on its own services: the report leaves for them.
+    EXPECT_TRUE(WaitForLog(log, "is on its way", 30s)) << Read(log);
     std::string text = Read(log);
     EXPECT_NE(text.find("Correct Step"), std::string::npos) << "a drag placed a card";
     EXPECT_NE(text.find("Resporting final Score - "), std::string::npos);

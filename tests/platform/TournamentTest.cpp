@@ -36,7 +36,7 @@ TournamentConfig WithSeed(uint64_t seed) {
 TEST(Tournament, CallbacksArriveOnTheNextFrameNeverInsideTheCallThatCausedThem) {
     harness::Headless h;
     Tournament tournament(h.dataFolder(), WithSeed(7));
-    EXPECT_EQ(&Tournament::Current(), &tournament);
+    EXPECT_EQ(&platform::TournamentPlatform::Current(), &tournament);
     auto receiver = std::make_shared<RecordingReceiver>();
 
     tournament.Launch(receiver);

@@ -1,0 +1,43 @@
+#pragma once
+// The seams the game meets the tournament platform through: the launcher, the shared random
+// source, the final-score report and the exit. Two platforms fill them: the local tournament
+// (offline play, tools and tests) and the tournaments of our services. One is current per run.
+#include <cstdint>
+#include <memory>
+
+#include "platform/MatchReceiver.h"
+
+namespace platform {
+
+class TournamentPlatform {
+public:
+    virtual ~TournamentPlatform();
+    TournamentPlatform(const TournamentPlatform&) = delete;
+    TournamentPlatform& operator=(const TournamentPlatform&) = delete;
+
+    // The run's platform; throws std::logic_error when there is none.
+    static TournamentPlatform& Current();
+    static bool HasCurrent();
+
+    // Starts a match for `receiver`, whose OnMatchWillBegin comes on the main thread.
+    virtual void Launch(std::shared_ptr<MatchReceiver> receiver) = 0;
+    // The current match's shared random source: min <= n < max.
+    virtual int Range(int min, int max) = 0;
+    // Takes the match's final score (and shows what became of it).
+    virtual void ReportFinalScore(int32_t finalScore) = 0;
+    // Posts the receiver's OnPlatformWillExit.
+    virtual void Exit() = 0;
+    // Waiting on something outside the game (entering a tournament, a report's verdict): tools
+    // that drive the game give it the time a player would.
+    virtual bool Busy() const { return false; }
+
+protected:
+    // `current`: the run's platform from now on (false for one that serves inside another).
+    explicit TournamentPlatform(bool current = true);
+
+private:
+    bool current_;
+    TournamentPlatform* previous_ = nullptr;
+};
+
+}  // namespace platform
