@@ -6,6 +6,7 @@
 #include "assets/Theme.h"
 #include "online/Shop.h"
 #include "online/ShopElement.h"
+#include "online/UnlockTimer.h"
 #include "scenes/GameScreensKit.h"
 #include "scenes/MenuSceneArt.h"
 #include "scenes/SceneKit.h"
@@ -135,6 +136,17 @@ void BuildShopScreens(GameObject* uiObject, UI& ui) {
                                   theme::kCaption);
     empty->gameObject().SetActive(false);
     shop->emptyText = empty;
+
+    // The lock panel: a countdown while the game is not rated. It covers no control.
+    GameObject* lock = Node("UnlockPanel", screen, {0, 580}, {900, 170});
+    Anchor(lock, {0.5f, 0});
+    AddImage(lock, theme::kPanel, false)->sprite = menuart::Rounded({900, 170}, 40);
+    Label("Caption", lock, {0, 35}, {860, 70}, "Rate the game for every design at once", 40,
+          theme::kCaption);
+    auto* timer = lock->AddComponent<UnlockTimer>();
+    timer->UnlockScreen = lock;
+    timer->timerText = Label("Timer", lock, {0, -35}, {860, 70}, "", 48, theme::kGold);
+    timer->timerText->bold = true;
 
     GameObject* done = Node("DoneAnchor", screen, {0, 330}, {0, 0});
     Anchor(done, {0.5f, 0});

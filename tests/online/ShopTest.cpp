@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "engine/Log.h"
+#include "engine/Preferences.h"
 #include "engine/sdl/Offscreen.h"
 #include "match/Game.h"
 #include "online/DailyBonus.h"
@@ -21,6 +22,7 @@
 #include "online/ShopElement.h"
 #include "persistence/Files.h"
 #include "persistence/GameData.h"
+#include "persistence/PreferenceKeys.h"
 #include "presentation/Popup.h"
 #include "presentation/UI.h"
 #include "services/Png.h"
@@ -377,6 +379,7 @@ TEST_P(ShopShots, TheShopAndTheDressedTable) {
     ASSERT_TRUE(OpenReady(device, GetParam())) << LogText();
     engine::sdl::OffscreenRenderer renderer;
     GameData::SetCoins(500);
+    engine::Preferences::SetInt(PrefKeys::RateUs, 0);  // the lock's countdown shows too
 
     ASSERT_TRUE(OpenList(device, Kind::Backgrounds));
     device.session().Tap(device.session().ScreenPointOf(Shop::Instance->elements[4]->gameObject()));
