@@ -133,7 +133,8 @@ protected:
     static std::string Token(const Device& device) {
         return device.Param(static_cast<int>(Files::Param::PlayerToken));
     }
-    // The colour of one screen pixel of a frame drawn as the window draws it (static layer on).
+    // The colour of one screen pixel (y up, as the input's points) of a frame drawn as the window
+    // draws it (static layer on).
     static uint32_t PixelAt(engine::sdl::OffscreenRenderer& renderer, engine::Vector2 at) {
         std::string error;
         const SDL_Surface* frame = renderer.Render(engine::Engine::Current(), &error);
@@ -141,7 +142,8 @@ protected:
         if (!frame) return 0;
         Uint32 raw = 0;
         std::memcpy(&raw,
-                    static_cast<const Uint8*>(frame->pixels) + static_cast<int>(at.y) * frame->pitch +
+                    static_cast<const Uint8*>(frame->pixels) +
+                        (frame->h - 1 - static_cast<int>(at.y)) * frame->pitch +
                         static_cast<int>(at.x) * 4,
                     4);
         Uint8 r, g, b, a;
@@ -180,6 +182,10 @@ TEST_F(ShopTest, TheCatalogueComesFromThePriceListsWithItsMiniaturesAndCardBacks
         EXPECT_FALSE(full.IsExistOnDevice()) << n;
     }
     EXPECT_EQ(ResourcesGame::MyResource(ResourcesGame::Type::Data, "Backs", "Data/").Id(), -1);
+    // A picture damaged on the device is not used and not kept (the next load fetches it).
+    WriteFile(ResourcesGame::backs[1].PathLocal(), "\x89PNG\r\n\x1a\n cut short");
+    EXPECT_FALSE(Card::SetCardsBack(1));
+    EXPECT_FALSE(ResourcesGame::backs[1].IsExistOnDevice());
     EXPECT_TRUE(engine::Log::Contains("Type of the resource is not valid"));
 
     // The list: five to a row, 250 apart; the sixth opens the second row.
@@ -314,13 +320,21 @@ TEST_F(ShopTest, ABoughtBackgroundDressesTheDrawnTableAndComesBackAfterARestart)
     for (int i = 0; i < 3; ++i) PixelAt(renderer, edge);  // the table is in the layer by now
     EXPECT_NE(PixelAt(renderer, edge), kBackgroundColour);
 
-    GameData::SetCoins(40);
+    const engine::Vector2 stock =
+        device.session().ScreenPointOf(ClosedStack::Instance->gameObject());
+    EXPECT_NE(PixelAt(renderer, stock), kBackColour);
+
+    GameData::SetCoins(60);
     ASSERT_TRUE(OpenList(device, Kind::Backgrounds));
     ASSERT_TRUE(Buy(device, 1)) << LogText();
     ASSERT_EQ(UI::menuCurrent, UI::Menu::Game) << PopupText().value_or("");
     device.session().Frame();
     EXPECT_EQ(PixelAt(renderer, edge), kBackgroundColour);
-    EXPECT_EQ(GameData::Coins(), 10);
+    ASSERT_TRUE(OpenList(device, Kind::Backs));
+    ASSERT_TRUE(Buy(device, 0)) << LogText();
+    device.session().Frame();
+    EXPECT_EQ(PixelAt(renderer, stock), kBackColour);
+    EXPECT_EQ(GameData::Coins(), 15);
     ASSERT_TRUE(device.FramesUntil([&] { return OutboxEmpty(device); }));
     device.Close();
 
@@ -330,6 +344,8 @@ TEST_F(ShopTest, ABoughtBackgroundDressesTheDrawnTableAndComesBackAfterARestart)
     EXPECT_EQ(Shop::Instance->purshases.backgrounds, std::vector<int32_t>{1});
     engine::sdl::OffscreenRenderer again;
     EXPECT_EQ(PixelAt(again, edge), kBackgroundColour);
+    EXPECT_EQ(PixelAt(again, stock), kBackColour);
+    EXPECT_EQ(GameData::Coins(), 15);
     const int coins = GameData::Coins();
     ASSERT_TRUE(OpenList(device, Kind::Backgrounds));
     EXPECT_TRUE(Shop::Instance->elements[1]->ownedMark->activeSelf());
