@@ -8,6 +8,7 @@
 #include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
+#include "engine/widgets/Text.h"
 #include "match/Game.h"
 #include "match/Dev_GameManager.h"
 #include "match/RoutinesManager.h"
@@ -339,6 +340,12 @@ engine::Routine Settings::ShowTutorialRoutine() {
     videoPlayer->url = TutorialVideoPath();
     videoPlayer->loopPointReached += [self](engine::VideoPlayer& vp) {
         if (self) self->EndReached(vp);
+    };
+    videoPlayer->errorReceived += [object = engine::Ref<engine::GameObject>(copy)](
+                                      engine::VideoPlayer&, const std::string&) {
+        engine::GameObject* status = object ? object->FindChild("Status") : nullptr;
+        if (auto* text = status ? status->GetComponent<engine::Text>() : nullptr)
+            text->text = "THE VIDEO CANNOT BE SHOWN";
     };
     videoPlayer->EnableAudioTrack(0, true);
     videoPlayer->SetTargetAudioSource(0, audioSource.get());

@@ -151,6 +151,9 @@ void BuildTutorialVideo(GameObject* canvas, GameObject* uiObject) {
     Settings& settings = *holder->GetComponent<Settings>();
     GameObject* video = FullScreen("VideoCamera", shelf);
     AddImage(video, Color::Black());  // what shows before the first picture and around it
+    // A first press on a new install waits while the file store makes the video: say so. The
+    // picture covers this once it shows.
+    Label("Status", video, {0, 0}, {900, 160}, "LOADING THE VIDEO...", 52, theme::kGold);
     auto* picture = AddImage(FullScreen("Picture", video), Color::White(), false);
     picture->preserveAspect = true;
     picture->SetEnabled(false);  // the player shows it with its first picture

@@ -3,8 +3,10 @@
 // the banner and the bonus object.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -25,6 +27,7 @@
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
 #include "table/OpenedStack.h"
+#include "engine/widgets/Text.h"
 #include "tests/harness/SmallVideo.h"
 #include "tests/match/MatchPlay.h"
 
@@ -273,6 +276,15 @@ TEST(TutorialVideo, AMissingFileNeverStartsAndTheCloseButtonStillCloses) {
     EXPECT_FALSE(s.videoPlayer->isPlaying());
     EXPECT_NE(UI::menuCurrent, UI::Menu::Main);
     engine::Ref<engine::GameObject> video(&s.videoPlayer->gameObject());
+    engine::GameObject* status = video->FindChild("Status");
+    ASSERT_TRUE(status && status->GetComponent<engine::Text>());
+    const std::string& caption = status->GetComponent<engine::Text>()->text;
+    // The failed fetch before it comes back from the transport's own thread.
+    for (int i = 0; i < 200 && caption != "THE VIDEO CANNOT BE SHOWN"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        m.Play("wait 0.05\n");
+    }
+    EXPECT_EQ(caption, "THE VIDEO CANNOT BE SHOWN") << "the cover says why nothing plays";
     m.session().PressNamed("CloseVideo");
     m.Play("wait 0.1\n");
     EXPECT_FALSE(s.closeVideoButton->gameObject().activeInHierarchy());
