@@ -17,6 +17,7 @@
 #include "app/HeadlessSession.h"
 #include "app/MatchRecorder.h"
 #include "app/PlayScript.h"
+#include "assets/Theme.h"
 #include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/sdl/Offscreen.h"
@@ -186,6 +187,7 @@ int RunWindow(const Options& options) {
         ShowFolderInUse(*backend, message);
         return 2;
     }
+    if (backend->sdlAudio().isOpen()) theme::SynthesiseSoundsAhead();
     SplashScreen::showCover = true;
     FrameStatsReport frameStats(options, runtime->engine());
     runtime->BootMenu();

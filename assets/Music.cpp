@@ -1,6 +1,7 @@
 #include "assets/Music.h"
 
 #include <array>
+#include <memory>
 
 #include "assets/Voices.h"
 
@@ -40,12 +41,14 @@ constexpr Note kMelody[] = {{0.5f, 76},  {1, 79},     {2.5f, 81}, {4.5f, 79},  {
 // A warm held chord: each note a sine with a little of its octave and twelfth, the whole chord
 // breathing slowly so it never sits still.
 auto Pad(const Chord& chord, float length) {
-    static const Wave warm({1, 0.25f, 0.08f});
+    // Shared with every voice that reads it, so a synthesis still running on a worker as the
+    // game quits never reads a table already gone.
+    static const auto warm = std::make_shared<const Wave>(std::initializer_list<float>{1, 0.25f, 0.08f});
     std::array<float, 4> hz{};
     for (size_t i = 0; i < 4; ++i) hz[i] = Hz(chord.notes[i]);
-    return [hz, length, phases = std::array<Phase, 4>{}, breath = Phase{}](float t) mutable {
+    return [hz, length, warm = warm, phases = std::array<Phase, 4>{}, breath = Phase{}](float t) mutable {
         float sum = 0;
-        for (size_t i = 0; i < 4; ++i) sum += warm(phases[i].Next(hz[i], kMusicDt));
+        for (size_t i = 0; i < 4; ++i) sum += (*warm)(phases[i].Next(hz[i], kMusicDt));
         return Gate(t, length, 0.5f, 0.9f) * (0.85f + 0.15f * Sine(breath.Next(0.4f, kMusicDt))) *
                sum;
     };

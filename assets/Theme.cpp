@@ -233,4 +233,12 @@ ClipPtr HighScoreClip() {
     return clip;
 }
 
+void SynthesiseSoundsAhead() {
+    std::vector<ClipPtr> clips = {MusicClip(), ClickClip()};
+    clips.insert(clips.end(), EffectClips().begin(), EffectClips().end());
+    clips.push_back(ScoreClip());
+    clips.push_back(HighScoreClip());
+    engine::AudioClip::SynthesiseAhead(clips);
+}
+
 }  // namespace theme

@@ -85,4 +85,8 @@ ClipPtr ClickClip();
 ClipPtr ScoreClip();  // the score counting up: a run of rising ticks
 ClipPtr HighScoreClip();
 
+// For a game with a sound device: every clip synthesised on a worker from now on, the music
+// first, instead of in the frame that first plays it.
+void SynthesiseSoundsAhead();
+
 }  // namespace theme

@@ -65,20 +65,22 @@ public:
     float length = 0;  // seconds
     int sampleRate = 44100;
     int channels = 1;
+    struct Ahead;  // a synthesis under way on another thread
+    mutable std::shared_ptr<Ahead> ahead;
     // Interleaved; empty for a silent clip. A clip made on first use has none until
     // `Sampled()` is first asked for (a device that really plays it); readers ask through it.
     mutable Samples samples;
     mutable std::function<Samples()> synthesise;
 
-    const Samples& Sampled() const {
-        if (synthesise) {
-            auto make = std::move(synthesise);
-            synthesise = nullptr;
-            samples = make();
-        }
-        return samples;
-    }
+    // Made now if made on first play; one being made ahead is waited for.
+    const Samples& Sampled() const;
+    // Made, or on its way.
     bool synthesised() const { return !synthesise; }
+
+    // Synthesises these clips one after another on a thread of its own, so that a first play
+    // finds them made (or waits only for the rest of one), rather than stopping a frame. Clips
+    // made already are left as they are.
+    static void SynthesiseAhead(const std::vector<std::shared_ptr<const AudioClip>>& clips);
 
     // A clip of a known length and format made when first played on a real device: a run with
     // no sound never synthesises it.
