@@ -30,6 +30,10 @@ public:
 
     // "http://127.0.0.1:PORT" once started, "" when it could not start (the game is offline).
     std::shared_future<std::string> root() const { return root_; }
+    // Whether these services can verify a tournament report by replaying its match record.
+    // Not yet: the game's replay is not wired into them, and a tournament whose every report
+    // is refused is no game to offer; until then the game plays its local tournament on them.
+    static bool VerifiesReports() { return false; }
 
 private:
     std::unique_ptr<services::Server> server_;

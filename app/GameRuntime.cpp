@@ -76,7 +76,8 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
     // The services are chosen first: with them, matches are our services' tournaments, unless
     // the command line fixes the deal itself (a tool replaying a known one).
     const bool online = ChooseServices(options, dataFolder, embeddedServices);
-    if (online && !options.drawsFile && !options.platformSeed) {
+    const bool verified = !embedded_ || EmbeddedServices::VerifiesReports();
+    if (online && verified && !options.drawsFile && !options.platformSeed) {
         platform::ServicesTournamentConfig servicesConfig;
         servicesConfig.dataFolder = dataFolder;
         if (options.tournament) servicesConfig.tournament = *options.tournament;

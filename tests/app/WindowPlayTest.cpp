@@ -216,8 +216,7 @@ TEST(WindowPlay, AMatchPlayedWithTheMouseInAWindowEndsWithAReportedScore) {
     ASSERT_TRUE(WaitForLog(log, "Win Popup", 30s)) << Read(log);
     std::this_thread::sleep_for(500ms);
     display.Click(0, -360);  // REPORT SCORE
-    // The window plays on its own services: the report leaves for them.
-    EXPECT_TRUE(WaitForLog(log, "is on its way", 30s)) << Read(log);
+    EXPECT_TRUE(WaitForLog(log, "Tournament: match 1 reported", 30s)) << Read(log);
     std::string text = Read(log);
     EXPECT_NE(text.find("Correct Step"), std::string::npos) << "a drag placed a card";
     EXPECT_NE(text.find("Resporting final Score - "), std::string::npos);
