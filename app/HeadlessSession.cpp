@@ -24,6 +24,7 @@
 #include "platform/TournamentPlatform.h"
 #include "presentation/FinishPopUp.h"
 #include "presentation/Technical.h"
+#include "replay/Verify.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
@@ -32,19 +33,6 @@
 namespace app {
 
 namespace {
-const char* StateName(Game::State s) {
-    switch (s) {
-        case Game::State::Empty: return "Empty";
-        case Game::State::Start: return "Start";
-        case Game::State::Game: return "Game";
-        case Game::State::Autocompleting: return "Autocompleting";
-        case Game::State::Win: return "Win";
-        case Game::State::Pause: return "Pause";
-        case Game::State::Loss: return "Loss";
-    }
-    return "?";
-}
-
 // The centre of the pile's top card, or of the pile itself when it is empty (canvas units).
 nlohmann::json TopPosition(const CardsStack& pile) {
     const Card* top = pile.GetLastCard();
@@ -93,7 +81,9 @@ HeadlessSession::~HeadlessSession() = default;
 
 const std::vector<int32_t>& HeadlessSession::reported() const { return runtime_.reported(); }
 
-void HeadlessSession::Frame() { engine_->Step(static_cast<float>(frameTime_)); }
+void HeadlessSession::Frame() {
+    engine_->Step(nextFrameTime_ ? nextFrameTime_() : static_cast<float>(frameTime_));
+}
 
 void HeadlessSession::Advance(double seconds) {
     // The cast below is undefined for NaN and huge values; callers check, this makes sure.
@@ -120,15 +110,8 @@ bool HeadlessSession::StartMatch() {
     PressNamed("PlayButton");
     WaitForPlatform();
     for (double waited = 0; waited < 5; waited += frameTime_) {
-        Game* game = Game::Instance.get();
-        if (game && Game::state == Game::State::Start && !game->spawning && game->deck) {
-            dealTime_ = engine_->time();
-            return true;
-        }
-        if (TutorialShowing()) {
-            dealTime_ = engine_->time();  // the deal waits for the player to close it
-            return true;
-        }
+        NoteMatchStart();
+        if (started_) return true;
         Frame();
     }
     return false;
@@ -166,6 +149,19 @@ void HeadlessSession::BeforeReport() {
     if (dailyDate_ && Game::Instance && Game::Instance->isGameWon)
         dailyRecorded_ = WaitForDailyRecord(std::chrono::seconds(10));
     Capture();
+}
+
+bool HeadlessSession::MatchStarted() const {
+    Game* game = Game::Instance.get();
+    // Behind the tutorial the deal waits for the player to close it.
+    return (game && Game::state == Game::State::Start && !game->spawning && game->deck) ||
+           TutorialShowing();
+}
+
+void HeadlessSession::NoteMatchStart() {
+    if (started_ || !MatchStarted()) return;
+    started_ = true;
+    dealTime_ = engine_->time();
 }
 
 bool HeadlessSession::TutorialShowing() const {
@@ -376,7 +372,7 @@ void HeadlessSession::Capture() {
     Game* game = Game::Instance.get();
     if (!game) return;
     nlohmann::json s;
-    s["state"] = StateName(Game::state);
+    s["state"] = replay::StateName(static_cast<int32_t>(Game::state));
     s["scorev"] = game->Scorev;
     s["finalScore"] = game->FinalScore;
     s["steps"] = Game::Steps();

@@ -3,6 +3,7 @@
 // both scenes, and the player's hand on the real input path (taps and drags at screen points).
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,7 +44,12 @@ public:
     // Runs frames (a millisecond of wall time apart) until a daily win's record has been made
     // and every write has left the outbox; false when `limit` passes first.
     bool WaitForDailyRecord(std::chrono::milliseconds limit);
+    // A replayed match counts its game time from the same moment StartMatch would: call this
+    // between its frames.
+    void NoteMatchStart();
     void Frame();
+    // Frames then take their steps from `next` (tests of uneven frames); empty: the frame time.
+    void SetFrameTimes(std::function<float()> next) { nextFrameTime_ = std::move(next); }
     void Advance(double seconds);
     // Runs until no card moves and no lane countdown, collapse or score effect runs.
     bool Settle(double maxSeconds = 10);
@@ -80,17 +86,20 @@ public:
 private:
     void Capture();
     void BeforeReport();
+    bool MatchStarted() const;  // dealt and ready, or waiting behind the tutorial
     void WaitWhileMoving(const Card* card);
 
     engine::HeadlessBackend backend_;
     GameRuntime runtime_;
     engine::Engine* engine_;
     double frameTime_;
+    std::function<float()> nextFrameTime_;
     nlohmann::json lastState_;
     nlohmann::json popupFinalScore_;  // what the finish popup last showed, once it has shown
     double dealTime_ = 0;
     std::optional<DateTime> dailyDate_;  // the daily challenge played, if one is
     bool dailyRecorded_ = false;
+    bool started_ = false;
     std::chrono::steady_clock::time_point wallStart_;
 };
 

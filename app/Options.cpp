@@ -130,6 +130,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.date = day;
         } else if (a == "--script") {
             if (!path(o.script, "a play script")) return std::nullopt;
+        } else if (a == "--match-record") {
+            if (!path(o.matchRecord, "a file to write the match record to")) return std::nullopt;
+        } else if (a == "--replay") {
+            if (!path(o.replay, "a match record")) return std::nullopt;
         } else if (a == "--data-dir") {
             if (!path(o.dataDir, "a folder")) return std::nullopt;
         } else if (a == "--services-url") {
@@ -173,9 +177,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
-    int players = (o.bot ? 1 : 0) + (o.script ? 1 : 0) + (o.dealOnly ? 1 : 0);
+    int players = (o.bot ? 1 : 0) + (o.script ? 1 : 0) + (o.dealOnly ? 1 : 0) + (o.replay ? 1 : 0);
     if (players > 1) {
-        error = "--bot, --script and --deal-only exclude each other";
+        error = "--bot, --script, --deal-only and --replay exclude each other";
+        return std::nullopt;
+    }
+    if (o.matchRecord && (o.dealOnly || o.replay)) {
+        error = "--match-record records a match played, not --deal-only or --replay";
+        return std::nullopt;
+    }
+    if (o.matchRecord && (o.drawsFile || o.engineDrawsFile)) {
+        error = "--match-record cannot record a match dealt from --draws or --engine-draws";
         return std::nullopt;
     }
     if (players == 1) o.headless = true;
@@ -219,6 +231,12 @@ std::string HelpText() {
            "  --date YYYY-MM-DD     pin today for the game and its embedded services (for tests\n"
            "                        of the daily challenge and the daily bonus); with\n"
            "                        --deal-only --kind daily: that day's deck\n"
+           "  --match-record FILE   write the record of the run's match (its seeds, every\n"
+           "                        frame's step and every input event) to FILE when its\n"
+           "                        score is reported (or when the run ends); with the window,\n"
+           "                        --bot or --script\n"
+           "  --replay FILE         play a match record again (headless); with --json, print\n"
+           "                        the summary a script run prints\n"
            "  --json                print a JSON summary at the end\n"
            "  --first-run           with --bot or --script: play as a first-time player\n"
            "                        (the tutorial screen and the first-play hand show)\n"

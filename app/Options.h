@@ -30,6 +30,8 @@ struct Options {
     bool firstRun = false;  // bot and script runs: play as a first-time player
     DealKind kind = DealKind::TimeAttack;
     std::optional<std::string> script;
+    std::optional<std::string> matchRecord;  // write the record of the run's match here
+    std::optional<std::string> replay;       // replay this match record (headless)
     std::optional<std::string> dataDir;
     std::optional<std::string> servicesUrl;  // a separate cardivo-services instead of our own
     std::optional<std::string> tournament;   // with services: the tournament to enter

@@ -16,6 +16,7 @@
 #include "app/GameRuntime.h"
 #include "app/HeadlessSession.h"
 #include "app/MatchRecorder.h"
+#include "app/MatchRecording.h"
 #include "app/PlayScript.h"
 #include "assets/Theme.h"
 #include "engine/FrameStats.h"
@@ -28,6 +29,8 @@
 #include "platform/DataFolder.h"
 #include "platform/TournamentRandom.h"
 #include "presentation/SplashScreen.h"
+#include "replay/Replayer.h"
+#include "replay/VerifyCommand.h"
 
 namespace app {
 
@@ -100,6 +103,13 @@ int RunHeadlessPlayer(const Options& options) {
         recorder = std::make_unique<MatchRecorder>(
             session, *options.record, video, options.seconds.value_or(kDefaultRecordSeconds));
     }
+    std::optional<MatchRecording> recording;
+    if (options.matchRecord) {
+        if (script && script->turns)
+            throw std::invalid_argument(
+                "--match-record cannot record a match dealt from a script's turns");
+        recording.emplace(session.engine(), *options.matchRecord);
+    }
     nlohmann::json result;
     if (options.dealOnly) {
         result = DealOnly(session, options.kind, options.date.value_or(NetworkTime::Today()));
@@ -132,6 +142,38 @@ int RunHeadlessPlayer(const Options& options) {
     }
     if (options.screenshot) Screenshot(session.engine(), *options.screenshot);
     if (options.json || options.dealOnly) std::printf("%s\n", result.dump().c_str());
+    return 0;
+}
+
+// --replay FILE: the recorded match played again, summed up as a script run is.
+int RunReplay(const Options& options) {
+    std::string reason;
+    std::optional<replay::MatchRecord> record;
+    if (auto contents = replay::ReadRecordFile(*options.replay, reason))
+        if (auto bytes = replay::RecordBytes(*contents, reason))
+            record = replay::Decode(*bytes, reason);
+    if (!record) {
+        std::fprintf(stderr, "cardivo: %s: %s\n", options.replay->c_str(), reason.c_str());
+        return 2;
+    }
+    RunFolder folder(options, true);
+    engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+    Options played = options;
+    played.platformSeed = record->platformSeed;
+    played.engineSeed = record->engineSeed;
+    HeadlessSession session(played, folder.path());
+    FrameStatsReport frameStats(options, session.engine());
+    {
+        replay::Replayer replayer(session.engine(), session.backend(), *record);
+        replayer.Begin();
+        while (!replayer.Done()) {
+            replayer.Frame();
+            session.NoteMatchStart();
+        }
+    }
+    nlohmann::json result = session.Summary();
+    if (options.screenshot) Screenshot(session.engine(), *options.screenshot);
+    if (options.json) std::printf("%s\n", result.dump().c_str());
     return 0;
 }
 
@@ -190,6 +232,8 @@ int RunWindow(const Options& options) {
     if (backend->sdlAudio().isOpen()) theme::SynthesiseSoundsAhead();
     SplashScreen::showCover = true;
     FrameStatsReport frameStats(options, runtime->engine());
+    std::optional<MatchRecording> recording;
+    if (options.matchRecord) recording.emplace(runtime->engine(), *options.matchRecord);
     runtime->BootMenu();
     engine::sdl::WindowLoopOptions loop;
     if (options.seconds) {
@@ -207,6 +251,7 @@ int RunWindow(const Options& options) {
 
 int Run(const Options& options) {
     try {
+        if (options.replay) return RunReplay(options);
         if (options.bot || options.script || options.dealOnly) return RunHeadlessPlayer(options);
         if (options.headless) return RunIdle(options);
         return RunWindow(options);

@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
+#include "engine/StepObserver.h"
 #include "engine/Registry.h"
 #include "engine/widgets/RectMask.h"
 
@@ -151,6 +152,7 @@ void Engine::Step(float dt) {
     clock_.time += dt;
     canvas_.SetScreenSize(backend_.screenSize());
     backend_.PumpEvents(input_);
+    if (stepObserver_) stepObserver_->OnStep(dt, canvas_.screenSize(), input_.touches());
     RunPosted();
     DispatchInput();
     RunStarts();
@@ -176,6 +178,13 @@ void Engine::Step(float dt) {
         frameStats_->Add(Seconds(updated - start).count(),
                          Seconds(std::chrono::steady_clock::now() - updated).count());
     }
+}
+
+void Engine::RestoreClock(const ClockState& state) {
+    clock_.time = state.time;
+    clock_.frame = state.frame;
+    clock_.fixedStep = state.fixedStep;
+    accumulator_ = state.accumulator;
 }
 
 void Engine::Post(std::function<void()> work) {
@@ -395,6 +404,13 @@ void Engine::DispatchInput() {
     input_.BeginFrame();
     while (input_.HasEvents()) {
         Input::Event e = input_.PopEvent();
+        const bool pointer = e.kind == Input::EventKind::Down ||
+                             e.kind == Input::EventKind::Move || e.kind == Input::EventKind::Up;
+        if (pointer) {
+            if (!e.canvasGiven) e.canvas = SnapToCanvasGrid(canvas_.ScreenToWorld(e.position));
+            e.position = canvas_.WorldToScreen(CanvasUnitsOf(e.canvas));
+        }
+        if (stepObserver_) stepObserver_->OnInput(e);
         Vector2 previous = input_.lastPosition;
         input_.Apply(e);
         PointerEvent pe{e.position, input_.pressPosition, e.position - previous};

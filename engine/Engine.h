@@ -28,6 +28,7 @@ namespace engine {
 
 class FrameStats;
 class GameObject;
+class StepObserver;
 class Component;
 
 struct EngineConfig {
@@ -59,6 +60,21 @@ public:
     void Step(float dt);
     // Every frame's update and render time goes here from now on (nullptr: nowhere).
     void SetFrameStats(FrameStats* stats) { frameStats_ = stats; }
+    // Every frame's step and input go here too from now on (nullptr: nowhere).
+    void SetStepObserver(StepObserver* observer) { stepObserver_ = observer; }
+    StepObserver* stepObserver() const { return stepObserver_; }
+    // The frame loop's clock between frames. A replay takes up the clock where the recorded
+    // match began, so every timer it meets falls due in the same frame.
+    struct ClockState {
+        double time = 0;
+        uint64_t frame = 0;
+        uint64_t fixedStep = 0;
+        double accumulator = 0;  // game time not yet taken by fixed steps
+    };
+    ClockState clockState() const {
+        return {clock_.time, clock_.frame, clock_.fixedStep, accumulator_};
+    }
+    void RestoreClock(const ClockState& state);
     // Loads a scene at once, outside any frame (start-up).
     void LoadSceneNow(std::string_view name);
     void RegisterScene(std::string name, SceneBuilder builder);
@@ -148,6 +164,7 @@ private:
 
     Backend& backend_;
     FrameStats* frameStats_ = nullptr;
+    StepObserver* stepObserver_ = nullptr;
     EngineConfig config_;
     Canvas canvas_;
     Input input_;

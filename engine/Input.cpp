@@ -1,6 +1,8 @@
 #include "engine/Input.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "engine/Engine.h"
 
@@ -13,6 +15,29 @@ std::optional<Key> KeyFromName(std::string_view name) {
     for (Key k : {Key::Digit1, Key::Digit2, Key::Digit3, Key::E, Key::Q, Key::W})
         if (folded.size() == 1 && folded[0] == static_cast<char>(k)) return k;
     return std::nullopt;
+}
+
+CanvasPoint SnapToCanvasGrid(Vector2 canvasUnits) {
+    // Far past any screen, and NaN, are held to the grid's edge (or its middle) before the cast.
+    static constexpr float kReach = 1 << 26;
+    auto snap = [](float units) {
+        const float scaled = units * kCanvasPointsPerUnit;
+        if (!(scaled == scaled)) return int32_t{0};
+        return static_cast<int32_t>(std::round(std::clamp(scaled, -kReach, kReach)));
+    };
+    return {snap(canvasUnits.x), snap(canvasUnits.y)};
+}
+
+Input::PointerState Input::pointerState() const {
+    return {position_, lastPosition, pressPosition, held_, touchCount_};
+}
+
+void Input::RestorePointerState(const PointerState& state) {
+    position_ = state.position;
+    lastPosition = state.lastPosition;
+    pressPosition = state.pressPosition;
+    held_ = state.held;
+    touchCount_ = state.touchCount;
 }
 
 void Input::BeginFrame() {

@@ -2,6 +2,7 @@
 // Pointer input. Backends (and the test harness) queue pointer events and the back key; the
 // frame loop delivers them at the start of the next frame: a press to the topmost raycast target
 // under the pointer, moves and the release to the object that took the press.
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <set>
@@ -13,6 +14,19 @@
 namespace engine {
 
 class GameObject;
+
+// A point of the canvas in sixteenths of a canvas unit, where pointer input lands.
+struct CanvasPoint {
+    int32_t x = 0, y = 0;
+    bool operator==(const CanvasPoint&) const = default;
+};
+inline constexpr float kCanvasPointsPerUnit = 16;
+// The grid point nearest a point in canvas units (far-off points are held to the grid's reach).
+CanvasPoint SnapToCanvasGrid(Vector2 canvasUnits);
+inline Vector2 CanvasUnitsOf(CanvasPoint p) {
+    return {static_cast<float>(p.x) / kCanvasPointsPerUnit,
+            static_cast<float>(p.y) / kCanvasPointsPerUnit};
+}
 
 // Keyboard keys, by the character they type: letters as capitals, digits, the space bar.
 enum class Key : int { Space = ' ', Digit1 = '1', Digit2 = '2', Digit3 = '3', E = 'E', Q = 'Q',
@@ -27,8 +41,18 @@ public:
     enum class EventKind { Down, Move, Up, Back, FocusLost, Close, KeyDown };
     struct Event {
         EventKind kind;
-        Vector2 position;
+        Vector2 position;      // screen pixels
         Key key = Key::Space;  // KeyDown only
+        // Pointer events: the point in canvas sixteenths. The frame loop snaps every pointer
+        // to this grid, so a recorded match meets the same points when it is replayed.
+        CanvasPoint canvas{};
+        bool canvasGiven = false;  // queued in canvas units (a replay): `position` follows
+    };
+    // What the pointer looked like between frames; a replay starts from where the match did.
+    struct PointerState {
+        Vector2 position, lastPosition, pressPosition;
+        bool held = false;
+        int touchCount = 0;
     };
 
     void QueuePointerDown(Vector2 screen) { queue_.push_back({EventKind::Down, screen}); }
@@ -38,8 +62,15 @@ public:
     void QueueFocusLost() { queue_.push_back({EventKind::FocusLost, {}}); }
     void QueueClose() { queue_.push_back({EventKind::Close, {}}); }
     void QueueKeyDown(Key key) { queue_.push_back({EventKind::KeyDown, {}, key}); }
+    // A pointer event at a point of the canvas given in sixteenths (Down, Move or Up).
+    void QueuePointerAt(EventKind kind, CanvasPoint canvas) {
+        queue_.push_back({kind, {}, Key::Space, canvas, true});
+    }
     // Fingers on the screen; a mouse counts as one while its button is held.
     void SetTouchCount(int count) { touchCount_ = count; }
+    int touches() const { return touchCount_; }
+    PointerState pointerState() const;
+    void RestorePointerState(const PointerState& state);
 
     // State as the game reads it.
     static Vector2 pointerPosition();

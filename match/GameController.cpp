@@ -1,8 +1,10 @@
 #include "match/GameController.h"
 
 #include "engine/Scene.h"
+#include "match/MatchStart.h"
 
-void GameController::OnMatchWillBegin(const platform::MatchInfo&) {
+void GameController::OnMatchWillBegin(const platform::MatchInfo& matchInfo) {
+    matchstart::Arm(matchInfo);
     engine::SceneManager::LoadScene("0_Main Developer");
 }
 

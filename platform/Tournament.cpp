@@ -28,6 +28,9 @@ uint64_t MatchSeed(uint64_t firstSeed, uint64_t index) {
     return index == 0 ? firstSeed : Mix(firstSeed + index);
 }
 
+// The engine's seed for a match that was given none: unrelated to, but fixed by, its deal.
+uint64_t EngineSeedOf(uint64_t matchSeed) { return Mix(matchSeed ^ 0x656E67696E65ULL); }
+
 uint64_t EntropySeed() {
     auto seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     try {
@@ -73,9 +76,13 @@ void Tournament::Launch(std::shared_ptr<MatchReceiver> receiver) {
         engine::Log::Error("Tournament: a match was launched without a receiver; none begins");
         return;
     }
-    const uint64_t seed = MatchSeed(firstSeed_, matchesLaunched_++);
+    const uint64_t index = matchesLaunched_++;
+    const uint64_t seed = MatchSeed(firstSeed_, index);
+    const uint64_t engineSeed = config_.firstEngineSeed
+                                    ? MatchSeed(*config_.firstEngineSeed, index)
+                                    : EngineSeedOf(seed);
     const int64_t id = store_.RecordMatch(seed, config_.scriptedDraws ? "scripted" : "seeded");
-    match_ = MatchInfo{id, seed, 0, ""};
+    match_ = MatchInfo{id, seed, engineSeed, ""};
     random_ = StreamFor(seed);
     receiver_ = std::move(receiver);
     exitPosted_ = false;
@@ -96,6 +103,16 @@ void Tournament::Launch(std::shared_ptr<MatchReceiver> receiver) {
     } else {
         engine::Engine::Current().Post(begin);
     }
+}
+
+void Tournament::TakeUp(const MatchInfo& match) {
+    const int64_t id = store_.RecordMatch(match.seed, "replayed");
+    match_ = match;
+    match_->matchId = id;
+    random_ = StreamFor(match.seed);
+    exitPosted_ = false;
+    engine::Log::Info("Tournament: match " + std::to_string(id) + " replays seed " +
+                      std::to_string(match.seed));
 }
 
 ReportOutcome Tournament::ReportScore(int32_t finalScore) {

@@ -20,6 +20,9 @@ struct TournamentConfig {
     // --platform-seed: the first match's seed; later matches derive theirs from it. Without it
     // the first seed comes from the clock and the system's entropy (it is logged either way).
     std::optional<uint64_t> firstSeed;
+    // --engine-seed: the first match's engine seed; later matches derive theirs from it. Without
+    // it each match's engine seed derives from its own match seed.
+    std::optional<uint64_t> firstEngineSeed;
     // --draws FILE: every match's stream is this list instead of a seeded one.
     std::optional<std::vector<int>> scriptedDraws;
     // A report shows the results screen; with this set the platform also leaves at once,
@@ -46,6 +49,9 @@ class Tournament : public TournamentPlatform {
     // `receiver`'s OnMatchWillBegin to the main thread (it arrives at the start of the next
     // frame, or of the first frame after the cover's time). Needs a running engine.
     void Launch(std::shared_ptr<MatchReceiver> receiver) override;
+    // A match begun elsewhere goes on here (the replay of its record): its stream is seeded,
+    // and its report is stored, as if it had been launched here; no cover, no call-back.
+    void TakeUp(const MatchInfo& match);
     // The current match's shared random source. Before the first Launch (a scene booted
     // directly by a tool or a test) it is the stream the first match will get.
     SharedRandom& random() { return random_; }

@@ -72,6 +72,8 @@ public:
 
     // The screen's orientation as the game applied it last.
     static engine::ScreenOrientation CurrentScreenOrientation() { return currentScreen_; }
+    // A replayed match takes up the orientation its record began in.
+    static void RestoreScreenOrientation(engine::ScreenOrientation o) { currentScreen_ = o; }
 
     void RemapRefs(const engine::CloneMap& map) override;
 

@@ -5,6 +5,7 @@
 #include "engine/widgets/EventTrigger.h"
 #include "match/Dev_GameManager.h"
 #include "match/Game.h"
+#include "match/MatchStart.h"
 #include "match/RoutinesManager.h"
 #include "persistence/Files.h"
 #include "persistence/GameData.h"
@@ -254,6 +255,7 @@ void BuildAudio(GameObject* root, Game& game) {
 }  // namespace
 
 void BuildGameScene(engine::Scene&) {
+    matchstart::OnGameSceneBuilding();
     GameObject* canvas = FullScreen("Canvas", nullptr);
     GameObject* services = Node("Services", canvas);
     services->AddComponent<Technical>();

@@ -9,6 +9,8 @@
 #include <iostream>
 #include <string>
 
+#include "engine/Log.h"
+#include "replay/VerifyCommand.h"
 #include "services/Server.h"
 
 namespace {
@@ -28,6 +30,9 @@ constexpr const char* kHelp =
     "                      the file store is asked for it and has none (default: the cardivo\n"
     "                      next to this program, if there is one; \"\" for none)\n"
     "  --rolling-minutes N length of the standing tournament (default 15; 0 for none)\n"
+    "  --verify FILE       replay the match record in FILE (\"-\": standard input; binary or\n"
+    "                      base64) and print the verdict and its reason as JSON; exit 0\n"
+    "                      when accepted, 1 when refused, 2 when FILE cannot be read\n"
     "  --help              show this text\n"
     "\n"
     "Settings from the environment (kept out of the command line, which others can read):\n"
@@ -106,6 +111,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.tournaments.rollingMinutes = std::stoi(minutes);
+        } else if (arg == "--verify") {
+            const std::string file = value();
+            engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+            return replay::VerifyCommand(file, stdout);
         } else {
             std::cerr << "unknown option " << arg << "\n" << kHelp;
             return 2;

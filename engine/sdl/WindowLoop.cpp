@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/Time.h"
 #include "engine/sdl/SdlBackend.h"
 
 namespace engine::sdl {
@@ -15,7 +17,20 @@ long RunWindowLoop(Engine& engine, SdlBackend& backend, const WindowLoopOptions&
         return static_cast<double>(to - from) / frequency;
     };
     long frames = 0;
-    float dt = options.frameTimeWithoutVsync;  // the first frame has no measured time before it
+    // Frames step by whole ticks; what a tick's rounding leaves over goes to the next frame, so
+    // game time keeps up with the clock.
+    const auto maxTicks =
+        std::max<int64_t>(1, std::llround(double(options.maxFrameTime) * kFrameTicksPerSecond));
+    double owed = 0;
+    auto ticksOf = [&](double measured) {
+        owed += measured;
+        const int64_t ticks =
+            std::clamp<int64_t>(std::llround(owed * kFrameTicksPerSecond), 1, maxTicks);
+        owed = std::clamp(owed - double(ticks) / kFrameTicksPerSecond, -0.05, 0.05);
+        return ticks;
+    };
+    // The first frame has no measured time before it.
+    float dt = StepOfTicks(ticksOf(options.frameTimeWithoutVsync));
     Uint64 last = SDL_GetPerformanceCounter();
     auto quit = [&] { return backend.quitRequested() || engine.quitRequested(); };
     while (!quit()) {
@@ -29,7 +44,7 @@ long RunWindowLoop(Engine& engine, SdlBackend& backend, const WindowLoopOptions&
             if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
         }
         const Uint64 now = SDL_GetPerformanceCounter();
-        dt = static_cast<float>(std::clamp(seconds(last, now), 0.0, double(options.maxFrameTime)));
+        dt = StepOfTicks(ticksOf(std::clamp(seconds(last, now), 0.0, double(options.maxFrameTime))));
         last = now;
     }
     return frames;

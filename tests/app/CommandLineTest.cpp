@@ -16,24 +16,14 @@
 #include "platform/DataFolder.h"
 #include "platform/TournamentRandom.h"
 #include "tests/harness/Harness.h"
+#include "tests/harness/Program.h"
 #include "tests/harness/UnusualFiles.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-};
+using Result = harness::ProgramResult;
 
-Result Cardivo(const std::string& args) {
-    std::string command = std::string(CARDIVO_BINARY) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+Result Cardivo(const std::string& args) { return harness::RunProgram(CARDIVO_BINARY, args); }
 
 std::string Write(const harness::TempFolder& folder, const std::string& name,
                   const std::string& text) {

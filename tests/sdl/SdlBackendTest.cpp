@@ -180,7 +180,9 @@ TEST(SdlBackend, ResizeAndQuitReachTheEngine) {
     Push(quit);
     r.engine->Step(1.0f / 64);
     EXPECT_EQ(r.engine->canvas().screenSize(), Vector2(960, 1000));
-    EXPECT_EQ(Input::pointerPosition(), Vector2(100, 960));
+    // Within the canvas grid's sixteenth of a unit (about 1/30 pixel at this size).
+    EXPECT_NEAR(Input::pointerPosition().x, 100, 0.04);
+    EXPECT_NEAR(Input::pointerPosition().y, 960, 0.04);
     EXPECT_TRUE(r.backend->quitRequested());
 }
 

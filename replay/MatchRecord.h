@@ -1,0 +1,78 @@
+#pragma once
+// The record of one match: enough to play it again, frame for frame. It holds the tournament
+// and the seeds, the state the frame loop was in when the match's scene was built, every
+// frame's time step, every input event with the frame it came in, and the outcome the game
+// reported. Its binary form is small (a whole match in a few kB) and versioned; decoding takes
+// it as untrusted input from the network and refuses anything out of shape, with the reason.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "match/MatchStart.h"
+
+namespace replay {
+
+inline constexpr uint32_t kRecordVersion = 1;
+// Limits of what decodes at all; a verifier holds a record to the tournament's own (Verify.h).
+inline constexpr size_t kMaxRecordBytes = 256 * 1024;  // the binary form
+inline constexpr size_t kMaxTournamentBytes = 128;
+inline constexpr size_t kMaxFrames = 200000;
+inline constexpr size_t kMaxEvents = 100000;
+
+struct RecordedEvent {
+    enum class Kind : uint8_t { Down, Move, Up, Back, FocusLost, Close, Key, Screen, Touches };
+    uint32_t frame = 0;        // index into MatchRecord::steps
+    Kind kind = Kind::Down;
+    engine::CanvasPoint at{};  // Down, Move, Up
+    int32_t value = 0;         // Key: the key's character; Touches: the count
+    engine::Vector2 screen{};  // Screen: the new size in pixels
+    bool operator==(const RecordedEvent&) const = default;
+};
+
+// What the game reported at the end, and the state it was in then.
+struct ClaimedOutcome {
+    int32_t finalScore = 0;
+    int32_t scorev = 0;
+    int32_t steps = 0;  // placements
+    int32_t state = 0;  // Game::State
+    float timeLeft = 0;       // the time-attack clock
+    uint64_t tableDigest = 0;  // every card's place and face, every lane's total (TableDigest)
+    bool operator==(const ClaimedOutcome&) const = default;
+};
+
+struct StartState {
+    engine::Vector2 screen{1080, 1920};  // pixels
+    engine::Engine::ClockState clock{};
+    engine::Input::PointerState pointer{};
+    matchstart::CarriedState carried{};
+    // Stored marks that change play (the tutorial screens) or what the end shows.
+    int32_t firstTime = 1, inGameTutorial = 1, bestScore = 0;
+};
+
+struct MatchRecord {
+    std::string tournament;  // empty for the local tournament
+    int64_t matchId = 0;
+    uint64_t platformSeed = 0;
+    uint64_t engineSeed = 0;
+    StartState start;
+    std::vector<float> steps;
+    std::vector<RecordedEvent> events;  // in delivery order
+    std::optional<ClaimedOutcome> claimed;
+
+    double Seconds() const;  // game time the frames cover
+};
+
+std::string Encode(const MatchRecord& record);
+// The record, or nothing with `reason` saying what is wrong.
+std::optional<MatchRecord> Decode(std::string_view bytes, std::string& reason);
+
+std::string ToBase64(std::string_view bytes);
+// Standard alphabet; padding may be left off; anything else (spaces included) is refused.
+std::optional<std::string> FromBase64(std::string_view text, std::string& reason);
+
+}  // namespace replay

@@ -1,0 +1,180 @@
+#include "replay/Verify.h"
+
+#include <stdlib.h>
+
+#include <bit>
+
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+
+#include "engine/Engine.h"
+#include "engine/headless/HeadlessBackend.h"
+#include "match/Game.h"
+#include "platform/ScoreReport.h"
+#include "platform/Tournament.h"
+#include "replay/Replayer.h"
+#include "scenes/GameScene.h"
+#include "scenes/MenuScene.h"
+
+namespace replay {
+
+const char* StateName(int32_t state) {
+    switch (static_cast<Game::State>(state)) {
+        case Game::State::Empty: return "Empty";
+        case Game::State::Start: return "Start";
+        case Game::State::Game: return "Game";
+        case Game::State::Autocompleting: return "Autocompleting";
+        case Game::State::Win: return "Win";
+        case Game::State::Pause: return "Pause";
+        case Game::State::Loss: return "Loss";
+    }
+    return "?";
+}
+
+namespace {
+
+std::mutex& ReplayTurn() {
+    static std::mutex m;
+    return m;
+}
+
+// A data folder of the replay's own, gone with it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string base = std::filesystem::temp_directory_path().string() + "/cardivo-replay-XXXXXX";
+        if (!mkdtemp(base.data())) throw std::runtime_error("no folder for the replay");
+        path_ = base;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct Run {
+    std::optional<ClaimedOutcome> reported;
+    std::optional<size_t> reportFrame;
+    size_t frames = 0;
+};
+
+Run ReplayInScratch(const MatchRecord& record) {
+    ScratchFolder folder;
+    engine::HeadlessBackend backend(record.start.screen);
+    engine::EngineConfig config;
+    config.dataFolder = folder.path();
+    config.randomSeed = record.engineSeed;
+    engine::Engine engine(backend, config);
+    platform::TournamentConfig tc;
+    tc.firstSeed = record.platformSeed;
+    tc.exitAfterReport = false;
+    platform::Tournament tournament(folder.path(), tc);
+    platform::SetScoreReportSink([&tournament](int32_t score) { tournament.ReportScore(score); });
+    struct SinkOff {
+        ~SinkOff() { platform::SetScoreReportSink(nullptr); }
+    } sinkOff;
+    engine.RegisterScene("0_MainMenu", scenes::BuildMenuScene);
+    engine.RegisterScene("0_Main Developer", scenes::BuildGameScene);
+    Replayer replayer(engine, backend, record);
+    replayer.Begin();
+    // Past the report nothing more can change the verdict.
+    while (!replayer.Done() && !replayer.reported()) replayer.Frame();
+    return {replayer.reported(), replayer.reportFrame(), replayer.frame()};
+}
+
+std::string Differs(const char* what, int64_t replayed, int64_t claimed) {
+    return std::string("the replay ends with ") + what + " " + std::to_string(replayed) +
+           ", the record claims " + std::to_string(claimed);
+}
+
+}  // namespace
+
+Verdict VerifyRecord(const MatchRecord& record, const Expectation& expected) {
+    Verdict v;
+    v.record = record;
+    auto refuse = [&](std::string reason) {
+        v.reason = std::move(reason);
+        return v;
+    };
+    if (expected.tournament && record.tournament != *expected.tournament)
+        return refuse("the record is of another tournament");
+    if (expected.platformSeed && record.platformSeed != *expected.platformSeed)
+        return refuse("the record's deal seed is not the tournament's");
+    if (expected.engineSeed && record.engineSeed != *expected.engineSeed)
+        return refuse("the record's engine seed is not the tournament's");
+    if (!record.claimed) return refuse("the record claims no reported score");
+    if (record.steps.empty()) return refuse("the record has no frames");
+    if (record.Seconds() > expected.maxSeconds)
+        return refuse("the record covers " + std::to_string(static_cast<int>(record.Seconds())) +
+                      " s, longer than a match can last (" +
+                      std::to_string(static_cast<int>(expected.maxSeconds)) + " s)");
+    if (record.events.size() > expected.maxEvents)
+        return refuse("the record has " + std::to_string(record.events.size()) +
+                      " input events, more than a match can have (" +
+                      std::to_string(expected.maxEvents) + ")");
+    Run run;
+    {
+        std::lock_guard<std::mutex> turn(ReplayTurn());
+        if (engine::Engine::HasCurrent())
+            return refuse("a game is running in this process; verify in a separate one");
+        try {
+            run = ReplayInScratch(record);
+        } catch (const std::exception& e) {
+            return refuse(std::string("the replay failed: ") + e.what());
+        }
+    }
+    v.frames = run.frames;
+    v.replayed = run.reported;
+    if (!run.reported) return refuse("the replay reports no score");
+    const ClaimedOutcome& got = *run.reported;
+    const ClaimedOutcome& claimed = *record.claimed;
+    if (*run.reportFrame + 1 != record.steps.size())
+        return refuse("the replay reports its score in frame " +
+                      std::to_string(*run.reportFrame + 1) + ", the record runs to frame " +
+                      std::to_string(record.steps.size()));
+    if (got.finalScore != claimed.finalScore)
+        return refuse(Differs("final score", got.finalScore, claimed.finalScore));
+    if (got.scorev != claimed.scorev) return refuse(Differs("score", got.scorev, claimed.scorev));
+    if (got.steps != claimed.steps)
+        return refuse(Differs("placements", got.steps, claimed.steps));
+    if (got.state != claimed.state)
+        return refuse(std::string("the replay ends in state ") + StateName(got.state) +
+                      ", the record claims " + StateName(claimed.state));
+    if (std::bit_cast<uint32_t>(got.timeLeft) != std::bit_cast<uint32_t>(claimed.timeLeft))
+        return refuse("the replay ends with " + std::to_string(got.timeLeft) +
+                      " s on the clock, the record claims " + std::to_string(claimed.timeLeft));
+    if (got.tableDigest != claimed.tableDigest)
+        return refuse("the replay ends with the cards elsewhere than the record claims");
+    v.accepted = true;
+    v.reason = "accepted";
+    return v;
+}
+
+Verdict Verify(std::string_view encoded, const Expectation& expected) {
+    std::string reason;
+    std::optional<MatchRecord> record = Decode(encoded, reason);
+    if (!record) {
+        Verdict v;
+        v.reason = reason;
+        return v;
+    }
+    return VerifyRecord(*record, expected);
+}
+
+Verdict VerifyBase64(std::string_view base64, const Expectation& expected) {
+    std::string reason;
+    std::optional<std::string> bytes = FromBase64(base64, reason);
+    if (!bytes) {
+        Verdict v;
+        v.reason = reason;
+        return v;
+    }
+    return Verify(*bytes, expected);
+}
+
+}  // namespace replay

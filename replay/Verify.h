@@ -1,0 +1,48 @@
+#pragma once
+// Verdicts on match records: a record is accepted only when it is well formed, fits what the
+// tournament expects of it, and its replay by the game itself ends with the very outcome it
+// claims, reported in its last frame.
+//
+// A replay runs the real game, whose engine and class-level state belong to the whole process:
+// replays run one at a time (callers on several threads take turns), and none runs where a
+// game's engine is already running (the game's own embedded services): such a call is refused,
+// and the caller runs `cardivo-services --verify -` as a child process instead.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "replay/MatchRecord.h"
+
+namespace replay {
+
+// Game time a record may cover: the 180-second clock, the deal before it, the end sequence and
+// the finish screen after it, and time on the tutorial or paused.
+inline constexpr double kMaxRecordSeconds = 300;
+inline constexpr size_t kMaxRecordEvents = 30000;
+
+struct Expectation {
+    std::optional<std::string> tournament;
+    std::optional<uint64_t> platformSeed;
+    std::optional<uint64_t> engineSeed;
+    double maxSeconds = kMaxRecordSeconds;
+    size_t maxEvents = kMaxRecordEvents;
+};
+
+struct Verdict {
+    bool accepted = false;
+    std::string reason;  // "accepted", or why not, in one line
+    std::optional<MatchRecord> record;         // when it decoded
+    std::optional<ClaimedOutcome> replayed;    // what the replay reported, when it ran
+    uint64_t frames = 0;                       // frames replayed
+};
+
+Verdict Verify(std::string_view encoded, const Expectation& expected = {});
+Verdict VerifyBase64(std::string_view base64, const Expectation& expected = {});
+// The verdict for a decoded record.
+Verdict VerifyRecord(const MatchRecord& record, const Expectation& expected = {});
+
+// One line naming a Game::State ("Win", "Loss" ...).
+const char* StateName(int32_t state);
+
+}  // namespace replay
