@@ -8,7 +8,9 @@
 #include "match/Game.h"
 #include "online/Daily.h"
 #include "persistence/PreferenceKeys.h"
+#include "match/MatchStart.h"
 #include "platform/SharedRandomSource.h"
+#include "platform/Tournament.h"
 #include "presentation/Technical.h"
 
 namespace app {
@@ -17,6 +19,9 @@ nlohmann::json DealOnly(HeadlessSession& session, DealKind kind, DateTime date) 
     // A first-time player's first frame shows the tutorial and deals nothing, so the deal below
     // is the only one.
     engine::Preferences::SetInt(PrefKeys::FirstTime, 0);
+    // The table the tournament's next match would be dealt on, its engine seed included.
+    if (kind == DealKind::TimeAttack && platform::Tournament::HasCurrent())
+        matchstart::Arm(platform::Tournament::Current().NextMatch());
     session.engine().LoadSceneNow("0_Main Developer");
     session.Frame();
     Game* game = Game::Instance.get();

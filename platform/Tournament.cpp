@@ -76,13 +76,12 @@ void Tournament::Launch(std::shared_ptr<MatchReceiver> receiver) {
         engine::Log::Error("Tournament: a match was launched without a receiver; none begins");
         return;
     }
-    const uint64_t index = matchesLaunched_++;
-    const uint64_t seed = MatchSeed(firstSeed_, index);
-    const uint64_t engineSeed = config_.firstEngineSeed
-                                    ? MatchSeed(*config_.firstEngineSeed, index)
-                                    : EngineSeedOf(seed);
-    const int64_t id = store_.RecordMatch(seed, config_.scriptedDraws ? "scripted" : "seeded");
-    match_ = MatchInfo{id, seed, engineSeed, ""};
+    MatchInfo next = NextMatch();
+    ++matchesLaunched_;
+    const uint64_t seed = next.seed;
+    next.matchId = store_.RecordMatch(seed, config_.scriptedDraws ? "scripted" : "seeded");
+    const int64_t id = next.matchId;
+    match_ = next;
     random_ = StreamFor(seed);
     receiver_ = std::move(receiver);
     exitPosted_ = false;
@@ -103,6 +102,14 @@ void Tournament::Launch(std::shared_ptr<MatchReceiver> receiver) {
     } else {
         engine::Engine::Current().Post(begin);
     }
+}
+
+MatchInfo Tournament::NextMatch() const {
+    const uint64_t seed = MatchSeed(firstSeed_, matchesLaunched_);
+    const uint64_t engineSeed = config_.firstEngineSeed
+                                    ? MatchSeed(*config_.firstEngineSeed, matchesLaunched_)
+                                    : EngineSeedOf(seed);
+    return MatchInfo{0, seed, engineSeed, ""};
 }
 
 void Tournament::TakeUp(const MatchInfo& match) {

@@ -49,6 +49,8 @@ class Tournament : public TournamentPlatform {
     // `receiver`'s OnMatchWillBegin to the main thread (it arrives at the start of the next
     // frame, or of the first frame after the cover's time). Needs a running engine.
     void Launch(std::shared_ptr<MatchReceiver> receiver) override;
+    // The seeds the next Launch gives its match (matchId 0: not recorded yet).
+    MatchInfo NextMatch() const;
     // A match begun elsewhere goes on here (the replay of its record): its stream is seeded,
     // and its report is stored, as if it had been launched here; no cover, no call-back.
     void TakeUp(const MatchInfo& match);
