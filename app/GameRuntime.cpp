@@ -86,6 +86,7 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
         auto services = std::make_unique<platform::ServicesTournament>(servicesConfig);
         servicesTournament_ = services.get();
         tournament_ = std::move(services);
+        if (!options.matchRecord) recorder_ = std::make_unique<replay::Recorder>(*engine_);
     } else {
         platform::TournamentConfig tournamentConfig;
         tournamentConfig.firstSeed = options.platformSeed;
@@ -148,6 +149,7 @@ bool GameRuntime::ChooseServices(const Options& options, const std::string& data
 }
 
 GameRuntime::~GameRuntime() {
+    recorder_.reset();
     platform::SetScoreReportSink(nullptr);
     tournament_.reset();
     // Network work ends first (unsent writes stay in the outbox file), then our services.

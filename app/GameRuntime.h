@@ -11,6 +11,7 @@
 #include "engine/Backend.h"
 #include "engine/Engine.h"
 #include "platform/DataFolder.h"
+#include "replay/Recorder.h"
 #include "platform/ServicesTournament.h"
 #include "platform/Tournament.h"
 
@@ -47,6 +48,9 @@ private:
     std::unique_ptr<EmbeddedServices> embedded_;
     std::unique_ptr<platform::TournamentPlatform> tournament_;
     platform::ServicesTournament* servicesTournament_ = nullptr;
+    // Our services' tournaments take each report with its match's record (--match-record
+    // brings a recorder of its own, which serves them as well).
+    std::unique_ptr<replay::Recorder> recorder_;
     std::vector<int32_t> reported_;
 };
 
