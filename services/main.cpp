@@ -11,6 +11,7 @@
 
 #include "engine/Log.h"
 #include "replay/VerifyCommand.h"
+#include "services/ReplayVerifier.h"
 #include "services/Server.h"
 
 namespace {
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     services::ServerOptions options;
     options.dataDir = DefaultDataDir();
     options.tutorialRecorder = SiblingGame();
+    options.verifier = services::ReplayVerifier();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {

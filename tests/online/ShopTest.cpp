@@ -342,6 +342,8 @@ TEST_F(ShopTest, ABoughtBackgroundDressesTheDrawnTableAndComesBackAfterARestart)
     // more costs nothing.
     ASSERT_TRUE(OpenReady(device)) << LogText();
     EXPECT_EQ(Shop::Instance->purshases.backgrounds, std::vector<int32_t>{1});
+    // A slow machine meets the table while its deal still flies over the spots looked at.
+    ASSERT_TRUE(device.session().Settle());
     engine::sdl::OffscreenRenderer again;
     EXPECT_EQ(PixelAt(again, edge), kBackgroundColour);
     EXPECT_EQ(PixelAt(again, stock), kBackColour);

@@ -1,0 +1,116 @@
+// The services' checker of reports: a bot match's own record proves its score; a report or a
+// record changed in any way that matters is refused with its reason, before any replay where
+// that is plain; where a game runs in the same process the replay runs in a child.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/Bot.h"
+#include "app/HeadlessSession.h"
+#include "replay/MatchRecord.h"
+#include "replay/Recorder.h"
+#include "services/ReplayVerifier.h"
+#include "tests/harness/Harness.h"
+
+namespace {
+
+using services::ReportToVerify;
+using Kind = services::VerifyResult::Kind;
+
+app::Options BotOptions(uint64_t seed) {
+    app::Options o;
+    o.headless = o.bot = true;
+    o.platformSeed = seed;
+    o.engineSeed = seed * 31 + 7;
+    return o;
+}
+
+// A whole bot match and its record, played and gone before the checks.
+replay::MatchRecord PlayedRecord(uint64_t seed) {
+    harness::TempFolder folder;
+    app::HeadlessSession session(BotOptions(seed), folder.path());
+    replay::Recorder recorder(session.engine());
+    EXPECT_TRUE(session.StartMatch());
+    app::PlayBotMatch(session);
+    EXPECT_TRUE(recorder.record() && recorder.record()->claimed);
+    return *recorder.record();
+}
+
+ReportToVerify HonestReport(const replay::MatchRecord& record) {
+    ReportToVerify r;
+    r.tournament = record.tournament;
+    r.seed = record.platformSeed;
+    r.engineSeed = record.engineSeed;
+    r.maxSeconds = 300;
+    r.score = record.claimed->finalScore;
+    r.record = replay::Encode(record);
+    return r;
+}
+
+services::ReportVerifier Checker() {
+    return services::ReplayVerifier(CARDIVO_SERVICES_BINARY);
+}
+
+TEST(ReplayVerifier, AnHonestReportStandsAndEveryChangedOneIsRefusedWithItsReason) {
+    const replay::MatchRecord record = PlayedRecord(11);
+    ASSERT_GT(record.claimed->finalScore, 0);
+    const ReportToVerify honest = HonestReport(record);
+    EXPECT_EQ(Checker()(honest).kind, Kind::Accepted) << Checker()(honest).reason;
+
+    struct Case {
+        const char* name;
+        std::function<void(ReportToVerify&)> change;
+        Kind kind;
+        const char* reason;
+    };
+    auto rewrite = [&](std::function<void(replay::MatchRecord&)> edit) {
+        return [record, edit](ReportToVerify& r) {
+            replay::MatchRecord changed = record;
+            edit(changed);
+            r.record = replay::Encode(changed);
+        };
+    };
+    const Case cases[] = {
+        {"a higher score", [](ReportToVerify& r) { r.score += 10; }, Kind::Refused, "reported score"},
+        {"another tournament", [](ReportToVerify& r) { r.tournament = "elsewhere"; }, Kind::Refused,
+         "tournament"},
+        {"another deal seed", [](ReportToVerify& r) { r.seed += 1; }, Kind::Refused, "seed"},
+        {"longer than allowed", [](ReportToVerify& r) { r.maxSeconds = 20; }, Kind::Refused,
+         "longer"},
+        {"not a record", [](ReportToVerify& r) { r.record = "hello"; }, Kind::Malformed, "malformed"},
+        {"a claim raised with the report",
+         [&](ReportToVerify& r) {
+             rewrite([](replay::MatchRecord& m) { m.claimed->finalScore += 100; })(r);
+             r.score += 100;
+         },
+         Kind::Refused, ""},
+        {"a frame step changed", rewrite([](replay::MatchRecord& m) { m.steps[200] *= 4; }),
+         Kind::Refused, ""},
+    };
+    for (const Case& c : cases) {
+        ReportToVerify r = honest;
+        c.change(r);
+        const services::VerifyResult got = Checker()(r);
+        EXPECT_EQ(got.kind, c.kind) << c.name << ": " << got.reason;
+        EXPECT_NE(got.reason.find(c.reason), std::string::npos) << c.name << ": " << got.reason;
+        EXPECT_FALSE(got.reason.empty()) << c.name;
+    }
+}
+
+TEST(ReplayVerifier, BesideARunningGameTheReplayRunsInAChildAndStillDecides) {
+    const replay::MatchRecord record = PlayedRecord(12);
+    harness::TempFolder folder;
+    app::HeadlessSession game(BotOptions(99), folder.path());  // the game of this process
+    ReportToVerify report = HonestReport(record);
+    EXPECT_EQ(Checker()(report).kind, Kind::Accepted) << Checker()(report).reason;
+    report.record = replay::Encode([&] {
+        replay::MatchRecord changed = record;
+        changed.steps[300] *= 4;
+        return changed;
+    }());
+    EXPECT_EQ(Checker()(report).kind, Kind::Refused);
+}
+
+}  // namespace
