@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/Base64.h"
 #include "engine/Time.h"
 
 namespace replay {
@@ -440,32 +441,8 @@ std::optional<MatchRecord> Decode(std::string_view bytes, std::string& reason) {
     }
 }
 
-namespace {
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int SextetOf(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-}  // namespace
-
 std::string ToBase64(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
-    }
-    return out;
+    return engine::EncodeBase64(bytes);
 }
 
 std::optional<std::string> FromBase64(std::string_view text, std::string& reason) {
@@ -473,34 +450,21 @@ std::optional<std::string> FromBase64(std::string_view text, std::string& reason
         reason = "malformed match record: larger than " + std::to_string(kMaxRecordBytes) + " bytes";
         return std::nullopt;
     }
-    size_t end = text.size();
-    for (int pad = 0; pad < 2 && end > 0 && text[end - 1] == '='; ++pad) --end;
-    if (end < text.size() && text.size() % 4 != 0) {
-        reason = "malformed match record: base64 padding out of place";
-        return std::nullopt;
-    }
-    if (end % 4 == 1) {
+    std::string padded(text);
+    if (padded.size() % 4 == 1) {
         reason = "malformed match record: base64 cut short";
         return std::nullopt;
     }
-    std::string out;
-    out.reserve(end / 4 * 3 + 2);
-    uint32_t bits = 0;
-    int held = 0;
-    for (size_t i = 0; i < end; ++i) {
-        const int v = SextetOf(text[i]);
-        if (v < 0) {
-            reason = "malformed match record: not base64 at character " + std::to_string(i + 1);
+    if (padded.size() % 4 != 0) {
+        if (padded.find('=') != std::string::npos) {
+            reason = "malformed match record: base64 padding out of place";
             return std::nullopt;
         }
-        bits = (bits << 6) | static_cast<uint32_t>(v);
-        held += 6;
-        if (held >= 8) {
-            held -= 8;
-            out += static_cast<char>((bits >> held) & 0xFF);
-        }
+        padded.append(4 - padded.size() % 4, '=');  // padding left off
     }
-    return out;
+    std::optional<std::string> bytes = engine::DecodeBase64(padded);
+    if (!bytes) reason = "malformed match record: not base64";
+    return bytes;
 }
 
 }  // namespace replay
