@@ -63,7 +63,10 @@ bool NextJob(Pool& p, Job& out) {
         if (earliest == p.jobs.end()) {
             p.wake.wait(lock);
         } else if (earliest->due > Clock::now()) {
-            p.wake.wait_until(lock, earliest->due);
+            // A copy: the wait reads its deadline again on waking, when a retry pushed by
+            // another worker may have moved the jobs.
+            const Clock::time_point due = earliest->due;
+            p.wake.wait_until(lock, due);
         } else {
             out = std::move(*earliest);
             p.jobs.erase(earliest);
