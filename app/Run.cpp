@@ -19,6 +19,7 @@
 #include "app/MatchRecording.h"
 #include "app/PlayScript.h"
 #include "assets/Theme.h"
+#include "engine/FileIO.h"
 #include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/sdl/Offscreen.h"
@@ -48,13 +49,17 @@ public:
             if (!mkdtemp(base.data())) throw std::runtime_error("cannot make a data folder");
             path_ = base;
             owned_ = true;
+            // Removed when the run ends: nothing saved in it needs to reach the disk.
+            engine::fileio::MarkScratchFolder(path_);
         }
         std::string error;
         if (!platform::EnsureDataFolder(path_, &error)) throw std::runtime_error(error);
     }
     ~RunFolder() {
+        if (!owned_) return;
+        engine::fileio::UnmarkScratchFolder(path_);
         std::error_code ec;
-        if (owned_) std::filesystem::remove_all(path_, ec);
+        std::filesystem::remove_all(path_, ec);
     }
     const std::string& path() const { return path_; }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "engine/FileIO.h"
 #include "engine/FrameStats.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -45,6 +46,8 @@ Engine::Engine(Backend& backend, EngineConfig config)
 Engine::~Engine() {
     UnloadScene();
     preferences_.Flush();
+    // The last chance for saves a failed write left waiting.
+    fileio::RetryKeptWrites();
     g_current = previous_;
 }
 
@@ -153,21 +156,25 @@ void Engine::Step(float dt) {
     canvas_.SetScreenSize(backend_.screenSize());
     backend_.PumpEvents(input_);
     if (stepObserver_) stepObserver_->OnStep(dt, canvas_.screenSize(), input_.touches());
-    RunPosted();
-    DispatchInput();
-    RunStarts();
-    RunFixedSteps(dt);
-    RunUpdates();
-    routines_.RunFrame();
-    tweens_.Step(dt);
-    RunTicked(dt);
-    RunInvocations();
-    RunDestruction();
-    if (sceneLoadPending_) {
-        sceneLoadPending_ = false;
-        std::string name = pendingScene_;
-        UnloadScene();
-        BuildScene(name);
+    {
+        // What the frame saves reaches the disk together at its end.
+        fileio::WriteBatch saves;
+        RunPosted();
+        DispatchInput();
+        RunStarts();
+        RunFixedSteps(dt);
+        RunUpdates();
+        routines_.RunFrame();
+        tweens_.Step(dt);
+        RunTicked(dt);
+        RunInvocations();
+        RunDestruction();
+        if (sceneLoadPending_) {
+            sceneLoadPending_ = false;
+            std::string name = pendingScene_;
+            UnloadScene();
+            BuildScene(name);
+        }
     }
     if (input_.closeGoesAhead()) Quit();
     preferences_.Flush();

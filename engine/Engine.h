@@ -3,8 +3,8 @@
 // main thread, pointer input,
 // Start of new components, fixed steps from the accumulator (FixedUpdate, then fixed-step
 // routines), Update, frame routines, tweens, animators and other timed widgets, delayed
-// invocations, end-of-frame destruction, a pending scene load, stored-preference writes, and
-// the backend's render. Headless, the caller chooses every frame time exactly.
+// invocations, end-of-frame destruction, a pending scene load, the files saved meanwhile (kept
+// until here, fileio::WriteBatch), stored-preference writes, and the backend's render. Headless, the caller chooses every frame time exactly.
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -5,11 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "engine/Log.h"
 
 namespace engine::fileio {
 
@@ -53,9 +59,12 @@ bool WriteFully(int fd, const std::string& content) {
     return true;
 }
 
-void SyncDirectoryOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
     std::string dir = std::filesystem::path(path).parent_path().string();
-    if (dir.empty()) dir = ".";
+    return dir.empty() ? "." : dir;
+}
+
+void SyncDirectory(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -82,9 +91,149 @@ public:
 private:
     int fd_;
 };
+
+// Writes kept by batches, in the order they were first made, and the scratch folders.
+struct KeptWrite {
+    std::string path, content;
+    int failures = 0;  // failed attempts since the last one that went through
+    int skip = 0;      // closes to let pass before the next attempt
+};
+struct Kept {
+    std::mutex mutex;
+    std::vector<KeptWrite> writes;
+    std::vector<std::string> scratch;  // each with a trailing "/"
+};
+Kept& kept() {
+    static Kept k;
+    return k;
+}
+thread_local int batchDepth = 0;
+
+KeptWrite* FindKept(std::vector<KeptWrite>& writes, const std::string& path) {
+    for (KeptWrite& w : writes)
+        if (w.path == path) return &w;
+    return nullptr;
+}
+
+std::optional<std::string> KeptContent(const std::string& path) {
+    Kept& k = kept();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    if (k.writes.empty()) return std::nullopt;
+    const KeptWrite* w = FindKept(k.writes, path);
+    return w ? std::optional<std::string>(w->content) : std::nullopt;
+}
+
+bool WriteNow(const std::string& path, const std::string& content, std::string* error,
+              bool syncFolder) {
+    // A scratch folder is gone after the run: the form stays (never half a file in place),
+    // the syncs go.
+    const bool sync = !InScratchFolder(path);
+    std::string temp = path + std::string(kTemporaryMark) + std::string(kTemporaryRandom, 'X');
+    // Created exclusively under a fresh name: no other writer can be handed the same file.
+    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        SetError(error, "cannot create a temporary file next to " + path, errno);
+        return false;
+    }
+    auto fail = [&](const std::string& what) {
+        SetError(error, what, errno);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    // mkostemp makes the file private; the stored files are as readable as any other of ours.
+    if (::fchmod(fd.get(), 0644) != 0 || !WriteFully(fd.get(), content) ||
+        (sync && ::fsync(fd.get()) != 0))
+        return fail("cannot write " + temp);
+    if (!fd.Close()) return fail("cannot write " + temp);
+    if (BeforeRenameHook()) {
+        try {
+            BeforeRenameHook()();
+        } catch (...) {
+            ::unlink(temp.c_str());
+            throw;
+        }
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace " + path);
+    if (sync && syncFolder) SyncDirectory(FolderOf(path));
+    return true;
+}
+
+// Writes what is kept (a retry waits out its pause unless `now`); the folders of the files that
+// went through are synced once each. False when something is still kept.
+bool WriteKept(bool now) {
+    Kept& k = kept();
+    std::vector<KeptWrite> due;
+    {
+        std::lock_guard<std::mutex> lock(k.mutex);
+        for (KeptWrite& w : k.writes) {
+            if (!now && w.skip > 0) {
+                --w.skip;
+                continue;
+            }
+            due.push_back(w);
+        }
+    }
+    std::vector<std::string> folders;
+    for (const KeptWrite& w : due) {
+        std::string error;
+        bool written = false;
+        try {
+            written = WriteNow(w.path, w.content, &error, false);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        const std::string folder = FolderOf(w.path);
+        if (written && !InScratchFolder(w.path) &&
+            std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+        std::lock_guard<std::mutex> lock(k.mutex);
+        KeptWrite* still = FindKept(k.writes, w.path);
+        if (!still) continue;  // removed meanwhile
+        if (written) {
+            if (still->failures > 0)
+                Log::Info("Saved " + w.path + " after " + std::to_string(still->failures) +
+                          " failed attempt(s)");
+            // Kept anew meanwhile (by another thread's batch): that content is still to write.
+            if (still->content == w.content)
+                std::erase_if(k.writes, [&](const KeptWrite& x) { return x.path == w.path; });
+        } else {
+            if (still->failures++ == 0) Log::Error("Not saved, will try again: " + error);
+            still->skip = WriteBatch::kRetryInterval;
+        }
+    }
+    for (const std::string& folder : folders) SyncDirectory(folder);
+    std::lock_guard<std::mutex> lock(k.mutex);
+    return k.writes.empty();
+}
 }  // namespace
 
+void MarkScratchFolder(const std::string& folder) {
+    Kept& k = kept();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    k.scratch.push_back(folder + "/");
+}
+
+void UnmarkScratchFolder(const std::string& folder) {
+    Kept& k = kept();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    auto it = std::find(k.scratch.begin(), k.scratch.end(), folder + "/");
+    if (it != k.scratch.end()) k.scratch.erase(it);
+}
+
+bool InScratchFolder(const std::string& path) {
+    Kept& k = kept();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    for (const std::string& folder : k.scratch)
+        if ((path + "/").starts_with(folder)) return true;
+    return false;
+}
+
 std::optional<std::string> ReadAll(const std::string& path, std::string* error, size_t maxBytes) {
+    if (std::optional<std::string> content = KeptContent(path)) {
+        if (content->size() <= maxBytes) return content;
+        if (error) *error = path + " is larger than " + std::to_string(maxBytes) + " bytes";
+        return std::nullopt;
+    }
     // Non-blocking, so that a FIFO in the file's place cannot hold the game at its open.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
@@ -122,37 +271,37 @@ std::optional<std::string> ReadAll(const std::string& path, std::string* error, 
     }
 }
 
+WriteBatch::WriteBatch() { ++batchDepth; }
+
+WriteBatch::~WriteBatch() {
+    if (--batchDepth == 0) WriteKept(false);
+}
+
+bool RetryKeptWrites() { return WriteKept(true); }
+
+bool IsKept(const std::string& path) { return KeptContent(path).has_value(); }
+
 bool WriteAtomically(const std::string& path, const std::string& content, std::string* error) {
-    std::string temp = path + std::string(kTemporaryMark) + std::string(kTemporaryRandom, 'X');
-    // Created exclusively under a fresh name: no other writer can be handed the same file.
-    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        SetError(error, "cannot create a temporary file next to " + path, errno);
-        return false;
-    }
-    auto fail = [&](const std::string& what) {
-        SetError(error, what, errno);
-        ::unlink(temp.c_str());
-        return false;
-    };
-    // mkostemp makes the file private; the stored files are as readable as any other of ours.
-    if (::fchmod(fd.get(), 0644) != 0 || !WriteFully(fd.get(), content) || ::fsync(fd.get()) != 0)
-        return fail("cannot write " + temp);
-    if (!fd.Close()) return fail("cannot write " + temp);
-    if (BeforeRenameHook()) {
-        try {
-            BeforeRenameHook()();
-        } catch (...) {
-            ::unlink(temp.c_str());
-            throw;
+    if (batchDepth > 0) {
+        Kept& k = kept();
+        std::lock_guard<std::mutex> lock(k.mutex);
+        if (KeptWrite* w = FindKept(k.writes, path)) {
+            w->content = content;
+        } else {
+            k.writes.push_back({path, content});
         }
+        return true;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace " + path);
-    SyncDirectoryOf(path);
+    if (!WriteNow(path, content, error, true)) return false;
+    // What a failed batch kept for this file is older than what is there now.
+    Kept& k = kept();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    std::erase_if(k.writes, [&](const KeptWrite& w) { return w.path == path; });
     return true;
 }
 
 bool IsRegularOrMissing(const std::string& path, std::string* error) {
+    if (IsKept(path)) return true;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;
     if (S_ISREG(st.st_mode)) return true;
@@ -161,6 +310,7 @@ bool IsRegularOrMissing(const std::string& path, std::string* error) {
 }
 
 bool Exists(const std::string& path) {
+    if (IsKept(path)) return true;
     std::error_code ec;
     return std::filesystem::exists(path, ec);
 }
@@ -181,8 +331,14 @@ bool CreateDirectories(const std::string& path, std::string* error) {
 }
 
 bool Remove(const std::string& path) {
+    bool wasKept = false;
+    {
+        Kept& k = kept();
+        std::lock_guard<std::mutex> lock(k.mutex);
+        wasKept = std::erase_if(k.writes, [&](const KeptWrite& w) { return w.path == path; }) > 0;
+    }
     std::error_code ec;
-    return std::filesystem::remove(path, ec);
+    return std::filesystem::remove(path, ec) || wasKept;
 }
 
 bool IsTemporaryName(const std::string& name) {

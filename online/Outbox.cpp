@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/FileIO.h"
 #include "online/Addresses.h"
 #include "online/Http.h"
 #include "online/Transport.h"
@@ -62,12 +64,17 @@ Db Open(const std::string& folder, std::string& error) {
         return nullptr;
     }
     sqlite3_busy_timeout(raw, 2000);
-    const char* setup =
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+    // Every commit is synced: a write the player made must not be lost to a power cut before
+    // it reached the server. A scratch folder goes with the run, so nothing there is synced.
+    // Closing leaves the log for a later checkpoint, which costs no sync at exit.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const std::string setup =
+        std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") +
+        (engine::fileio::InScratchFolder(folder) ? "OFF;" : "FULL;") +
         "CREATE TABLE IF NOT EXISTS outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
         " method TEXT NOT NULL, path TEXT NOT NULL, body TEXT NOT NULL);";
     char* message = nullptr;
-    if (sqlite3_exec(raw, setup, nullptr, nullptr, &message) != SQLITE_OK) {
+    if (sqlite3_exec(raw, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         error = message ? message : "cannot set up the outbox";
         sqlite3_free(message);
         return nullptr;
@@ -224,6 +231,7 @@ struct Sender {
         HttpClient client;
         Db db;
         std::string openFolder;
+        bool idle = false;  // the bound folder has no outbox file yet and nothing to keep
         int tries = 0;
         Clock::time_point nextTry = Clock::now();
         for (;;) {
@@ -242,9 +250,14 @@ struct Sender {
                         db.reset();
                         openFolder = folder;
                         tries = 0;
+                        // No file and nothing to keep: nothing to send, and no file is made.
+                        idle = openFolder.empty() ||
+                               (!engine::fileio::Exists(FileOf(openFolder)) &&
+                                std::none_of(toStore.begin(), toStore.end(),
+                                             [&](const auto& f) { return f.first == openFolder; }));
                         std::string error;
-                        if (!openFolder.empty()) db = Open(openFolder, error);
-                        if (!openFolder.empty() && !db)
+                        if (!idle) db = Open(openFolder, error);
+                        if (!idle && !db)
                             workerlog::Error("Outbox: cannot open " + FileOf(openFolder) + ": " +
                                              error);
                     }
@@ -259,7 +272,10 @@ struct Sender {
             }
             if (stop) return;
             if (!db || Clock::now() < nextTry) {
-                if (!db) nextTry = Clock::now() + std::chrono::seconds(1);
+                // Idle, it waits for a write to be added (or a new folder).
+                if (!db)
+                    nextTry = Clock::now() +
+                              (idle ? std::chrono::hours(1) : std::chrono::seconds(1));
                 continue;
             }
             std::optional<Oldest> oldest = ReadOldest(db.get());

@@ -3,7 +3,8 @@
 // ("outbox.sqlite"): a write is kept there until the server has acknowledged it, across
 // restarts of the game, and sent again with growing pauses while the server cannot be reached.
 // Writes leave in the order they were made, one at a time, so two writes to one path arrive in
-// that order. The callers still rely on nothing coming back.
+// that order. The callers still rely on nothing coming back. The file is made with the first
+// write it keeps.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -183,6 +183,25 @@ struct TournamentStore::Connection {
     Statement bestScore;
     Statement lastMatches;
     Statement match;
+    bool scratch = false;  // in a folder that goes when the run ends: nothing is synced
+
+    // Commits made while one lives are on disk before they return (outside scratch folders).
+    class Durable {
+      public:
+        explicit Durable(Connection& c) : c_(c.scratch ? nullptr : &c) {
+            if (c_) c_->Execute("PRAGMA synchronous = FULL");
+        }
+        ~Durable() {
+            if (c_)
+                sqlite3_exec(c_->db.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr,
+                             nullptr);
+        }
+        Durable(const Durable&) = delete;
+        Durable& operator=(const Durable&) = delete;
+
+      private:
+        Connection* c_;
+    };
 
     // The store in `folder`, set aside and started afresh when its file is not sound; nullptr
     // (logged) when the folder cannot hold one.
@@ -246,11 +265,19 @@ struct TournamentStore::Connection {
         // Whatever a damaged or foreign row holds, a read takes in at most this much.
         sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
         c->Execute(("PRAGMA max_page_count = " + std::to_string(kMaxFileBytes / 4096)).c_str());
-        // A report is on disk when its statement returns.
+        // In the log, a commit that is not synced can be lost to a power cut but never harms
+        // the file. Only a report's commit is synced (RecordReport), and that syncs every
+        // commit before it too: a started match costs no sync of its own. In a scratch folder
+        // nothing is synced at all.
+        c->scratch = engine::fileio::InScratchFolder(path);
+        c->Execute(c->scratch ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = NORMAL");
         c->Execute("PRAGMA journal_mode = WAL");
-        c->Execute("PRAGMA synchronous = FULL");
+        // What is committed stays in the log at close (synced where it matters) and goes into
+        // the file at a later checkpoint: closing costs no sync.
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         c->Execute("PRAGMA foreign_keys = ON");
-        c->Execute(kSchema);
+        // One commit for the whole schema.
+        c->Execute((std::string("BEGIN;") + kSchema + "COMMIT;").c_str());
         c->insertMatch = c->Prepare(
             "INSERT INTO matches (seed, kind, started_at) "
             "VALUES (?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))");
@@ -335,6 +362,8 @@ int64_t TournamentStore::RecordMatch(uint64_t seed, std::string_view kind) {
 ReportOutcome TournamentStore::RecordReport(int64_t matchId, int32_t score) {
     try {
         if (!connection_) throw StoreFailure(SQLITE_CANTOPEN, "no store");
+        // The player's result: on disk when this returns, with the match it belongs to.
+        Connection::Durable durable(*connection_);
         Query q(connection_->insertReport);
         q.Bind(1, matchId);
         q.Bind(2, static_cast<int64_t>(score));

@@ -1,7 +1,10 @@
 #pragma once
 // The local tournament's record of every match and its reported score: SQLite, in the data
-// folder. Each write is committed to disk before the call returns, so a crash right after a
-// report cannot lose it. Nothing here throws: failures are logged and read as "not stored".
+// folder. Each write is committed before the call returns; a report is also synced to disk, with
+// every commit before it, so neither a crash nor a power cut right after a report can lose it.
+// A started match alone is not synced (a power cut may lose a match that has no score yet). In a
+// scratch folder (fileio::MarkScratchFolder) nothing is synced. Nothing here throws: failures
+// are logged and read as "not stored".
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/PlayScript.h"
+#include "engine/FileIO.h"
 #include "platform/DataFolder.h"
 #include "platform/TournamentRandom.h"
 #include "tests/harness/Harness.h"
@@ -228,6 +230,32 @@ TEST(CommandLine, TheBotPlaysWholeMatchesThatEndAndReportTheirFinalScore) {
         EXPECT_EQ(m["bestScore"], std::max(0, m["finalScore"].get<int>())) << m.dump();
         for (const auto& lane : m["lanes"]) EXPECT_TRUE(lane["top"].contains("y")) << m.dump();
     }
+}
+
+// On a player's folder the results stay for the next run (kept in the store's log between
+// runs), and nothing is made that the run had no use for; a bot's own scratch folder goes whole.
+TEST(CommandLine, BotRunsKeepTheirResultsInAFolderAndLeaveNoScratchBehind) {
+    harness::TempFolder folder;
+    int best = 0;
+    for (int seed : {1, 2}) {
+        Result r = Cardivo("--headless --bot --json --platform-seed " + std::to_string(seed) +
+                           " --data-dir " + folder.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        nlohmann::json m = LastJson(r.out);
+        best = std::max(best, m["finalScore"].get<int>());
+        EXPECT_EQ(m["bestScore"], best) << m.dump();
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(engine::fileio::IsTemporaryName(name)) << name;
+        EXPECT_FALSE(name.starts_with("outbox.sqlite")) << "nothing was sent: " << name;
+    }
+
+    harness::TempFolder temporary;
+    Result r = harness::RunProgram("TMPDIR=" + temporary.path() + " " + CARDIVO_BINARY,
+                                   "--headless --bot --json --platform-seed 3");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
 }
 
 TEST(CommandLine, ASecondGameOnAFolderInUseStopsWithStatusTwoNamingTheFolder) {

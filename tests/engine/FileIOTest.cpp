@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -98,6 +99,99 @@ TEST(FileIO, AFailedWriteLeavesNoTemporaryFileBehind) {
               1);
     EXPECT_FALSE(fileio::WriteAtomically(folder.path() + "/no/such/folder/file", "x", &error));
     EXPECT_TRUE(error.starts_with("cannot create a temporary file next to ")) << error;
+}
+
+// Saves made inside a batch reach the disk when it closes, each file once with its last content;
+// meanwhile every read sees them as if they were there.
+TEST(FileIO, ABatchKeepsItsWritesUntilItClosesAndReadsSeeThem) {
+    harness::TempFolder folder;
+    const std::string path = folder.path() + "/params.txt";
+    const std::string gone = folder.path() + "/gone.txt";
+    ASSERT_TRUE(fileio::WriteAtomically(path, "old"));
+    int renames = 0;
+    fileio::SetBeforeRenameHookForTests([&] { ++renames; });
+    {
+        fileio::WriteBatch outer;
+        EXPECT_TRUE(fileio::WriteAtomically(path, "one"));
+        {
+            fileio::WriteBatch inner;  // only the outermost close writes
+            EXPECT_TRUE(fileio::WriteAtomically(path, "two"));
+            EXPECT_TRUE(fileio::WriteAtomically(gone, "brief"));
+        }
+        EXPECT_EQ(renames, 0);
+        EXPECT_EQ(fileio::ReadAll(path), "two");
+        EXPECT_TRUE(fileio::IsKept(path));
+        EXPECT_TRUE(fileio::Exists(gone));
+        EXPECT_TRUE(fileio::IsRegularOrMissing(gone));
+        std::string error;
+        EXPECT_FALSE(fileio::ReadAll(path, &error, 2));
+        EXPECT_EQ(error, path + " is larger than 2 bytes");
+        // Removed before it was written: it never reaches the disk.
+        EXPECT_TRUE(fileio::Remove(gone));
+        EXPECT_FALSE(fileio::Exists(gone));
+        std::ifstream onDisk(path);
+        std::string text;
+        std::getline(onDisk, text);
+        EXPECT_EQ(text, "old");
+    }
+    fileio::SetBeforeRenameHookForTests({});
+    EXPECT_EQ(renames, 1);
+    EXPECT_FALSE(fileio::IsKept(path));
+    EXPECT_EQ(fileio::ReadAll(path), "two");
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_TRUE(fileio::RetryKeptWrites());
+}
+
+// A frame is a batch. A kept write that cannot be made at the frame's end stays kept (reads still
+// see it), is logged once, tried again about once a second, and goes through once the way is
+// clear. A write outside a batch that goes through meanwhile replaces it.
+TEST(FileIO, AKeptWriteThatFailsIsTriedAgainUntilItGoesThrough) {
+    harness::Headless h;
+    const std::string path = h.dataFolder() + "/coins.txt";
+    std::filesystem::create_directory(path);  // the rename cannot replace it
+    h.engine().Post([&] { fileio::WriteAtomically(path, "250"); });
+    h.Frame();
+    EXPECT_EQ(fileio::ReadAll(path), "250");
+    h.Frame(3 * fileio::WriteBatch::kRetryInterval);
+    EXPECT_EQ(h.LogCount("Not saved, will try again: cannot replace " + path + ": Is a directory"),
+              1);
+    EXPECT_TRUE(fileio::IsKept(path));
+    std::filesystem::remove(path);
+    h.Frame(fileio::WriteBatch::kRetryInterval + 1);
+    EXPECT_FALSE(fileio::IsKept(path));
+    EXPECT_TRUE(h.Logged("Saved " + path + " after 3 failed attempt(s)", engine::LogLevel::Info));
+    std::ifstream onDisk(path);
+    std::string text;
+    std::getline(onDisk, text);
+    EXPECT_EQ(text, "250");
+
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    h.engine().Post([&] { fileio::WriteAtomically(path, "300"); });
+    h.Frame();
+    EXPECT_FALSE(fileio::RetryKeptWrites());
+    std::filesystem::remove(path);
+    EXPECT_TRUE(fileio::WriteAtomically(path, "310"));
+    EXPECT_FALSE(fileio::IsKept(path));
+    EXPECT_TRUE(fileio::RetryKeptWrites());
+    EXPECT_EQ(fileio::ReadAll(path), "310");
+}
+
+TEST(FileIO, AScratchFolderHoldsWhatIsInsideItAndNothingBeside) {
+    harness::TempFolder folder;
+    const std::string scratch = folder.path() + "/run";
+    std::filesystem::create_directory(scratch);
+    fileio::MarkScratchFolder(scratch);
+    EXPECT_TRUE(fileio::InScratchFolder(scratch));
+    EXPECT_TRUE(fileio::InScratchFolder(scratch + "/tournament.sqlite"));
+    EXPECT_TRUE(fileio::InScratchFolder(scratch + "/Resources/picture.png"));
+    EXPECT_FALSE(fileio::InScratchFolder(scratch + "-2/tournament.sqlite"));
+    EXPECT_FALSE(fileio::InScratchFolder(folder.path() + "/Solataire.txt"));
+    // Written as anywhere else, only not synced.
+    EXPECT_TRUE(fileio::WriteAtomically(scratch + "/Solataire.txt", "kept"));
+    EXPECT_EQ(fileio::ReadAll(scratch + "/Solataire.txt"), "kept");
+    fileio::UnmarkScratchFolder(scratch);
+    EXPECT_FALSE(fileio::InScratchFolder(scratch + "/tournament.sqlite"));
 }
 
 // Two processes write the same file over and over, each its own whole content, and both are

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -163,6 +165,33 @@ TEST_F(FilesScene, AWriteThatFailsBeforeTheRenameReportsFalseAndKeepsTheOldFile)
     fileio::SetBeforeRenameHookForTests({});
     EXPECT_TRUE(Files::SaveParam(P::Coins, 300));
     EXPECT_EQ(Files::ReadParam(P::Coins), "300");
+}
+
+// The results of a match are saved key by key in one frame; the file is written once, at the
+// frame's end, and every read meanwhile sees what was saved.
+TEST_F(FilesScene, SavesMadeInOneFrameAreWrittenOnceAtItsEnd) {
+    ASSERT_TRUE(Files::SaveParam(P::Coins, 100));
+    const std::string before = FileText();
+    int renames = 0;
+    fileio::SetBeforeRenameHookForTests([&] { ++renames; });
+    std::string onDiskDuringFrame;
+    h.engine().Post([&] {
+        EXPECT_TRUE(Files::SaveParam(P::Coins, 350));
+        EXPECT_TRUE(Files::SaveParam(P::ScoreBest, 2589));
+        EXPECT_TRUE(Files::SaveParam(P::Statistic, "{\"games\":1}"));
+        EXPECT_EQ(Files::ReadParam(P::Coins), "350");
+        EXPECT_EQ(Files::ReadParam(P::ScoreBest), "2589");
+        std::ifstream in(Files::savePath);
+        onDiskDuringFrame.assign(std::istreambuf_iterator<char>(in), {});
+    });
+    h.Frame();
+    EXPECT_EQ(onDiskDuringFrame, before);
+    EXPECT_EQ(renames, 1);
+    fileio::SetBeforeRenameHookForTests({});
+    h.Restart();
+    EXPECT_EQ(Files::ReadParam(P::Coins), "350");
+    EXPECT_EQ(Files::ReadParam(P::ScoreBest), "2589");
+    EXPECT_EQ(Files::ReadParam(P::Statistic), "{\"games\":1}");
 }
 
 TEST_F(FilesScene, AMissingFileIsMadeAgainButOneThatCannotBeReadIsNeverReplaced) {

@@ -110,6 +110,12 @@ TEST(TournamentStore, ACorruptFileIsKeptAsideAndAFreshStoreStarted) {
                  TournamentStore store(folder);
                  for (int i = 0; i < 400; ++i) store.RecordMatch(i, "seeded");
              }
+             // The store leaves its commits in the log at close; a checkpoint (any later
+             // run's) puts them into the file, where the damage lands.
+             sqlite3* db = nullptr;
+             sqlite3_open(StorePath(folder).c_str(), &db);
+             sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
              WriteBytes(StorePath(folder), std::string(8192, '\xA5'), 4096);
          },
          false},
