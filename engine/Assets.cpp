@@ -30,6 +30,12 @@ const AudioClip::Samples& AudioClip::Sampled() const {
     return samples;
 }
 
+bool AudioClip::ready() const {
+    if (!ahead) return true;
+    std::lock_guard<std::mutex> lock(ahead->mutex);
+    return ahead->ready;
+}
+
 void AudioClip::SynthesiseAhead(const std::vector<std::shared_ptr<const AudioClip>>& clips) {
     std::vector<std::shared_ptr<Ahead>> work;
     for (const auto& clip : clips) {

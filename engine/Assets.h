@@ -76,6 +76,8 @@ public:
     const Samples& Sampled() const;
     // Made, or on its way.
     bool synthesised() const { return !synthesise; }
+    // False while it is still being made ahead (Sampled() would wait for it).
+    bool ready() const;
 
     // Synthesises these clips one after another on a thread of its own, so that a first play
     // finds them made (or waits only for the rest of one), rather than stopping a frame. Clips

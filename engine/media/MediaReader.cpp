@@ -22,19 +22,19 @@ FormatInput OpenContainer(const std::string& path, std::string* error) {
         return nullptr;
     }
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);
-    av_dict_set(&options, "codec_whitelist", "h264,aac,mp3", 0);
+    Ffmpeg().av_dict_set(&options, "protocol_whitelist", "file", 0);
+    Ffmpeg().av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);
+    Ffmpeg().av_dict_set(&options, "codec_whitelist", "h264,aac,mp3", 0);
     AVFormatContext* raw = nullptr;
-    const int opened =
-        avformat_open_input(&raw, path.c_str(), av_find_input_format("mp4"), &options);
-    av_dict_free(&options);
+    const int opened = Ffmpeg().avformat_open_input(&raw, path.c_str(),
+                                                    Ffmpeg().av_find_input_format("mp4"), &options);
+    Ffmpeg().av_dict_free(&options);
     if (opened < 0) {
         *error = "not an MP4 file: " + ErrorText(opened);
         return nullptr;
     }
     FormatInput input(raw);
-    if (const int found = avformat_find_stream_info(input.get(), nullptr); found < 0) {
+    if (const int found = Ffmpeg().avformat_find_stream_info(input.get(), nullptr); found < 0) {
         *error = "its tracks cannot be read: " + ErrorText(found);
         return nullptr;
     }
@@ -42,9 +42,9 @@ FormatInput OpenContainer(const std::string& path, std::string* error) {
     // it lists must lie inside the file.
     for (unsigned s = 0; s < input->nb_streams; ++s) {
         AVStream* stream = input->streams[s];
-        const int entries = avformat_index_get_entries_count(stream);
+        const int entries = Ffmpeg().avformat_index_get_entries_count(stream);
         for (int i = 0; i < entries; ++i) {
-            const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+            const AVIndexEntry* entry = Ffmpeg().avformat_index_get_entry(stream, i);
             if (entry && entry->pos + entry->size > static_cast<int64_t>(size)) {
                 *error = "the file is cut off (" + std::to_string(size) +
                          " bytes, its index "
@@ -58,19 +58,19 @@ FormatInput OpenContainer(const std::string& path, std::string* error) {
 }
 
 CodecContext OpenDecoder(const AVStream& stream, std::string* error) {
-    const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
+    const AVCodec* codec = Ffmpeg().avcodec_find_decoder(stream.codecpar->codec_id);
     if (!codec) {
         *error = "no decoder for its codec";
         return nullptr;
     }
-    CodecContext context(avcodec_alloc_context3(codec));
-    if (!context || avcodec_parameters_to_context(context.get(), stream.codecpar) < 0) {
+    CodecContext context(Ffmpeg().avcodec_alloc_context3(codec));
+    if (!context || Ffmpeg().avcodec_parameters_to_context(context.get(), stream.codecpar) < 0) {
         *error = "its codec parameters are wrong";
         return nullptr;
     }
     context->thread_count = 2;  // the machine is shared with the game's own frame loop
     context->pkt_timebase = stream.time_base;
-    if (const int opened = avcodec_open2(context.get(), codec, nullptr); opened < 0) {
+    if (const int opened = Ffmpeg().avcodec_open2(context.get(), codec, nullptr); opened < 0) {
         *error = "its decoder does not open: " + ErrorText(opened);
         return nullptr;
     }
@@ -94,11 +94,11 @@ struct MediaReader::Impl {
     int64_t startPts = 0;
     double lastTime = -1;
     bool draining = false;
-    PacketPtr packet{av_packet_alloc()};
-    FramePtr frame{av_frame_alloc()};
+    PacketPtr packet{Ffmpeg().av_packet_alloc()};
+    FramePtr frame{Ffmpeg().av_frame_alloc()};
     SwsContext* scale = nullptr;  // kept between pictures of the same size
 
-    ~Impl() { sws_freeContext(scale); }
+    ~Impl() { Ffmpeg().sws_freeContext(scale); }
 
     // The decoded frame in the engine's pixel layout.
     std::optional<VideoFrame> Convert(std::string* error) {
@@ -107,8 +107,9 @@ struct MediaReader::Impl {
             *error = "a picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels";
             return std::nullopt;
         }
-        scale = sws_getCachedContext(scale, w, h, static_cast<AVPixelFormat>(frame->format), w, h,
-                                     AV_PIX_FMT_RGB32_1, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        scale = Ffmpeg().sws_getCachedContext(
+            scale, w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGB32_1,
+            SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scale) {
             *error = "its pictures cannot be converted";
             return std::nullopt;
@@ -120,7 +121,7 @@ struct MediaReader::Impl {
         uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(out.pixels.data()), nullptr, nullptr,
                               nullptr};
         int strides[4] = {w * 4, 0, 0, 0};
-        if (sws_scale(scale, frame->data, frame->linesize, 0, h, planes, strides) != h) {
+        if (Ffmpeg().sws_scale(scale, frame->data, frame->linesize, 0, h, planes, strides) != h) {
             *error = "a picture did not convert";
             return std::nullopt;
         }
@@ -132,7 +133,7 @@ struct MediaReader::Impl {
             out.time = std::max(0.0, Seconds(pts - startPts, s.time_base));
         }
         lastTime = out.time;
-        av_frame_unref(frame.get());
+        Ffmpeg().av_frame_unref(frame.get());
         return out;
     }
 };
@@ -141,13 +142,14 @@ MediaReader::MediaReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 MediaReader::~MediaReader() = default;
 
 std::unique_ptr<MediaReader> MediaReader::Open(const std::string& path, std::string* error) {
+    if (!LoadFfmpeg(error)) return nullptr;
     QuietLibraries();
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     impl->input = OpenContainer(path, error);
     if (!impl->input) return nullptr;
     AVFormatContext& input = *impl->input;
-    impl->stream = av_find_best_stream(&input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    impl->stream = Ffmpeg().av_find_best_stream(&input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (impl->stream < 0) {
         *error = "it has no pictures";
         return nullptr;
@@ -155,7 +157,7 @@ std::unique_ptr<MediaReader> MediaReader::Open(const std::string& path, std::str
     AVStream& video = *input.streams[impl->stream];
     if (video.codecpar->codec_id != AV_CODEC_ID_H264) {
         *error = std::string("its pictures are not H.264 but ") +
-                 avcodec_get_name(video.codecpar->codec_id);
+                 Ffmpeg().avcodec_get_name(video.codecpar->codec_id);
         return nullptr;
     }
     const int w = video.codecpar->width, h = video.codecpar->height;
@@ -171,10 +173,11 @@ std::unique_ptr<MediaReader> MediaReader::Open(const std::string& path, std::str
                  std::to_string(static_cast<int>(kMaxSeconds)) + ")";
         return nullptr;
     }
-    const AVRational rate = av_guess_frame_rate(&input, &video, nullptr);
+    const AVRational rate = Ffmpeg().av_guess_frame_rate(&input, &video, nullptr);
     if (rate.num > 0 && rate.den > 0) impl->frameRate = av_q2d(rate);
     impl->startPts = video.start_time == AV_NOPTS_VALUE ? 0 : video.start_time;
-    impl->hasAudio = av_find_best_stream(&input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+    impl->hasAudio =
+        Ffmpeg().av_find_best_stream(&input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
     // Other tracks are never read.
     for (unsigned s = 0; s < input.nb_streams; ++s)
         if (static_cast<int>(s) != impl->stream) input.streams[s]->discard = AVDISCARD_ALL;
@@ -211,7 +214,8 @@ std::optional<VideoFrame> MediaReader::NextFrame(std::string* error) {
 std::optional<std::vector<int16_t>> MediaReader::ReadAudio(std::string* error) const {
     FormatInput input = OpenContainer(impl_->path, error);
     if (!input) return std::nullopt;
-    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int index =
+        Ffmpeg().av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0) {
         *error = "it has no sound";
         return std::nullopt;
@@ -229,34 +233,35 @@ std::optional<std::vector<int16_t>> MediaReader::ReadAudio(std::string* error) c
     }
     AVChannelLayout layout{};
     if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-        av_channel_layout_default(&layout, channels);
-    } else if (av_channel_layout_copy(&layout, &decoder->ch_layout) < 0) {
+        Ffmpeg().av_channel_layout_default(&layout, channels);
+    } else if (Ffmpeg().av_channel_layout_copy(&layout, &decoder->ch_layout) < 0) {
         *error = "its channel layout is wrong";
         return std::nullopt;
     }
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     SwrContext* rawResampler = nullptr;
-    const int made = swr_alloc_set_opts2(&rawResampler, &stereo, AV_SAMPLE_FMT_S16, kSampleRate,
-                                         &layout, decoder->sample_fmt, rate, 0, nullptr);
-    av_channel_layout_uninit(&layout);
+    const int made =
+        Ffmpeg().swr_alloc_set_opts2(&rawResampler, &stereo, AV_SAMPLE_FMT_S16, kSampleRate,
+                                     &layout, decoder->sample_fmt, rate, 0, nullptr);
+    Ffmpeg().av_channel_layout_uninit(&layout);
     ResamplerPtr resampler(rawResampler);
-    if (made < 0 || swr_init(resampler.get()) < 0) {
+    if (made < 0 || Ffmpeg().swr_init(resampler.get()) < 0) {
         *error = "its sound cannot be resampled";
         return std::nullopt;
     }
     const size_t limit = static_cast<size_t>(kMaxSeconds * kSampleRate * 2);
     std::vector<int16_t> samples;
-    PacketPtr packet(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
+    PacketPtr packet(Ffmpeg().av_packet_alloc());
+    FramePtr frame(Ffmpeg().av_frame_alloc());
     // Converts what the decoder gave (or, with no frame, what the resampler still holds).
     auto append = [&](const AVFrame* decoded) {
         const int in = decoded ? decoded->nb_samples : 0;
-        const int room = swr_get_out_samples(resampler.get(), in);
+        const int room = Ffmpeg().swr_get_out_samples(resampler.get(), in);
         if (room < 0) return false;
         const size_t start = samples.size();
         samples.resize(start + static_cast<size_t>(room) * 2);
         uint8_t* out[1] = {reinterpret_cast<uint8_t*>(samples.data() + start)};
-        const int got = swr_convert(
+        const int got = Ffmpeg().swr_convert(
             resampler.get(), out, room,
             decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr, in);
         if (got < 0) return false;
@@ -266,7 +271,7 @@ std::optional<std::vector<int16_t>> MediaReader::ReadAudio(std::string* error) c
     bool draining = false;
     while (DecodeNext(*input, *decoder, index, *packet, *frame, draining, error)) {
         const bool ok = append(frame.get());
-        av_frame_unref(frame.get());
+        Ffmpeg().av_frame_unref(frame.get());
         if (!ok) {
             *error = "its sound is too long or does not convert";
             return std::nullopt;

@@ -11,8 +11,8 @@ namespace engine::media {
 namespace {
 struct OutputDeleter {
     void operator()(AVFormatContext* c) const {
-        if (c->pb) avio_closep(&c->pb);
-        avformat_free_context(c);
+        if (c->pb) Ffmpeg().avio_closep(&c->pb);
+        Ffmpeg().avformat_free_context(c);
     }
 };
 using FormatOutput = std::unique_ptr<AVFormatContext, OutputDeleter>;
@@ -27,16 +27,16 @@ struct MediaWriter::Impl {
     AVStream* audioStream = nullptr;
     ResamplerPtr resampler;
     SwsContext* scale = nullptr;  // kept between pictures of the same size
-    FramePtr picture{av_frame_alloc()};
-    FramePtr sound{av_frame_alloc()};
-    PacketPtr packet{av_packet_alloc()};
+    FramePtr picture{Ffmpeg().av_frame_alloc()};
+    FramePtr sound{Ffmpeg().av_frame_alloc()};
+    PacketPtr packet{Ffmpeg().av_packet_alloc()};
     std::vector<int16_t> pending;  // samples not yet a whole sound frame
     int64_t frames = 0;
     int64_t samplesSent = 0;
     bool finished = false;
 
     ~Impl() {
-        sws_freeContext(scale);
+        Ffmpeg().sws_freeContext(scale);
         if (finished) return;
         output.reset();
         std::error_code ec;
@@ -45,20 +45,20 @@ struct MediaWriter::Impl {
 
     // Encodes one frame (nullptr: the end of the track) and writes what comes out.
     bool Send(AVCodecContext& codec, AVStream& stream, const AVFrame* frame, std::string* error) {
-        if (const int sent = avcodec_send_frame(&codec, frame); sent < 0) {
+        if (const int sent = Ffmpeg().avcodec_send_frame(&codec, frame); sent < 0) {
             *error = "encoding failed: " + ErrorText(sent);
             return false;
         }
         for (;;) {
-            const int got = avcodec_receive_packet(&codec, packet.get());
+            const int got = Ffmpeg().avcodec_receive_packet(&codec, packet.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
             if (got < 0) {
                 *error = "encoding failed: " + ErrorText(got);
                 return false;
             }
-            av_packet_rescale_ts(packet.get(), codec.time_base, stream.time_base);
+            Ffmpeg().av_packet_rescale_ts(packet.get(), codec.time_base, stream.time_base);
             packet->stream_index = stream.index;
-            if (const int written = av_interleaved_write_frame(output.get(), packet.get());
+            if (const int written = Ffmpeg().av_interleaved_write_frame(output.get(), packet.get());
                 written < 0) {
                 *error = "cannot write " + temp.string() + ": " + ErrorText(written);
                 return false;
@@ -73,18 +73,18 @@ struct MediaWriter::Impl {
             pending.resize((pending.size() / (size * 2) + 1) * size * 2, 0);
         size_t used = 0;
         while (pending.size() - used >= size * 2) {
-            av_frame_unref(sound.get());
+            Ffmpeg().av_frame_unref(sound.get());
             sound->nb_samples = static_cast<int>(size);
             sound->format = audio->sample_fmt;
             sound->sample_rate = audio->sample_rate;
-            if (av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout) < 0 ||
-                av_frame_get_buffer(sound.get(), 0) < 0) {
+            if (Ffmpeg().av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout) < 0 ||
+                Ffmpeg().av_frame_get_buffer(sound.get(), 0) < 0) {
                 *error = "out of memory for sound";
                 return false;
             }
             const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(pending.data() + used)};
-            if (swr_convert(resampler.get(), sound->data, sound->nb_samples, in,
-                            sound->nb_samples) < 0) {
+            if (Ffmpeg().swr_convert(resampler.get(), sound->data, sound->nb_samples, in,
+                                     sound->nb_samples) < 0) {
                 *error = "the sound does not convert";
                 return false;
             }
@@ -114,27 +114,29 @@ std::unique_ptr<MediaWriter> MediaWriter::Create(const std::string& path, Writer
                  " fps cannot be made (even sides from 16 to " + std::to_string(kMaxSide) + ")";
         return nullptr;
     }
+    if (!LoadFfmpeg(error)) return nullptr;
     QuietLibraries();
     auto m = std::make_unique<Impl>();
     m->settings = settings;
     m->target = path;
     m->temp = m->target.parent_path() / ("." + m->target.filename().string() + ".part");
     AVFormatContext* raw = nullptr;
-    if (avformat_alloc_output_context2(&raw, nullptr, "mp4", m->temp.c_str()) < 0 || !raw) {
+    if (Ffmpeg().avformat_alloc_output_context2(&raw, nullptr, "mp4", m->temp.c_str()) < 0 ||
+        !raw) {
         *error = "no MP4 writer";
         return nullptr;
     }
     m->output.reset(raw);
     const bool globalHeader = m->output->oformat->flags & AVFMT_GLOBALHEADER;
 
-    const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
-    const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    const AVCodec* h264 = Ffmpeg().avcodec_find_encoder_by_name("libx264");
+    const AVCodec* aac = Ffmpeg().avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!h264 || !aac) {
         *error = h264 ? "no AAC encoder" : "no H.264 encoder (libx264)";
         return nullptr;
     }
-    m->video.reset(avcodec_alloc_context3(h264));
-    m->audio.reset(avcodec_alloc_context3(aac));
+    m->video.reset(Ffmpeg().avcodec_alloc_context3(h264));
+    m->audio.reset(Ffmpeg().avcodec_alloc_context3(aac));
     if (!m->video || !m->audio) {
         *error = "out of memory";
         return nullptr;
@@ -148,8 +150,8 @@ std::unique_ptr<MediaWriter> MediaWriter::Create(const std::string& path, Writer
     v.gop_size = settings.frameRate * 2;
     v.thread_count = 2;
     if (globalHeader) v.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av_opt_set(v.priv_data, "preset", "veryfast", 0);
-    av_opt_set(v.priv_data, "crf", std::to_string(settings.quality).c_str(), 0);
+    Ffmpeg().av_opt_set(v.priv_data, "preset", "veryfast", 0);
+    Ffmpeg().av_opt_set(v.priv_data, "crf", std::to_string(settings.quality).c_str(), 0);
     AVCodecContext& a = *m->audio;
     a.sample_fmt = AV_SAMPLE_FMT_FLTP;
     a.sample_rate = kSampleRate;
@@ -158,17 +160,17 @@ std::unique_ptr<MediaWriter> MediaWriter::Create(const std::string& path, Writer
     a.time_base = {1, kSampleRate};
     if (globalHeader) a.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     for (AVCodecContext* codec : {&v, &a}) {
-        if (const int opened = avcodec_open2(codec, codec->codec, nullptr); opened < 0) {
+        if (const int opened = Ffmpeg().avcodec_open2(codec, codec->codec, nullptr); opened < 0) {
             *error = std::string("the ") + codec->codec->name +
                      " encoder does not open: " + ErrorText(opened);
             return nullptr;
         }
     }
-    m->videoStream = avformat_new_stream(m->output.get(), nullptr);
-    m->audioStream = avformat_new_stream(m->output.get(), nullptr);
+    m->videoStream = Ffmpeg().avformat_new_stream(m->output.get(), nullptr);
+    m->audioStream = Ffmpeg().avformat_new_stream(m->output.get(), nullptr);
     if (!m->videoStream || !m->audioStream ||
-        avcodec_parameters_from_context(m->videoStream->codecpar, &v) < 0 ||
-        avcodec_parameters_from_context(m->audioStream->codecpar, &a) < 0) {
+        Ffmpeg().avcodec_parameters_from_context(m->videoStream->codecpar, &v) < 0 ||
+        Ffmpeg().avcodec_parameters_from_context(m->audioStream->codecpar, &a) < 0) {
         *error = "the tracks cannot be made";
         return nullptr;
     }
@@ -177,28 +179,28 @@ std::unique_ptr<MediaWriter> MediaWriter::Create(const std::string& path, Writer
 
     SwrContext* rawResampler = nullptr;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&rawResampler, &stereo, AV_SAMPLE_FMT_FLTP, kSampleRate, &stereo,
-                            AV_SAMPLE_FMT_S16, kSampleRate, 0, nullptr) < 0) {
+    if (Ffmpeg().swr_alloc_set_opts2(&rawResampler, &stereo, AV_SAMPLE_FMT_FLTP, kSampleRate,
+                                     &stereo, AV_SAMPLE_FMT_S16, kSampleRate, 0, nullptr) < 0) {
         *error = "no sound converter";
         return nullptr;
     }
     m->resampler.reset(rawResampler);
-    if (swr_init(m->resampler.get()) < 0) {
+    if (Ffmpeg().swr_init(m->resampler.get()) < 0) {
         *error = "no sound converter";
         return nullptr;
     }
 
     std::error_code ec;
     std::filesystem::create_directories(m->target.parent_path(), ec);
-    if (const int opened = avio_open(&m->output->pb, m->temp.c_str(), AVIO_FLAG_WRITE);
+    if (const int opened = Ffmpeg().avio_open(&m->output->pb, m->temp.c_str(), AVIO_FLAG_WRITE);
         opened < 0) {
         *error = "cannot write " + m->temp.string() + ": " + ErrorText(opened);
         return nullptr;
     }
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "+faststart", 0);
-    const int header = avformat_write_header(m->output.get(), &options);
-    av_dict_free(&options);
+    Ffmpeg().av_dict_set(&options, "movflags", "+faststart", 0);
+    const int header = Ffmpeg().avformat_write_header(m->output.get(), &options);
+    Ffmpeg().av_dict_free(&options);
     if (header < 0) {
         *error = "cannot write " + m->temp.string() + ": " + ErrorText(header);
         return nullptr;
@@ -206,7 +208,7 @@ std::unique_ptr<MediaWriter> MediaWriter::Create(const std::string& path, Writer
     m->picture->format = v.pix_fmt;
     m->picture->width = v.width;
     m->picture->height = v.height;
-    if (av_frame_get_buffer(m->picture.get(), 0) < 0) {
+    if (Ffmpeg().av_frame_get_buffer(m->picture.get(), 0) < 0) {
         *error = "out of memory for pictures";
         return nullptr;
     }
@@ -220,16 +222,16 @@ bool MediaWriter::AddFrame(const void* pixels, int width, int height, int pitch,
         *error = "a picture with no pixels";
         return false;
     }
-    m.scale = sws_getCachedContext(m.scale, width, height, AV_PIX_FMT_RGB32, m.video->width,
-                                   m.video->height, AV_PIX_FMT_YUV420P, SWS_AREA, nullptr, nullptr,
-                                   nullptr);
-    if (!m.scale || av_frame_make_writable(m.picture.get()) < 0) {
+    m.scale = Ffmpeg().sws_getCachedContext(m.scale, width, height, AV_PIX_FMT_RGB32,
+                                            m.video->width, m.video->height, AV_PIX_FMT_YUV420P,
+                                            SWS_AREA, nullptr, nullptr, nullptr);
+    if (!m.scale || Ffmpeg().av_frame_make_writable(m.picture.get()) < 0) {
         *error = "the picture cannot be converted";
         return false;
     }
     const uint8_t* in[4] = {static_cast<const uint8_t*>(pixels), nullptr, nullptr, nullptr};
     const int strides[4] = {pitch, 0, 0, 0};
-    sws_scale(m.scale, in, strides, 0, height, m.picture->data, m.picture->linesize);
+    Ffmpeg().sws_scale(m.scale, in, strides, 0, height, m.picture->data, m.picture->linesize);
     m.picture->pts = m.frames++;
     return m.Send(*m.video, *m.videoStream, m.picture.get(), error);
 }
@@ -245,11 +247,11 @@ bool MediaWriter::Finish(std::string* error) {
     if (!m.EncodeSound(true, error) || !m.Send(*m.video, *m.videoStream, nullptr, error) ||
         !m.Send(*m.audio, *m.audioStream, nullptr, error))
         return false;
-    if (const int trailer = av_write_trailer(m.output.get()); trailer < 0) {
+    if (const int trailer = Ffmpeg().av_write_trailer(m.output.get()); trailer < 0) {
         *error = "cannot finish " + m.temp.string() + ": " + ErrorText(trailer);
         return false;
     }
-    if (const int closed = avio_closep(&m.output->pb); closed < 0) {
+    if (const int closed = Ffmpeg().avio_closep(&m.output->pb); closed < 0) {
         *error = "cannot write " + m.temp.string() + ": " + ErrorText(closed);
         return false;
     }

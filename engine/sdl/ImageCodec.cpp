@@ -1,7 +1,6 @@
 #include "engine/sdl/ImageCodec.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <climits>
@@ -9,6 +8,7 @@
 #include <optional>
 
 #include "engine/sdl/SdlHandles.h"
+#include "engine/sdl/SdlLibraries.h"
 
 namespace engine::sdl {
 
@@ -83,8 +83,11 @@ std::shared_ptr<Texture> DecodeImage(const std::vector<uint8_t>& bytes, std::str
                                  std::to_string(kMaxImageSide) + " a side and " +
                                  std::to_string(kMaxImagePixels) + " pixels)");
 
+    std::string missing;
+    const SdlImageLibrary* image = SdlImageLibrary::Get(&missing);
+    if (!image) return Refuse(error, "the picture could not be decoded: " + missing);
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SurfacePtr decoded(stream ? IMG_Load_RW(stream, 1) : nullptr);
+    SurfacePtr decoded(stream ? image->IMG_Load_RW(stream, 1) : nullptr);
     if (!decoded)
         return Refuse(error, std::string("the picture could not be decoded: ") + IMG_GetError());
     SurfacePtr rgba(SDL_ConvertSurfaceFormat(decoded.get(), kEnginePixelFormat, 0));

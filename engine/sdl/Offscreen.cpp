@@ -1,13 +1,12 @@
 #include "engine/sdl/Offscreen.h"
 
-#include <SDL_image.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/Engine.h"
+#include "engine/sdl/SdlLibraries.h"
 
 namespace engine::sdl {
 
@@ -50,8 +49,14 @@ bool OffscreenRenderer::SavePng(const std::string& path, std::string* error) con
         return false;
     }
     // Written beside the old file and renamed over it, so a failure never leaves half a picture.
+    std::string missing;
+    const SdlImageLibrary* image = SdlImageLibrary::Get(&missing);
+    if (!image) {
+        if (error) *error = "the picture could not be written to " + path + ": " + missing;
+        return false;
+    }
     const std::string partial = path + ".part";
-    if (IMG_SavePNG(target_.get(), partial.c_str()) != 0) {
+    if (image->IMG_SavePNG(target_.get(), partial.c_str()) != 0) {
         std::remove(partial.c_str());
         return Fail(error, "the picture could not be written to " + path);
     }

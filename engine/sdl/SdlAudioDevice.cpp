@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/Log.h"
+#include "engine/sdl/SdlLibraries.h"
 
 namespace engine::sdl {
 
@@ -15,6 +16,11 @@ constexpr int kFrequency = 44100;
 constexpr int kChunkFrames = 1024;
 constexpr int kFirstChannels = 16;
 bool g_deviceOpen = false;  // SDL_mixer has one set of channels for the whole process
+
+// Loaded by the constructor before anything else is called.
+const SdlMixerLibrary& Mixer() {
+    return *SdlMixerLibrary::Get(nullptr);
+}
 
 int MixerVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -25,6 +31,10 @@ SdlAudioDevice::SdlAudioDevice(const std::vector<std::string>& drivers) {
     if (drivers.empty()) return;  // asked for silence
     if (g_deviceOpen) {
         Log::Error("Sound is off: another sound device is already open");
+        return;
+    }
+    if (std::string why; !SdlMixerLibrary::Get(&why)) {
+        Log::Warning("Sound is off: " + why);
         return;
     }
     std::string reasons;
@@ -41,7 +51,7 @@ SdlAudioDevice::SdlAudioDevice(const std::vector<std::string>& drivers) {
     if (!reasons.empty())
         Log::Warning("Sound goes to the '" + driver_ + "' driver (" + reasons + ")");
     g_deviceOpen = true;
-    Mix_AllocateChannels(kFirstChannels);
+    Mixer().Mix_AllocateChannels(kFirstChannels);
     channelOwner_.resize(kFirstChannels);
 }
 
@@ -50,10 +60,10 @@ bool SdlAudioDevice::Open(const std::string& driver, std::string* error) {
     if (!driver.empty())
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
     bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    bool opened = started && Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkFrames) == 0;
+    bool opened = started && Mixer().Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkFrames) == 0;
     if (!driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (opened && Mix_QuerySpec(&frequency_, &format_, &channels_) == 0) {
-        Mix_CloseAudio();
+    if (opened && Mixer().Mix_QuerySpec(&frequency_, &format_, &channels_) == 0) {
+        Mixer().Mix_CloseAudio();
         opened = false;
     }
     if (!opened) {
@@ -67,12 +77,16 @@ bool SdlAudioDevice::Open(const std::string& driver, std::string* error) {
     return true;
 }
 
+void SdlAudioDevice::ChunkDeleter::operator()(Mix_Chunk* c) const {
+    Mixer().Mix_FreeChunk(c);
+}
+
 SdlAudioDevice::~SdlAudioDevice() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
+    Mixer().Mix_HaltChannel(-1);
     voices_.clear();
     clips_.clear();
-    Mix_CloseAudio();
+    Mixer().Mix_CloseAudio();
     if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_deviceOpen = false;
 }
@@ -104,7 +118,7 @@ std::unique_ptr<SdlAudioDevice::Sound> SdlAudioDevice::Convert(const AudioClip& 
     sound->bytes.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
     sound->bytes.shrink_to_fit();
     sound->chunk.reset(
-        Mix_QuickLoad_RAW(sound->bytes.data(), static_cast<Uint32>(sound->bytes.size())));
+        Mixer().Mix_QuickLoad_RAW(sound->bytes.data(), static_cast<Uint32>(sound->bytes.size())));
     if (!sound->chunk) return nullptr;
     return sound;
 }
@@ -130,7 +144,7 @@ std::unique_ptr<SdlAudioDevice::Sound> SdlAudioDevice::StartingAt(const Sound& s
     // A loop that starts part-way goes on with the beginning: play the turned-round copy.
     if (loop) tail->bytes.insert(tail->bytes.end(), sound.bytes.begin(), from);
     tail->chunk.reset(
-        Mix_QuickLoad_RAW(tail->bytes.data(), static_cast<Uint32>(tail->bytes.size())));
+        Mixer().Mix_QuickLoad_RAW(tail->bytes.data(), static_cast<Uint32>(tail->bytes.size())));
     if (!tail->chunk) return nullptr;
     return tail;
 }
@@ -138,22 +152,23 @@ std::unique_ptr<SdlAudioDevice::Sound> SdlAudioDevice::StartingAt(const Sound& s
 int SdlAudioDevice::FreeChannel() {
     for (size_t ch = 0; ch < channelOwner_.size(); ++ch) {
         const std::optional<uint64_t>& owner = channelOwner_[ch];
-        if (owner && Mix_Playing(static_cast<int>(ch))) continue;
+        if (owner && Mixer().Mix_Playing(static_cast<int>(ch))) continue;
         if (owner) voices_.erase(*owner);  // its sound has ended
         channelOwner_[ch].reset();
         return static_cast<int>(ch);
     }
     const int first = static_cast<int>(channelOwner_.size());
-    const int grown = Mix_AllocateChannels(first * 2);
+    const int grown = Mixer().Mix_AllocateChannels(first * 2);
     if (grown <= first) return -1;
     channelOwner_.resize(static_cast<size_t>(grown));
     return first;
 }
 
 void SdlAudioDevice::Release(uint64_t source) {
+    waiting_.erase(source);
     auto it = voices_.find(source);
     if (it == voices_.end()) return;
-    Mix_HaltChannel(it->second.channel);
+    Mixer().Mix_HaltChannel(it->second.channel);
     channelOwner_[static_cast<size_t>(it->second.channel)].reset();
     voices_.erase(it);
 }
@@ -162,6 +177,10 @@ void SdlAudioDevice::Play(uint64_t source, const AudioClip& clip, float volume, 
                           float offsetSeconds) {
     if (!open_) return;
     Release(source);  // a source plays one sound at a time
+    if (!clip.ready()) {
+        waiting_[source] = {&clip, volume, loop, false, offsetSeconds, SDL_GetPerformanceCounter()};
+        return;
+    }
     if (!clip.Sampled() || clip.Sampled()->empty()) return;
     const Sound* sound = SoundFor(clip);
     if (!sound) return;
@@ -173,8 +192,8 @@ void SdlAudioDevice::Play(uint64_t source, const AudioClip& clip, float volume, 
         Log::Warning("Sound '" + clip.name + "' can't be played: no mixer channel is free");
         return;
     }
-    Mix_Volume(voice.channel, MixerVolume(volume));
-    if (Mix_PlayChannel(voice.channel, chunk, loop ? -1 : 0) < 0) {
+    Mixer().Mix_Volume(voice.channel, MixerVolume(volume));
+    if (Mixer().Mix_PlayChannel(voice.channel, chunk, loop ? -1 : 0) < 0) {
         Log::Warning("Sound '" + clip.name + "' can't be played: " + Mix_GetError());
         return;
     }
@@ -186,25 +205,52 @@ void SdlAudioDevice::Stop(uint64_t source) {
     Release(source);
 }
 
+void SdlAudioDevice::StartReady() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    std::vector<std::pair<uint64_t, Waiting>> ready;
+    for (const auto& [source, waiting] : waiting_)
+        if (!waiting.paused && waiting.clip->ready()) ready.emplace_back(source, waiting);
+    for (auto& [source, w] : ready) {
+        waiting_.erase(source);
+        double offset = w.offset + static_cast<double>(now - w.since) / frequency;
+        const double length = w.clip->length;
+        if (w.loop && length > 0) offset = std::fmod(offset, length);
+        if (!w.loop && offset >= length) continue;  // it would have ended while it waited
+        Play(source, *w.clip, w.volume, w.loop, static_cast<float>(offset));
+    }
+}
+
 void SdlAudioDevice::SetVolume(uint64_t source, float volume) {
+    if (auto it = waiting_.find(source); it != waiting_.end()) it->second.volume = volume;
     if (auto it = voices_.find(source); it != voices_.end())
-        Mix_Volume(it->second.channel, MixerVolume(volume));
+        Mixer().Mix_Volume(it->second.channel, MixerVolume(volume));
 }
 
 void SdlAudioDevice::Pause(uint64_t source, bool paused) {
+    if (auto it = waiting_.find(source); it != waiting_.end()) {
+        Waiting& w = it->second;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (paused && !w.paused)
+            w.offset += static_cast<double>(now - w.since) /
+                        static_cast<double>(SDL_GetPerformanceFrequency());
+        w.paused = paused;
+        w.since = now;
+        return;
+    }
     auto it = voices_.find(source);
     if (it == voices_.end()) return;
     if (paused) {
-        Mix_Pause(it->second.channel);
+        Mixer().Mix_Pause(it->second.channel);
     } else {
-        Mix_Resume(it->second.channel);
+        Mixer().Mix_Resume(it->second.channel);
     }
 }
 
 bool SdlAudioDevice::isPlaying(uint64_t source) const {
     auto it = voices_.find(source);
     if (it == voices_.end()) return false;
-    return Mix_Playing(it->second.channel) && !Mix_Paused(it->second.channel);
+    return Mixer().Mix_Playing(it->second.channel) && !Mixer().Mix_Paused(it->second.channel);
 }
 
 }  // namespace engine::sdl

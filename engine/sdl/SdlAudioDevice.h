@@ -32,6 +32,9 @@ public:
     void SetVolume(uint64_t source, float volume) override;
     void Pause(uint64_t source, bool paused) override;
 
+    // Starts the plays that waited for their clip to be made ahead (called once a frame).
+    void StartReady();
+
     bool isOpen() const { return open_; }
     const std::string& driver() const { return driver_; }  // empty when silent
     // Sounding now: started, not finished, not paused.
@@ -40,7 +43,7 @@ public:
 
 private:
     struct ChunkDeleter {
-        void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
+        void operator()(Mix_Chunk* c) const;
     };
     using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
     // Converted samples; the chunk points into `bytes`, which never moves once filled.
@@ -57,6 +60,17 @@ private:
         std::unique_ptr<Sound> fromOffset;  // a copy that starts part-way in
     };
     using ClipKey = std::tuple<const void*, int, int>;  // samples, rate, channels
+    // A play of a clip still being made ahead: it starts when the clip is ready, as far in as
+    // the time waited, so the frame that asked never stops for it. Clips made ahead are held
+    // for the whole process by whoever asked for them.
+    struct Waiting {
+        const AudioClip* clip = nullptr;
+        float volume = 1;
+        bool loop = false;
+        bool paused = false;
+        double offset = 0;  // seconds in, up to `since`
+        Uint64 since = 0;
+    };
 
     bool Open(const std::string& driver, std::string* error);
     const Sound* SoundFor(const AudioClip& clip);
@@ -72,6 +86,7 @@ private:
     Uint16 format_ = 0;
     std::map<ClipKey, Converted> clips_;
     std::unordered_map<uint64_t, Voice> voices_;
+    std::unordered_map<uint64_t, Waiting> waiting_;
     std::vector<std::optional<uint64_t>> channelOwner_;  // the source on each mixer channel
 };
 

@@ -186,6 +186,7 @@ void SdlBackend::SetScreenOrientation(ScreenOrientation orientation) {
 }
 
 void SdlBackend::PumpEvents(Input& input) {
+    audio_->StartReady();
     input_.Begin();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -237,12 +238,12 @@ bool SdlBackend::fullScreen() const {
 }
 
 void SdlBackend::Render(const Engine& engine) {
-    if (!renderer_) {
+    if (renderer_) {
+        scene_->Draw(engine, background_);
+        SDL_RenderPresent(renderer_.get());
+    } else {
         PresentSurface(engine);
-        return;
     }
-    scene_->Draw(engine, background_);
-    SDL_RenderPresent(renderer_.get());
 }
 
 void SdlBackend::PresentSurface(const Engine& engine) {

@@ -6,5 +6,8 @@ find_package(SDL2_mixer 2.6 CONFIG REQUIRED)
 
 file(GLOB SDL_BACKEND_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_library(cardivo_sdl STATIC ${SDL_BACKEND_SOURCES})
-target_link_libraries(cardivo_sdl PUBLIC cardivo_engine SDL2::SDL2 SDL2_image::SDL2_image
-                      SDL2_ttf::SDL2_ttf SDL2_mixer::SDL2_mixer)
+target_link_libraries(cardivo_sdl PUBLIC cardivo_engine SDL2::SDL2 SDL2_ttf::SDL2_ttf)
+# SDL_image and SDL_mixer are opened when first used (SdlLibraries.h): their headers only.
+target_include_directories(cardivo_sdl SYSTEM PUBLIC
+                           $<TARGET_PROPERTY:SDL2_image::SDL2_image,INTERFACE_INCLUDE_DIRECTORIES>
+                           $<TARGET_PROPERTY:SDL2_mixer::SDL2_mixer,INTERFACE_INCLUDE_DIRECTORIES>)

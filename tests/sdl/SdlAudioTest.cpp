@@ -5,9 +5,12 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <optional>
+#include <thread>
 
 #include "engine/FileIO.h"
 #include "engine/Log.h"
@@ -142,6 +145,46 @@ TEST(SdlAudio, EverySourceGetsItsOwnChannelAndControlsOnlyIt) {
     EXPECT_TRUE(device.isPlaying(5));
     EXPECT_TRUE(device.isPlaying(3));
     EXPECT_EQ(device.channelCount(), channels);
+}
+
+// The menu's music may still be on the worker when the first frame asks for it: the play must
+// not hold the frame. It starts on the first frame after the clip is made, as far in as the
+// time waited; a stopped one never starts, nor one that would have ended meanwhile.
+TEST(SdlAudio, APlayOfAClipStillBeingMadeStartsWhenItIsReady) {
+    SdlAudioDevice device({"dummy"});
+    ASSERT_TRUE(device.isOpen());
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto held = [&](const char* name, float seconds) {
+        return engine::AudioClip::OnFirstPlay(name, seconds, 44100, 1, [released, seconds] {
+            released.wait();
+            return std::make_shared<const std::vector<int16_t>>(
+                static_cast<size_t>(seconds * 44100), int16_t{1000});
+        });
+    };
+    auto music = held("music", 2), blip = held("blip", 0.01f), stopped = held("stopped", 2);
+    engine::AudioClip::SynthesiseAhead({music, blip, stopped});
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        release.set_value();
+    });
+    device.Play(1, *music, 1, true, 0);
+    device.Play(2, *blip, 1, false, 0);
+    device.Play(3, *stopped, 1, false, 0);
+    device.SetVolume(1, 0.5f);
+    device.Stop(3);
+    const bool playsReturnedAtOnce =
+        released.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
+    device.StartReady();
+    EXPECT_FALSE(device.isPlaying(1));  // nothing to play yet
+    releaser.join();
+    for (int i = 0; i < 500 && !stopped->ready(); ++i) SDL_Delay(2);
+    ASSERT_TRUE(stopped->ready());
+    EXPECT_TRUE(playsReturnedAtOnce);
+    device.StartReady();
+    EXPECT_TRUE(device.isPlaying(1));
+    EXPECT_FALSE(device.isPlaying(2));
+    EXPECT_FALSE(device.isPlaying(3));
 }
 
 TEST(SdlAudio, ClipsThatCannotPlayAreRefusedQuietlyOrWithAWarning) {
