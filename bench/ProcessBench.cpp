@@ -41,19 +41,32 @@ std::string Read(const std::string& path) {
 
 struct Finished {
     double wallSeconds = 0;
+    double markSeconds = -1;  // when the awaited line came on the standard error, if it did
     long peakKiB = 0;
     int status = -1;
     std::string out, err;
 };
 
-// Runs a program with these arguments and extra environment, its output kept.
+// Runs a program with these arguments and extra environment, its output kept. With a `mark`,
+// its standard error comes through a pipe, read as it is written, and the time the first line
+// holding `mark` arrived is kept.
 Finished Run(const std::string& binary, const std::vector<std::string>& args,
-             const std::vector<std::string>& env = {}) {
+             const std::vector<std::string>& env = {}, const std::string& mark = "") {
     const std::string outFile = "/tmp/cardivo-bench-out-" + std::to_string(getpid());
     const std::string errFile = outFile + ".err";
+    int pipeEnds[2] = {-1, -1};
+    if (!mark.empty() && pipe(pipeEnds) != 0) return {};
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
+        if (pipeEnds[1] >= 0) {
+            if (!freopen(outFile.c_str(), "w", stdout) || dup2(pipeEnds[1], 2) < 0) _exit(126);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        } else if (!freopen(outFile.c_str(), "w", stdout) ||
+                   !freopen(errFile.c_str(), "w", stderr)) {
+            _exit(126);
+        }
         for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
         std::string program = binary;
@@ -61,18 +74,27 @@ Finished Run(const std::string& binary, const std::vector<std::string>& args,
         std::vector<std::string> copy = args;
         for (auto& a : copy) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (!freopen(outFile.c_str(), "w", stdout) || !freopen(errFile.c_str(), "w", stderr))
-            _exit(126);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
     Finished f;
+    if (pipeEnds[0] >= 0) {
+        close(pipeEnds[1]);
+        char chunk[4096];
+        for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) {
+            f.err.append(chunk, static_cast<size_t>(n));
+            if (f.markSeconds < 0 && f.err.find(mark) != std::string::npos)
+                f.markSeconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        close(pipeEnds[0]);
+    }
     struct rusage usage {};
     wait4(pid, &f.status, 0, &usage);
     f.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     f.peakKiB = usage.ru_maxrss;
     f.out = Read(outFile);
-    f.err = Read(errFile);
+    if (pipeEnds[0] < 0) f.err = Read(errFile);
     std::remove(outFile.c_str());
     std::remove(errFile.c_str());
     return f;
@@ -129,26 +151,31 @@ std::string TempFolder() {
     return mkdtemp(folder) ? folder : "/tmp";
 }
 
-// The window from start to its first presented frame (--seconds 0 ends the loop after one
-// frame), against the minimal SDL2 program doing the same, run in turn.
+// The window from start to its first presented frame, as each program says on its standard
+// error the moment it is shown (--seconds 0 then ends the loop after that frame), against the
+// minimal SDL2 program doing the same, run in turn. The whole run, exit included, is
+// `processMs`.
 void BM_StartToFirstFrame(benchmark::State& state) {
     const XServer& x = XServer::Get();
     const std::string folder = TempFolder();
-    std::vector<double> game, minimal;
+    std::vector<double> game, minimal, process;
     for (auto _ : state) {
-        Finished g = Run(Beside("cardivo"), {"--data-dir", folder, "--renderer", "software",
-                                             "--seconds", "0"}, x.Environment());
-        Finished m = Run(Beside("cardivo_minimal_window"), {}, x.Environment());
-        if (g.status != 0 || m.status != 0) {
+        Finished g = Run(Beside("cardivo"),
+                         {"--data-dir", folder, "--renderer", "software", "--seconds", "0"},
+                         x.Environment(), "first frame shown");
+        Finished m = Run(Beside("cardivo_minimal_window"), {}, x.Environment(), "presented");
+        if (g.status != 0 || m.status != 0 || g.markSeconds < 0 || m.markSeconds < 0) {
             state.SkipWithError("the window did not start");
             break;
         }
-        game.push_back(g.wallSeconds);
-        minimal.push_back(m.wallSeconds);
-        state.SetIterationTime(g.wallSeconds);
+        game.push_back(g.markSeconds);
+        minimal.push_back(m.markSeconds);
+        process.push_back(g.wallSeconds);
+        state.SetIterationTime(g.markSeconds);
     }
     std::filesystem::remove_all(folder);
     state.counters["minimalMs"] = Median(minimal) * 1e3;
+    state.counters["processMs"] = Median(process) * 1e3;
     state.counters["vsMinimal"] = Median(minimal) > 0 ? Median(game) / Median(minimal) : 0;
     state.SetLabel(x.kind());
 }

@@ -2,6 +2,7 @@
 // window with the software renderer, one opaque full-screen copy, presented, then gone.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     SDL_UpdateTexture(picture, nullptr, pixels.data(), width * 4);
     SDL_RenderCopy(renderer, picture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+    std::fputs("presented\n", stderr);  // the moment the benchmark times
     SDL_DestroyTexture(picture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

@@ -244,6 +244,9 @@ void SdlBackend::Render(const Engine& engine) {
     } else {
         PresentSurface(engine);
     }
+    // What start-up is measured by (the time from launch to the first frame on screen).
+    if (!shown_) Log::Info("Window: first frame shown");
+    shown_ = true;
 }
 
 void SdlBackend::PresentSurface(const Engine& engine) {

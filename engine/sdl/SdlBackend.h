@@ -93,6 +93,7 @@ private:
     Vector2 screen_;
     bool vsync_ = false;
     bool quit_ = false;
+    bool shown_ = false;  // a frame has been presented
 };
 
 }  // namespace engine::sdl
