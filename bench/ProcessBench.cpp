@@ -181,12 +181,18 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
+// Against the minimal SDL2 program with a 1080 x 1920 software renderer, off-screen.
 void BM_BotMatchPeakMemory(benchmark::State& state) {
-    long peak = 0;
-    for (auto _ : state)
+    long peak = 0, minimal = 0;
+    for (auto _ : state) {
         peak = std::max(peak, Run(Beside("cardivo"), {"--headless", "--bot", "--platform-seed", "9"})
                                   .peakKiB);
+        minimal = std::max(minimal, Run(Beside("cardivo_minimal_window"), {"1080", "1920"},
+                                        {"SDL_VIDEODRIVER=dummy"})
+                                        .peakKiB);
+    }
     state.counters["peakMiB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["minimalMiB"] = static_cast<double>(minimal) / 1024.0;
 }
 BENCHMARK(BM_BotMatchPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
