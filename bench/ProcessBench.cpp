@@ -197,12 +197,20 @@ void BM_BotMatchPeakMemory(benchmark::State& state) {
 BENCHMARK(BM_BotMatchPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // A whole bot match as a process, start-up and art included: game seconds per wall second.
+// folder:0 is the bot's own scratch folder (made and removed by the run, never synced);
+// folder:1 a player's data folder kept across the runs, where results are saved durably.
 void BM_BotMatchProcess(benchmark::State& state) {
     double game = 0, wall = 0;
     uint64_t seed = 1;
+    const bool kept = state.range(0) != 0;
+    const std::string folder = kept ? TempFolder() : "";
+    // A returning player's folder: its files exist before the timed runs.
+    if (kept) Run(Beside("cardivo"), {"--headless", "--bot", "--data-dir", folder});
     for (auto _ : state) {
-        Finished f = Run(Beside("cardivo"),
-                         {"--headless", "--bot", "--json", "--platform-seed", std::to_string(seed++)});
+        std::vector<std::string> args = {"--headless", "--bot", "--json", "--platform-seed",
+                                         std::to_string(seed++)};
+        if (kept) args.insert(args.end(), {"--data-dir", folder});
+        Finished f = Run(Beside("cardivo"), args);
         const auto summary = nlohmann::json::parse(f.out, nullptr, false);
         if (f.status != 0 || summary.is_discarded()) {
             state.SkipWithError("the bot match did not finish");
@@ -212,9 +220,16 @@ void BM_BotMatchProcess(benchmark::State& state) {
         wall += f.wallSeconds;
         state.SetIterationTime(f.wallSeconds);
     }
+    if (kept) std::filesystem::remove_all(folder);
     state.counters["timesRealTime"] = wall > 0 ? game / wall : 0;
 }
-BENCHMARK(BM_BotMatchProcess)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+BENCHMARK(BM_BotMatchProcess)
+    ->ArgName("folder")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7)
+    ->UseManualTime();
 
 // The menu in a 1080 x 1920 window with the software renderer for three seconds, as the
 // game's own --frame-stats sums it up.

@@ -92,6 +92,7 @@ private:
 
     GameObject* owner_ = nullptr;
     Handle handle_;
+    uint64_t serial_ = 0;  // creation order within its engine
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -97,9 +97,7 @@ void Engine::EndBuild() {
 
 void Engine::OnComponentAttached(Component& c) {
     order_.push_back(c.handle_);
-    startPending_.push_back(c.handle_);
-    updateList_.push_back(c.handle_);
-    fixedList_.push_back(c.handle_);
+    c.serial_ = ++serials_;
     if (isBuilding()) {
         pendingAwake_.push_back(c.handle_);
     } else {
@@ -110,6 +108,7 @@ void Engine::OnComponentAttached(Component& c) {
 void Engine::WakeComponent(Component& c) {
     if (c.destroyed_ || c.awoken_ || !c.owner_->activeInHierarchy()) return;
     c.awoken_ = true;
+    InsertInOrder(startPending_, c);
     c.Awake();
     if (c.enabled_ && !c.enabledCalled_ && !c.destroyed_ && c.owner_->activeInHierarchy()) {
         c.enabledCalled_ = true;
@@ -208,40 +207,56 @@ void Engine::RunPosted() {
     for (auto& w : work) w();
 }
 
+void Engine::InsertInOrder(std::vector<Listed>& list, const Component& c) {
+    auto at = std::lower_bound(list.begin(), list.end(), c.serial_,
+                               [](const Listed& l, uint64_t serial) { return l.serial < serial; });
+    list.insert(at, {c.serial_, c.handle_});
+}
+
 void Engine::RunStarts() {
-    const size_t count = startPending_.size();
+    // Creation order, as far as the components that existed when this began; one awoken by a
+    // Start is started in this pass when it comes later in that order.
+    const uint64_t limit = serials_;
     bool anyStarted = false;
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = registry::LookupComponent(startPending_[i]);
-        if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
+    uint64_t after = 0;
+    for (;;) {
+        auto next = std::upper_bound(
+            startPending_.begin(), startPending_.end(), after,
+            [](uint64_t serial, const Listed& l) { return serial < l.serial; });
+        if (next == startPending_.end() || next->serial > limit) break;
+        after = next->serial;
+        Component* c = registry::LookupComponent(next->handle);
+        if (c && !c->started_ && c->isActiveAndEnabled()) {
             c->started_ = true;
             anyStarted = true;
+            InsertInOrder(updateList_, *c);
+            InsertInOrder(fixedList_, *c);
             c->Start();
         }
     }
     if (anyStarted || deadInOrder_ > 0)
-        std::erase_if(startPending_, [](Handle h) {
-            Component* c = registry::LookupComponent(h);
+        std::erase_if(startPending_, [](const Listed& l) {
+            Component* c = registry::LookupComponent(l.handle);
             return !c || c->started_;
         });
 }
 
 template <typename Call>
-void Engine::RunHook(std::vector<Handle>& list, uint8_t hook, Call call) {
+void Engine::RunHook(std::vector<Listed>& list, uint8_t hook, Call call) {
     const size_t count = list.size();
     bool drop = false;
     for (size_t i = 0; i < count; ++i) {
-        Component* c = registry::LookupComponent(list[i]);
+        Component* c = registry::LookupComponent(list[i].handle);
         if (!c) {
             drop = true;
-        } else if (c->started_ && c->isActiveAndEnabled()) {
+        } else if (c->isActiveAndEnabled()) {
             call(*c);
             if (c->hooksNotOverridden_ & hook) drop = true;
         }
     }
     if (drop)
-        std::erase_if(list, [hook](Handle h) {
-            Component* c = registry::LookupComponent(h);
+        std::erase_if(list, [hook](const Listed& l) {
+            Component* c = registry::LookupComponent(l.handle);
             return !c || (c->hooksNotOverridden_ & hook);
         });
 }

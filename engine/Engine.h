@@ -131,6 +131,11 @@ public:
     void EndBuild();
 
 private:
+    // A component in a list: its place in creation order and its handle.
+    struct Listed {
+        uint64_t serial;
+        Handle handle;
+    };
     struct Invocation {
         Handle component;
         std::string name;
@@ -160,7 +165,7 @@ private:
     void BuildScene(const std::string& name);
     void CompactOrder();
     template <typename Call>
-    void RunHook(std::vector<Handle>& list, uint8_t hook, Call call);
+    void RunHook(std::vector<Listed>& list, uint8_t hook, Call call);
 
     Backend& backend_;
     FrameStats* frameStats_ = nullptr;
@@ -181,8 +186,12 @@ private:
 
     std::vector<Handle> order_;  // every component, in creation order
     size_t deadInOrder_ = 0;
-    // Creation order too, but only components that may still need these calls.
-    std::vector<Handle> startPending_, updateList_, fixedList_;
+    static void InsertInOrder(std::vector<Listed>& list, const Component& c);
+    // In creation order too, but only the components that can need these calls: awoken and not
+    // yet started; started (and not yet found to have no hook of that kind). A component on an
+    // inactive object costs nothing per frame.
+    std::vector<Listed> startPending_, updateList_, fixedList_;
+    uint64_t serials_ = 0;
     std::vector<Handle> pendingAwake_;
     std::vector<Handle> destroyObjects_;
     std::vector<DelayedDestroy> destroyComponents_;
