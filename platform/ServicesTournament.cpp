@@ -69,18 +69,26 @@ struct ServicesTournament::Shared {
                     row.you = player && s.value("player", int64_t{-1}) == *player;
                     view.rows.push_back(std::move(row));
                 }
+            online::workerlog::Info("Tournament: the score " + std::to_string(view.score) +
+                                    " of " + view.tournament + " is accepted, rank " +
+                                    std::to_string(view.rank.value_or(0)) + " of " +
+                                    std::to_string(view.entrants));
             return;
         }
         // Our own report again, after its first answer was lost on the way: it stands.
         if (d.status == 409 && body.is_object() && body.contains("reported") &&
             body["reported"] == view.score) {
             view.verdict = StandingView::Verdict::Accepted;
+            online::workerlog::Info("Tournament: the score " + std::to_string(view.score) +
+                                    " of " + view.tournament + " was accepted before");
             return;
         }
         view.verdict = StandingView::Verdict::Refused;
         view.reason = body.is_object() && body.contains("error") && body["error"].is_string()
                           ? body["error"].get<std::string>()
                           : "status " + std::to_string(d.status);
+        online::workerlog::Warning("Tournament: the score " + std::to_string(view.score) +
+                                   " of " + view.tournament + " is not accepted: " + view.reason);
     }
 };
 

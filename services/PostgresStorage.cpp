@@ -86,6 +86,8 @@ public:
         conn_.prepare("insertResult",
                       "UPDATE entries SET score = $2, reported_at = $3, record = $4 "
                       "WHERE id = $1 AND score IS NULL");
+        conn_.prepare("resultRecord",
+                      "SELECT record FROM entries WHERE id = $1 AND score IS NOT NULL");
         conn_.prepare("standings",
                       "SELECT id, tournament, player, name, entered_at, score, reported_at FROM "
                       "entries WHERE tournament = $1 AND score IS NOT NULL "
@@ -211,6 +213,11 @@ public:
                       const std::string& record) override {
         const pqxx::binarystring bytes(record);
         return Run("insertResult", entry, score, reportedAt, bytes).affected_rows() == 1;
+    }
+    std::optional<std::string> ResultRecord(int64_t entry) override {
+        const pqxx::result r = Run("resultRecord", entry);
+        if (r.empty()) return std::nullopt;
+        return pqxx::binarystring(r[0][0]).str();
     }
     std::vector<EntryRow> Standings(const std::string& tournament, int64_t limit) override {
         std::vector<EntryRow> rows;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <nlohmann/json.hpp>
 
@@ -23,13 +24,6 @@ namespace {
 
 using Kind = VerifyResult::Kind;
 
-std::filesystem::path ProgramBesideUs() {
-    if (const char* set = std::getenv("CARDIVO_SERVICES_PROGRAM"); set && *set) return set;
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path("cardivo-services") : self.parent_path() / "cardivo-services";
-}
-
 // Writes all of `bytes` to `fd`; false when the reader went away.
 bool WriteAll(int fd, const std::string& bytes) {
     for (size_t sent = 0; sent < bytes.size();) {
@@ -41,14 +35,20 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The child could not be started: no fault of the record, the sender may try again.
+struct ChildUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // The replay's verdict from `cardivo-services --verify -` run on the record: the JSON line it
-// prints. Throws when the child cannot be run or says nothing readable.
+// prints (anything else when the child ended without one). Throws ChildUnavailable when the
+// child cannot be run.
 nlohmann::json VerifyInChild(const std::filesystem::path& program, const std::string& record) {
     int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for the replay");
+    if (::pipe2(in, O_CLOEXEC) != 0) throw ChildUnavailable("no pipe for the replay");
     if (::pipe2(out, O_CLOEXEC) != 0) {
         ::close(in[0]), ::close(in[1]);
-        throw std::runtime_error("no pipe for the replay");
+        throw ChildUnavailable("no pipe for the replay");
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -64,7 +64,8 @@ nlohmann::json VerifyInChild(const std::filesystem::path& program, const std::st
     ::close(out[1]);
     if (spawned != 0) {
         ::close(in[1]), ::close(out[0]);
-        throw std::runtime_error("cannot run " + path + " for the replay");
+        throw ChildUnavailable("cannot run " + path + " for the replay: " +
+                               std::strerror(spawned));
     }
     // A child that dies early must not take the services with it through SIGPIPE.
     sigset_t pipeSignal, before;
@@ -88,11 +89,7 @@ nlohmann::json VerifyInChild(const std::filesystem::path& program, const std::st
     while (sigtimedwait(&pipeSignal, nullptr, &none) > 0) {
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    const nlohmann::json verdict =
-        nlohmann::json::parse(answer.substr(0, answer.find('\n')), nullptr, false);
-    if (!verdict.is_object() || !verdict.contains("accepted"))
-        throw std::runtime_error("the replay gave no verdict");
-    return verdict;
+    return nlohmann::json::parse(answer.substr(0, answer.find('\n')), nullptr, false);
 }
 
 VerifyResult Check(const std::filesystem::path& program, const ReportToVerify& r) {
@@ -124,15 +121,30 @@ VerifyResult Check(const std::filesystem::path& program, const ReportToVerify& r
         if (verdict.accepted) return {Kind::Accepted, ""};
         return {Kind::Refused, verdict.reason};
     }
-    const nlohmann::json verdict = VerifyInChild(program, r.record);
+    nlohmann::json verdict;
+    try {
+        verdict = VerifyInChild(program, r.record);
+    } catch (const ChildUnavailable& e) {
+        return {Kind::Unavailable, e.what()};
+    }
+    // A child that crashed or was killed proves nothing.
+    if (!verdict.is_object() || !verdict.contains("accepted"))
+        return {Kind::Refused, "the replay ended without a verdict"};
     if (verdict["accepted"] == true) return {Kind::Accepted, ""};
     return {Kind::Refused, verdict.value("reason", std::string("the replay refused it"))};
 }
 
 }  // namespace
 
+std::filesystem::path ReplayProgram() {
+    if (const char* set = std::getenv("CARDIVO_SERVICES_PROGRAM"); set && *set) return set;
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path("cardivo-services") : self.parent_path() / "cardivo-services";
+}
+
 ReportVerifier ReplayVerifier(std::filesystem::path program) {
-    if (program.empty()) program = ProgramBesideUs();
+    if (program.empty()) program = ReplayProgram();
     return [program](const ReportToVerify& r) { return Check(program, r); };
 }
 

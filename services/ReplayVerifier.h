@@ -11,8 +11,10 @@
 
 namespace services {
 
-// `program` is cardivo-services, for replays in a child; empty: the one beside this program
-// (or CARDIVO_SERVICES_PROGRAM).
+// `program` is cardivo-services, for replays in a child; empty: ReplayProgram().
 ReportVerifier ReplayVerifier(std::filesystem::path program = {});
+
+// The services program beside this one (or CARDIVO_SERVICES_PROGRAM when set).
+std::filesystem::path ReplayProgram();
 
 }  // namespace services

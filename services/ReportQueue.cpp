@@ -20,13 +20,12 @@ ReportQueue::~ReportQueue() {
     for (auto& t : workers_) t.join();
 }
 
-std::optional<std::future<VerifyResult>> ReportQueue::Submit(ReportToVerify report) {
+bool ReportQueue::Submit(ReportToVerify report, Decided decided) {
     std::lock_guard lock(mutex_);
-    if (stopping_ || jobs_.size() >= capacity_) return std::nullopt;
-    jobs_.push_back(Job{std::move(report), {}});
-    std::future<VerifyResult> verdict = jobs_.back().verdict.get_future();
+    if (stopping_ || jobs_.size() >= capacity_) return false;
+    jobs_.push_back(Job{std::move(report), std::move(decided)});
     wake_.notify_one();
-    return verdict;
+    return true;
 }
 
 void ReportQueue::Work() {
@@ -51,7 +50,7 @@ void ReportQueue::Work() {
             result = {VerifyResult::Kind::Malformed, std::string("the record cannot be read: ") +
                                                          e.what()};
         }
-        job.verdict.set_value(std::move(result));
+        job.decided(std::move(result));
     }
 }
 

@@ -6,9 +6,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <future>
+#include <functional>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -23,13 +22,15 @@ public:
     ReportQueue(const ReportQueue&) = delete;
     ReportQueue& operator=(const ReportQueue&) = delete;
 
-    // The verdict to come; none when the queue is full (or stopping).
-    std::optional<std::future<VerifyResult>> Submit(ReportToVerify report);
+    using Decided = std::function<void(VerifyResult)>;
+    // Queues the report; `decided` gets its verdict on a worker, whether or not anybody still
+    // waits for it. False when the queue is full (or stopping): nothing will be called.
+    bool Submit(ReportToVerify report, Decided decided);
 
 private:
     struct Job {
         ReportToVerify report;
-        std::promise<VerifyResult> verdict;
+        Decided decided;
     };
     void Work();
 

@@ -24,6 +24,7 @@ struct VerifyResult {
         Accepted,
         Malformed,  // not a record at all (400)
         Refused,    // a record that does not prove the score (422)
+        Unavailable,  // the checker cannot run just now (503: the sender tries again later)
     };
     Kind kind = Kind::Refused;
     std::string reason;  // one line, for the player; empty when accepted

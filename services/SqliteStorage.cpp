@@ -49,6 +49,11 @@ public:
         return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
                  : std::string();
     }
+    std::string Blob(int column) const {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+                 : std::string();
+    }
     int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
     void Reset() {
         sqlite3_reset(stmt_);
@@ -134,6 +139,8 @@ public:
         insertResult_.emplace(db_,
                               "UPDATE entries SET score = ?2, reported_at = ?3, record = ?4 "
                               "WHERE id = ?1 AND score IS NULL");
+        resultRecord_.emplace(db_,
+                              "SELECT record FROM entries WHERE id = ?1 AND score IS NOT NULL");
         standings_.emplace(db_,
                            "SELECT id, tournament, player, name, entered_at, score, reported_at "
                            "FROM entries WHERE tournament = ?1 AND score IS NOT NULL "
@@ -212,6 +219,12 @@ public:
         insertTournament_->Bind(5, static_cast<int64_t>(t.engineSeed));
         insertTournament_->Bind(6, static_cast<int64_t>(t.maxSeconds)).Run();
         return sqlite3_changes(db_) == 1;
+    }
+    std::optional<std::string> ResultRecord(int64_t entry) override {
+        std::optional<std::string> record;
+        if (resultRecord_->Bind(1, entry).Step()) record = resultRecord_->Blob(0);
+        resultRecord_->Reset();
+        return record;
     }
     std::optional<TournamentRow> FindTournament(const std::string& id) override {
         std::optional<TournamentRow> found;
@@ -294,7 +307,7 @@ private:
     sqlite3* db_ = nullptr;
     std::optional<Statement> subtree_, all_, first_, firstOpen_, byToken_, removeRange_, removeAll_,
         removeLeaf_, insert_, takeId_, addPlayer_, insertTournament_, findTournament_, running_,
-        insertEntry_, findEntry_, insertResult_, standings_, entrants_, above_;
+        insertEntry_, findEntry_, insertResult_, resultRecord_, standings_, entrants_, above_;
 };
 
 }  // namespace

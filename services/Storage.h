@@ -81,6 +81,8 @@ public:
     // Stores the verified result; false when the entry already has one.
     virtual bool InsertResult(int64_t entry, int32_t score, int64_t reportedAt,
                               const std::string& record) = 0;
+    // The match record of the entry's stored result; none while it has none.
+    virtual std::optional<std::string> ResultRecord(int64_t entry) = 0;
     // The entries with a result, best first (ties: the earlier report first), at most `limit`.
     virtual std::vector<EntryRow> Standings(const std::string& tournament, int64_t limit) = 0;
     virtual int64_t EntrantCount(const std::string& tournament) = 0;

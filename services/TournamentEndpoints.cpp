@@ -12,8 +12,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-// A report waits this long for its replay at most; the queue's length keeps it far shorter.
-constexpr auto kVerifyWait = std::chrono::seconds(60);
 constexpr int kRetryAfterSeconds = 2;
 // The standings a report's answer carries, for the game's results screen.
 constexpr int64_t kPlacesInAnswer = 10;
@@ -55,17 +53,6 @@ void Guarded(httplib::Response& res, Work work) {
         Fail(res, 503, std::string("storage failed: ") + e.what());
     }
 }
-
-// Takes an entry out of verification however the report's handling ends.
-struct Verifying {
-    std::mutex& mutex;
-    std::set<int64_t>& entries;
-    int64_t entry;
-    ~Verifying() {
-        std::lock_guard lock(mutex);
-        entries.erase(entry);
-    }
-};
 
 }  // namespace
 
@@ -204,44 +191,94 @@ void TournamentEndpoints::Report(const std::string& id, const httplib::Request& 
     if (!entry)
         throw TournamentRefusal{403, "player " + std::to_string(player) +
                                          " has not entered tournament " + id};
-    if (entry->score) {
-        // Carries the standing score, so a sender whose first answer was lost can tell.
-        return Fail(res, 409, "this entry's score has already been reported",
-                    {{"reported", *entry->score}});
-    }
+    if (entry->score) return AnswerStored(*t, *entry, *score, *record, res);
     const int64_t deadline = entry->enteredAt + int64_t{t->maxSeconds} * 1000 +
                              std::chrono::duration_cast<std::chrono::milliseconds>(
                                  tournaments_.settings().reportGrace)
                                  .count();
     if (NowMs() > deadline)
         throw TournamentRefusal{403, "the report came after its deadline " + UtcText(deadline)};
-    {
-        std::lock_guard lock(verifyingMutex_);
-        if (!verifying_.insert(entry->id).second)
-            throw TournamentRefusal{409, "a report of this entry is being verified"};
-    }
-    Verifying verifying{verifyingMutex_, verifying_, entry->id};
 
-    ReportToVerify check{t->id, t->seed, t->engineSeed, t->maxSeconds, player, *score, *record};
-    std::optional<std::future<VerifyResult>> verdict = queue_.Submit(std::move(check));
-    if (!verdict || verdict->wait_for(kVerifyWait) != std::future_status::ready) {
+    std::shared_future<Decision> decision;
+    {
+        std::lock_guard lock(pending_->mutex);
+        if (const auto it = pending_->byEntry.find(entry->id); it != pending_->byEntry.end()) {
+            // The sender again, its first answer lost or too slow: the one verdict for both.
+            if (it->second.score != *score || it->second.record != *record)
+                throw TournamentRefusal{409, "a report of this entry is being verified"};
+            decision = it->second.decision;
+        } else {
+            auto promise = std::make_shared<std::promise<Decision>>();
+            decision = promise->get_future().share();
+            // Decided on the worker, so an accepted score is stored even when its sender has
+            // stopped waiting.
+            auto decided = [pending = pending_, &tournaments = tournaments_, entry = entry->id,
+                            score = *score, record = *record, promise](VerifyResult verdict) {
+                Decision d{std::move(verdict), {}};
+                if (d.verdict.kind == VerifyResult::Kind::Accepted) {
+                    try {
+                        tournaments.StoreResult(entry, score, record);
+                    } catch (const std::exception& e) {
+                        d.storageError = e.what();
+                    }
+                }
+                {
+                    // Decided before anybody hears of it: a report that comes after the verdict
+                    // is judged on the stored result, never taken for a replay still running.
+                    std::lock_guard erasing(pending->mutex);
+                    pending->byEntry.erase(entry);
+                }
+                promise->set_value(std::move(d));
+            };
+            if (!queue_.Submit({t->id, t->seed, t->engineSeed, t->maxSeconds, player, *score,
+                                *record},
+                               std::move(decided))) {
+                res.set_header("Retry-After", std::to_string(kRetryAfterSeconds));
+                throw TournamentRefusal{
+                    503, "the services are verifying many reports; try again later"};
+            }
+            pending_->byEntry[entry->id] = Pending{*score, *record, decision};
+        }
+    }
+    if (decision.wait_for(tournaments_.settings().reportWait) != std::future_status::ready) {
         res.set_header("Retry-After", std::to_string(kRetryAfterSeconds));
         throw TournamentRefusal{503, "the services are verifying many reports; try again later"};
     }
-    const VerifyResult result = verdict->get();
-    if (result.kind == VerifyResult::Kind::Malformed)
-        throw TournamentRefusal{400, "malformed record: " + result.reason};
-    if (result.kind != VerifyResult::Kind::Accepted)
-        throw TournamentRefusal{422, "refused: " + result.reason};
-    if (!tournaments_.StoreResult(entry->id, *score, *record))
-        return Fail(res, 409, "this entry's score has already been reported");
+    const Decision& d = decision.get();
+    switch (d.verdict.kind) {
+        case VerifyResult::Kind::Malformed:
+            throw TournamentRefusal{400, "malformed record: " + d.verdict.reason};
+        case VerifyResult::Kind::Refused:
+            throw TournamentRefusal{422, "refused: " + d.verdict.reason};
+        case VerifyResult::Kind::Unavailable:
+            res.set_header("Retry-After", std::to_string(kRetryAfterSeconds));
+            throw TournamentRefusal{503, "the services cannot replay matches just now (" +
+                                             d.verdict.reason + "); try again later"};
+        case VerifyResult::Kind::Accepted:
+            break;
+    }
+    if (!d.storageError.empty())
+        throw TournamentRefusal{503, "storage failed: " + d.storageError};
+    const std::optional<EntryRow> stored = tournaments_.EntryOf(id, player);
+    if (!stored || !stored->score) throw TournamentRefusal{503, "storage failed: no result"};
+    AnswerStored(*t, *stored, *score, *record, res);
+}
+
+void TournamentEndpoints::AnswerStored(const TournamentRow& t, const EntryRow& entry,
+                                       int32_t score, const std::string& record,
+                                       httplib::Response& res) {
+    if (*entry.score != score || tournaments_.ResultRecord(entry.id) != record) {
+        // Carries the standing score, so a sender whose first answer was lost can tell.
+        return Fail(res, 409, "this entry's score has already been reported",
+                    {{"reported", *entry.score}});
+    }
     const Json board =
-        LeaderboardJson(*t, tournaments_.Standings(t->id, kPlacesInAnswer), NowMs());
+        LeaderboardJson(t, tournaments_.Standings(t.id, kPlacesInAnswer), NowMs());
     Reply(res, 200,
           Json{{"accepted", true},
-               {"tournament", t->id},
-               {"score", *score},
-               {"rank", tournaments_.RankOf(t->id, *score)},
+               {"tournament", t.id},
+               {"score", score},
+               {"rank", tournaments_.RankOf(t.id, score)},
                {"entrants", board["entrants"]},
                {"secondsLeft", board["secondsLeft"]},
                {"standings", board["standings"]}});

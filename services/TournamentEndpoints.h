@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "services/ReportQueue.h"
@@ -45,8 +47,27 @@ private:
     ReportQueue& queue_;
     std::function<std::optional<int64_t>(const std::string&)> playerOf_;
     std::function<std::string(int64_t)> nameOf_;
-    std::mutex verifyingMutex_;
-    std::set<int64_t> verifying_;  // entries whose report is being replayed
+    // Answers an entry's stored result: the verdict again for the very record it was proven
+    // by (a resend), 409 for any other.
+    void AnswerStored(const TournamentRow& t, const EntryRow& entry, int32_t score,
+                      const std::string& record, httplib::Response& res);
+
+    // The reports being replayed, by entry: a resend of the same one waits for its verdict
+    // instead of being replayed twice. Shared with the queue's workers, which decide them.
+    struct Decision {
+        VerifyResult verdict;
+        std::string storageError;  // the verdict was an acceptance that could not be stored
+    };
+    struct Pending {
+        int32_t score = 0;
+        std::string record;
+        std::shared_future<Decision> decision;
+    };
+    struct PendingReports {
+        std::mutex mutex;
+        std::map<int64_t, Pending> byEntry;
+    };
+    std::shared_ptr<PendingReports> pending_ = std::make_shared<PendingReports>();
 };
 
 }  // namespace services

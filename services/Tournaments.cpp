@@ -204,6 +204,10 @@ bool Tournaments::StoreResult(int64_t entry, int32_t score, const std::string& r
         [&](StorageSession& s) { return s.InsertResult(entry, score, NowMs(), record); });
 }
 
+std::optional<std::string> Tournaments::ResultRecord(int64_t entry) {
+    return WithSession([&](StorageSession& s) { return s.ResultRecord(entry); });
+}
+
 Tournaments::Standing Tournaments::Standings(const std::string& id, int64_t limit) {
     return WithSession([&](StorageSession& s) {
         return Standing{s.Standings(id, limit), s.EntrantCount(id)};

@@ -26,6 +26,9 @@ struct TournamentSettings {
     int32_t maxSeconds = 900;
     // How long after entering a player may still report (wall time beyond maxSeconds).
     std::chrono::seconds reportGrace{30 * 60};
+    // How long a report's request waits for its replay before answering "try again later"
+    // (the replay goes on, and the resend gets its verdict): below the game's own 30 s limit.
+    std::chrono::milliseconds reportWait{20 * 1000};
 };
 
 int64_t NowMs();
@@ -60,6 +63,8 @@ public:
 
     std::optional<EntryRow> EntryOf(const std::string& id, int64_t player);
     bool StoreResult(int64_t entry, int32_t score, const std::string& record);
+    // The record the entry's stored result was proven by; none while it has no result.
+    std::optional<std::string> ResultRecord(int64_t entry);
     struct Standing {
         std::vector<EntryRow> top;
         int64_t entrants = 0;

@@ -111,6 +111,17 @@ TEST(ReplayVerifier, BesideARunningGameTheReplayRunsInAChildAndStillDecides) {
         return changed;
     }());
     EXPECT_EQ(Checker()(report).kind, Kind::Refused);
+
+    // No child to replay in is no verdict on the record: try again later, never accepted; a
+    // child that ends without a verdict proves nothing.
+    report = HonestReport(record);
+    const services::VerifyResult missing =
+        services::ReplayVerifier(folder.path() + "/no-such-program")(report);
+    EXPECT_EQ(missing.kind, Kind::Unavailable) << missing.reason;
+    EXPECT_NE(missing.reason.find("no-such-program"), std::string::npos) << missing.reason;
+    const services::VerifyResult silent = services::ReplayVerifier("/bin/true")(report);
+    EXPECT_EQ(silent.kind, Kind::Refused) << silent.reason;
+    EXPECT_NE(silent.reason.find("without a verdict"), std::string::npos) << silent.reason;
 }
 
 }  // namespace
