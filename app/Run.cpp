@@ -235,12 +235,17 @@ int RunWindow(const Options& options) {
         return 2;
     }
     if (backend->sdlAudio().isOpen()) theme::SynthesiseSoundsAhead();
+    // Stopped before the window goes: a painting may be using the fonts the window's text has
+    // opened the font library for.
+    engine::Painter painter;
     SplashScreen::showCover = true;
     FrameStatsReport frameStats(options, runtime->engine());
     std::optional<MatchRecording> recording;
     if (options.matchRecord) recording.emplace(runtime->engine(), *options.matchRecord);
     runtime->BootMenu();
     engine::sdl::WindowLoopOptions loop;
+    // Not before: the first frame paints what it shows, and would wait for the painter.
+    loop.afterFirstFrame = theme::PaintArtAhead;
     if (options.seconds) {
         // Wall-clock seconds, so a timed run of the window ends when it says.
         const auto end = std::chrono::steady_clock::now() +

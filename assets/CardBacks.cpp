@@ -158,15 +158,20 @@ std::shared_ptr<const engine::Sprite> PrintBack(const BackDesign& d, std::string
     return std::move(card).Finish(std::move(name));
 }
 
+std::shared_ptr<const engine::Sprite> MakeCardBack(size_t which) {
+    static const BackDesign designs[kCardBackCount] = {
+        {"royal lattice", Lattice, DrawSuitRosette},
+        {"crimson checks", Checks, nullptr},
+        {"emerald rings", Guilloche, DrawClubMedallion},
+        {"midnight sunburst", Sunburst, DrawStar},
+        {"plum dots", Dots, nullptr}};
+    const BackDesign& d = designs[which];
+    return PrintBack(d, std::string("back: ") + d.name);
+}
+
 std::vector<std::shared_ptr<const engine::Sprite>> MakeCardBacks() {
-    const BackDesign designs[] = {{"royal lattice", Lattice, DrawSuitRosette},
-                                  {"crimson checks", Checks, nullptr},
-                                  {"emerald rings", Guilloche, DrawClubMedallion},
-                                  {"midnight sunburst", Sunburst, DrawStar},
-                                  {"plum dots", Dots, nullptr}};
     std::vector<std::shared_ptr<const engine::Sprite>> backs;
-    for (const BackDesign& d : designs)
-        backs.push_back(PrintBack(d, std::string("back: ") + d.name));
+    for (size_t i = 0; i < kCardBackCount; ++i) backs.push_back(MakeCardBack(i));
     return backs;
 }
 

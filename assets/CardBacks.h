@@ -9,7 +9,10 @@
 
 namespace art {
 
+inline constexpr size_t kCardBackCount = 5;
 std::vector<std::shared_ptr<const engine::Sprite>> MakeCardBacks();
+// The back `which` of those (below kCardBackCount), alone: the same pixels.
+std::shared_ptr<const engine::Sprite> MakeCardBack(size_t which);
 
 // The printed panel sits inside a white margin of kBackInset pixels.
 inline constexpr int kBackInset = 10;

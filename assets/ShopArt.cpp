@@ -273,6 +273,7 @@ std::shared_ptr<const engine::Sprite> MakeShopBackground(int k, int width, int h
 std::shared_ptr<const engine::Sprite> MakeMiniature(const engine::Sprite& picture, int width,
                                                     int height) {
     const engine::Texture& t = *picture.texture;
+    const std::vector<uint32_t>& pixels = t.Pixels();
     Canvas small(width, height);
     small.Shade([&](int x, int y) {
         const int x0 = x * t.width / width, x1 = std::max(x0 + 1, (x + 1) * t.width / width);
@@ -280,7 +281,7 @@ std::shared_ptr<const engine::Sprite> MakeMiniature(const engine::Sprite& pictur
         float r = 0, g = 0, b = 0, a = 0;
         for (int sy = y0; sy < y1; ++sy)
             for (int sx = x0; sx < x1; ++sx) {
-                const Color c = Unpack(t.pixels[static_cast<size_t>(sy) * t.width + sx]);
+                const Color c = Unpack(pixels[static_cast<size_t>(sy) * t.width + sx]);
                 r += c.r, g += c.g, b += c.b, a += c.a;
             }
         const float n = static_cast<float>((x1 - x0) * (y1 - y0));

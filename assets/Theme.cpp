@@ -10,6 +10,7 @@
 #include "assets/Badges.h"
 #include "assets/CardBacks.h"
 #include "assets/CardFaces.h"
+#include "assets/MetaArt.h"
 #include "assets/Music.h"
 #include "assets/SoundEffects.h"
 #include "assets/TableArt.h"
@@ -59,7 +60,7 @@ const LazyBadges& Badges() {
 }
 
 // How many designs the art has; a test holds these to what it paints.
-constexpr size_t kCardBacks = 5;
+constexpr size_t kCardBacks = art::kCardBackCount;
 constexpr size_t kCloths = 5;
 
 // Pictures painted together: all of them the first time one is drawn, each then keeping its
@@ -100,8 +101,14 @@ const SpriteList& CardFaces(bool fourColour) {
 }
 
 const SpriteList& CardBacks() {
-    static const SpriteList backs =
-        PaintedTogether("back", kCardBacks, 240, 336, art::MakeCardBacks);
+    // Each painted alone when first drawn: the menu shows one of them.
+    static const SpriteList backs = [] {
+        SpriteList list;
+        for (size_t i = 0; i < kCardBacks; ++i)
+            list.push_back(PaintedOnFirstUse("back " + std::to_string(i + 1), 240, 336,
+                                             [i] { return art::MakeCardBack(i); }));
+        return list;
+    }();
     return backs;
 }
 
@@ -231,6 +238,31 @@ ClipPtr ScoreClip() {
 ClipPtr HighScoreClip() {
     static const ClipPtr clip = sound::HighScoreJingle();
     return clip;
+}
+
+void PaintArtAhead() {
+    std::vector<std::shared_ptr<const engine::Texture>> art;
+    auto add = [&](const SpritePtr& sprite) { art.push_back(sprite->texture); };
+    auto addAll = [&](const SpriteList& list) {
+        for (const SpritePtr& sprite : list) add(sprite);
+    };
+    // The table as a deal shows it, then what a match brings up, then the screens around it.
+    addAll(Backgrounds());
+    addAll(CardBacks());
+    for (const SpritePtr& slot : {LaneSlot(), StockEnabled(), StockBlocked(), CardShadow(),
+                                  HighlightFrame()})
+        add(slot);
+    addAll(CardFaces());
+    for (const SpritePtr& effect :
+         {Glow(), Sparkle(), ParticleDot(), TwentyOnePopup(), OopsPopup(), FiveCardPopup(),
+          ThreeSevensPopup(), StreakPopup(), StayPopup(), StayBonusPopup(), TimesUpBanner(),
+          CompletedBanner()})
+        add(effect);
+    for (const SpritePtr& meta : {Coin(), BoxDefault(), BoxShadow(), BoxUnlocked(), CoinsInBox(),
+                                  DayCell(), DayChosen(), WinMark(), CrownMark()})
+        add(meta);
+    addAll(BackgroundThumbnails());
+    engine::Texture::PaintAhead(art);
 }
 
 void SynthesiseSoundsAhead() {

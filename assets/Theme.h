@@ -85,6 +85,10 @@ ClipPtr ClickClip();
 ClipPtr ScoreClip();  // the score counting up: a run of rising ticks
 ClipPtr HighScoreClip();
 
+// For a game with a window and a painter thread running: the table's pictures, its popups and
+// the screens' art painted on that thread from now on, in the order a match needs them.
+void PaintArtAhead();
+
 // For a game with a sound device: every clip synthesised on a worker from now on, the music
 // first, instead of in the frame that first plays it.
 void SynthesiseSoundsAhead();

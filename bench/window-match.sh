@@ -2,23 +2,30 @@
 # A whole match in a 1080 x 1920 window with the software renderer under Xvfb, played with
 # xdotool (turn the stock, drag the card to a lane, round the three lanes) until the finish
 # popup shows, then the score reported; the game's --frame-stats figures are printed at the end.
-#   bash bench/window-match.sh [path/to/cardivo]
+# A fresh data folder is a first run (the tutorial, then the daily bonus over the table); give
+# one with --data-dir to play again as a returning player.
+#   bash bench/window-match.sh [--data-dir DIR] [path/to/cardivo]
 set -euo pipefail
+folder="" keep=0
+if [ "${1:-}" = --data-dir ]; then folder=$2 keep=1; mkdir -p "$folder"; shift 2; fi
 game=${1:-build/default/cardivo}
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "needs Xvfb and xdotool"; exit 2; }
 display=":$((400 + $$ % 200))"
-folder=$(mktemp -d)
+[ -n "$folder" ] || folder=$(mktemp -d)
 Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
 server=$!
-trap 'kill $server 2>/dev/null; rm -rf "$folder"' EXIT
+trap 'kill $server 2>/dev/null; [ $keep = 1 ] || rm -rf "$folder"' EXIT
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
 export DISPLAY=$display
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" --data-dir "$folder" --window-size 1080x1920 \
     --renderer software --frame-stats --seconds 240 2>"$folder/stderr" >/dev/null &
 pid=$!
 log="$folder/cardivo.log"
+lines=0  # a returning run's log goes on from the last one's
+[ -f "$log" ] && lines=$(wc -l <"$log")
+seen() { tail -n +$((lines + 1)) "$log" 2>/dev/null | grep -q "$1"; }
 wait_for() {  # a line in the game's log, within $2 seconds
-    for _ in $(seq $(( $2 * 10 ))); do grep -q "$1" "$log" 2>/dev/null && return 0; sleep 0.1; done
+    for _ in $(seq $(( $2 * 10 ))); do seen "$1" && return 0; sleep 0.1; done
     echo "not seen: $1"; return 1
 }
 # Canvas units are window pixels here: the origin at the centre, y up.
@@ -35,12 +42,20 @@ drag() {
 wait_for "No need to rate" 30
 sleep 0.3
 click 0 -250                                  # PLAY
-wait_for "Show Tutorial Screen First Time" 30
-for _ in 1 2 3; do click 0 -380; done         # NEXT, NEXT, GOT IT: the deal
+wait_for "LoadGameData End" 30
+sleep 0.6
+if seen "Show Tutorial Screen First Time"; then
+    for _ in 1 2 3; do click 0 -380; done     # NEXT, NEXT, GOT IT: the deal
+fi
 wait_for "Local seed " 30
 sleep 0.6
+if seen "a bonus is due"; then
+    sleep 0.6
+    click 0 -580                              # CLAIM, back to the table
+    sleep 1.5
+fi
 lane=0
-while ! grep -q "Win Popup" "$log"; do
+while ! seen "Win Popup"; do
     click -320 -650                           # turn the stock's top card
     drag 0 -650 $(( (lane % 3 - 1) * 320 )) -165   # and lay it on a lane
     lane=$((lane + 1))
@@ -51,5 +66,6 @@ click 0 -360                                  # REPORT SCORE
 sleep 2
 kill -TERM $pid 2>/dev/null || true
 wait $pid || true
-echo "placed $(grep -c "Correct Step" "$log") cards; $(grep -m1 -o "Resporting final Score - .*" "$log" || echo "no score reported")"
-cat "$folder/stderr" | grep -A3 "frame stats"
+new=$(tail -n +$((lines + 1)) "$log")
+echo "placed $(grep -c "Correct Step" <<<"$new") cards; $(grep -m1 -o "Resporting final Score - .*" <<<"$new" || echo "no score reported")"
+grep -A4 "frame stats" "$folder/stderr"

@@ -1,11 +1,154 @@
 #include "engine/Assets.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 namespace engine {
+
+namespace {
+
+// One painting at a time, whichever thread runs it: paintings share fonts and what a group of
+// pictures painted together keeps, and none of that is made for two threads at once. Recursive,
+// since a painting may read another texture.
+std::recursive_mutex& PaintLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+struct Texture::Painting {
+    std::function<std::vector<uint32_t>()> make;  // under the paint lock; empty once run
+    std::vector<uint32_t> pixels;                 // written once, before `done`
+    std::atomic<bool> done{false};
+    bool queued = false;  // under the painter's mutex: handed to it once at most
+};
+
+namespace {
+
+// Under the paint lock.
+void Paint(Texture::Painting& p) {
+    if (p.done.load(std::memory_order_relaxed)) return;
+    auto make = std::move(p.make);
+    p.make = nullptr;
+    p.pixels = make();
+    p.done.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+std::shared_ptr<const Texture> Texture::OnFirstUse(std::string name, int width, int height,
+                                                   std::function<std::vector<uint32_t>()> make) {
+    auto t = std::make_shared<Texture>();
+    t->name = std::move(name);
+    t->width = width;
+    t->height = height;
+    t->painting = std::make_shared<Painting>();
+    t->painting->make = std::move(make);
+    return t;
+}
+
+const std::vector<uint32_t>& Texture::Pixels() const {
+    if (!painting) return pixels;
+    if (!painting->done.load(std::memory_order_acquire)) {
+        std::lock_guard<std::recursive_mutex> lock(PaintLock());
+        Paint(*painting);
+    }
+    return painting->pixels;
+}
+
+bool Texture::made() const {
+    return !painting || painting->done.load(std::memory_order_acquire);
+}
+
+namespace {
+
+struct PainterState {
+    std::mutex mutex;
+    std::condition_variable work;
+    std::deque<std::weak_ptr<const Texture>> queue;
+    bool running = false;
+    bool busy = false;
+    std::thread thread;
+};
+
+PainterState& ThePainter() {
+    static PainterState state;
+    return state;
+}
+
+void PaintQueued() {
+    PainterState& s = ThePainter();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    for (;;) {
+        s.work.wait(lock, [&] { return !s.running || !s.queue.empty(); });
+        if (!s.running) return;
+        std::shared_ptr<const Texture> next = s.queue.front().lock();
+        s.queue.pop_front();
+        if (!next || next->made()) continue;
+        s.busy = true;
+        lock.unlock();
+        {
+            std::lock_guard<std::recursive_mutex> paint(PaintLock());
+            Paint(*next->painting);
+        }
+        next.reset();  // the last holder may be this thread: let it go outside the queue's lock
+        lock.lock();
+        s.busy = false;
+    }
+}
+
+}  // namespace
+
+void Texture::PaintAhead(const std::vector<std::shared_ptr<const Texture>>& textures,
+                         bool first) {
+    PainterState& s = ThePainter();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.running) return;
+    std::deque<std::weak_ptr<const Texture>> added;
+    for (const auto& t : textures) {
+        if (!t || t->made() || t->painting->queued) continue;
+        t->painting->queued = true;
+        added.push_back(t);
+    }
+    s.queue.insert(first ? s.queue.begin() : s.queue.end(), added.begin(), added.end());
+    s.work.notify_one();
+}
+
+Painter::Painter() {
+    PainterState& s = ThePainter();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.running) return;  // one painter at a time; a second one adds nothing
+    owns_ = true;
+    s.running = true;
+    s.thread = std::thread(PaintQueued);
+}
+
+Painter::~Painter() {
+    PainterState& s = ThePainter();
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!owns_ || !s.thread.joinable()) return;
+        s.running = false;
+        for (const auto& queued : s.queue)
+            if (auto t = queued.lock()) t->painting->queued = false;
+        s.queue.clear();
+        thread = std::move(s.thread);
+        s.work.notify_all();
+    }
+    thread.join();
+}
+
+bool Painter::Idle() {
+    PainterState& s = ThePainter();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return !s.busy && s.queue.empty();
+}
 
 struct AudioClip::Ahead {
     std::function<Samples()> make;

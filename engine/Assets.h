@@ -15,33 +15,46 @@ struct Texture {
     std::string name;
     int width = 0;
     int height = 0;
-    // Packed 0xRRGGBBAA (red in the high byte), row 0 at the top. A texture made on first use
-    // has none until `Pixels()` is first asked for; readers ask through it.
-    mutable std::vector<uint32_t> pixels;
-    // Makes the pixels the first time they are asked for; empty once they exist.
-    mutable std::function<std::vector<uint32_t>()> paint;
+    // Packed 0xRRGGBBAA (red in the high byte), row 0 at the top, for a texture made with its
+    // pixels. One made on first use keeps them with its painting: read them through `Pixels()`.
+    std::vector<uint32_t> pixels;
+    struct Painting;  // how the pixels are made, and once made, the pixels
+    std::shared_ptr<Painting> painting;
 
-    const std::vector<uint32_t>& Pixels() const {
-        if (paint) {
-            auto make = std::move(paint);
-            paint = nullptr;
-            pixels = make();
-        }
-        return pixels;
-    }
-    bool made() const { return !paint; }
+    // Painted now if not yet (or waited for, while the painter thread is at it); the same
+    // pixels whichever thread paints them. Safe from any thread.
+    const std::vector<uint32_t>& Pixels() const;
+    bool made() const;
 
     // A texture of a known size whose pixels are made only when something first needs them
-    // (a draw, a sound device...), so a run that never shows it never pays for it.
+    // (a draw, a sound device...), so a run that never shows it never pays for it. Paintings
+    // run one at a time, under one lock, on whichever thread asks first: one may read other
+    // textures (through `Pixels()`) and the fonts, and nothing else the main thread changes.
     static std::shared_ptr<const Texture> OnFirstUse(std::string name, int width, int height,
-                                                     std::function<std::vector<uint32_t>()> make) {
-        auto t = std::make_shared<Texture>();
-        t->name = std::move(name);
-        t->width = width;
-        t->height = height;
-        t->paint = std::move(make);
-        return t;
-    }
+                                                     std::function<std::vector<uint32_t>()> make);
+
+    // Hands these textures to the painter thread, in this order, so that a frame finds them
+    // painted rather than painting them itself: after what it has already, or `first`, before
+    // it (what a screen shown now may bring up). Textures painted already, made with their
+    // pixels, or gone by their turn are passed over. With no `Painter` running (a headless run),
+    // nothing is done: each is painted on first use as before.
+    static void PaintAhead(const std::vector<std::shared_ptr<const Texture>>& textures,
+                           bool first = false);
+};
+
+// While one exists, a thread paints the textures handed to `Texture::PaintAhead`. Its end
+// waits for the painting under way only; what is still queued is painted on first use.
+class Painter {
+public:
+    Painter();
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+    // Whether the painter has nothing queued or under way (tests, benchmarks).
+    static bool Idle();
+
+private:
+    bool owns_ = false;
 };
 
 struct Sprite {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 namespace engine {
@@ -50,8 +51,27 @@ std::string FrameStats::Summary() const {
                       what, f.median * 1e3, f.p99 * 1e3, f.worst * 1e3, f.overBudget);
         return std::string(text);
     };
-    return "frame stats: " + std::to_string(count()) + " frames\n" + line("frame", Frame()) +
-           line("update", Update()) + line("render", Render());
+    std::string text = "frame stats: " + std::to_string(count()) + " frames\n" +
+                       line("frame", Frame()) + line("update", Update()) + line("render", Render());
+    std::vector<size_t> slow;
+    for (size_t i = 0; i < count(); ++i)
+        if (update_[i] + render_[i] > kBudgetSeconds) slow.push_back(i);
+    if (slow.empty()) return text;
+    const size_t named = std::min(slow.size(), kSlowFramesNamed);
+    std::partial_sort(slow.begin(), slow.begin() + static_cast<std::ptrdiff_t>(named), slow.end(),
+                      [&](size_t a, size_t b) {
+                          return update_[a] + render_[a] > update_[b] + render_[b];
+                      });
+    slow.resize(named);
+    std::sort(slow.begin(), slow.end());
+    text += "  slowest (frame: update + render ms):";
+    for (size_t i : slow) {
+        char item[64];
+        std::snprintf(item, sizeof item, " %zu: %.1f + %.1f", i + 1, update_[i] * 1e3,
+                      render_[i] * 1e3);
+        text += item;
+    }
+    return text + "\n";
 }
 
 }  // namespace engine

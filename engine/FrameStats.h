@@ -21,8 +21,10 @@ public:
     Figures Frame() const;   // update and render together
     Figures Update() const;
     Figures Render() const;
-    // Lines for the end of a run, in milliseconds.
+    // Lines for the end of a run, in milliseconds; the frames over budget are then named (the
+    // slowest few, in the order they came), so that a slow one can be found in the run.
     std::string Summary() const;
+    static constexpr size_t kSlowFramesNamed = 16;
 
 private:
     static Figures Of(std::vector<double> seconds);

@@ -14,9 +14,10 @@ std::string EncodePng(const engine::Texture& t) {
     image.height = static_cast<png_uint_32>(t.height);
     image.format = PNG_FORMAT_RGBA;
     // Textures pack 0xRRGGBBAA in a word; PNG wants the bytes in that order.
-    std::vector<png_byte> rgba(t.pixels.size() * 4);
-    for (size_t i = 0; i < t.pixels.size(); ++i) {
-        const uint32_t p = t.pixels[i];
+    const std::vector<uint32_t>& pixels = t.Pixels();  // painted now if painted on first use
+    std::vector<png_byte> rgba(pixels.size() * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint32_t p = pixels[i];
         rgba[4 * i] = static_cast<png_byte>(p >> 24);
         rgba[4 * i + 1] = static_cast<png_byte>(p >> 16);
         rgba[4 * i + 2] = static_cast<png_byte>(p >> 8);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -110,6 +111,9 @@ uint32_t Argb(Color c) {
            uint32_t{Channel(c.g)} << 8 | Channel(c.b);
 }
 
+// How often the scene is looked through for pictures to paint ahead (objects made meanwhile).
+constexpr int kFramesBetweenAhead = 30;
+
 // Past this many changed areas a window presents their bounding box: each area is a request.
 constexpr size_t kMaxChangedAreas = 24;
 
@@ -181,6 +185,30 @@ void SceneRenderer::Draw(const Engine& engine, Color background, SDL_Surface* ta
     if (renderer_) SDL_RenderSetClipRect(renderer_, nullptr);
     FindChanges(hashes, background);
     textures_.PurgeExpired();
+    PaintAhead(engine);
+}
+
+void SceneRenderer::PaintAhead(const Engine& engine) {
+    const Scene& scene = engine.activeScene();
+    if (&scene == aheadScene_ && --framesToAhead_ > 0) return;
+    aheadScene_ = &scene;
+    framesToAhead_ = kFramesBetweenAhead;
+    std::vector<std::shared_ptr<const Texture>> unpainted;
+    auto add = [&](const std::shared_ptr<const Sprite>& sprite) {
+        if (sprite && sprite->texture && !sprite->texture->made())
+            unpainted.push_back(sprite->texture);
+    };
+    std::function<void(const GameObject&)> walk = [&](const GameObject& object) {
+        for (const auto& c : object.components()) {
+            if (const auto* image = dynamic_cast<const Image*>(c.get()))
+                add(image->sprite);
+            else if (const auto* particles = dynamic_cast<const ParticleSystem*>(c.get()))
+                add(particles->sprite);
+        }
+        for (const auto& child : object.children()) walk(*child);
+    };
+    for (const auto& root : scene.roots()) walk(*root);
+    if (!unpainted.empty()) Texture::PaintAhead(unpainted, true);
 }
 
 void SceneRenderer::FindChanges(const std::vector<size_t>& hashes, Color background) {

@@ -104,6 +104,10 @@ private:
     // The screen area that could join the layer but is drawn by hand.
     long LayerGain(const std::vector<bool>& chosen, const std::vector<bool>& inLayer) const;
 
+    // Hands the pictures of the scene's objects not shown yet (hidden screens, popups) to the
+    // painter thread, when the scene is new and now and then after.
+    void PaintAhead(const Engine& engine);
+
     SDL_FRect ToScreen(const Rect& world) const;
     SDL_Rect ToScreenPixels(const Rect& world) const;
     bool OnScreen(const SDL_FRect& r) const;
@@ -141,6 +145,8 @@ private:
     std::optional<SDL_Rect> appliedClip_;
     bool clipApplied_ = false;
     Stats stats_;
+    const void* aheadScene_ = nullptr;
+    int framesToAhead_ = 0;
 };
 
 }  // namespace engine::sdl

@@ -35,7 +35,7 @@ long RunWindowLoop(Engine& engine, SdlBackend& backend, const WindowLoopOptions&
     auto quit = [&] { return backend.quitRequested() || engine.quitRequested(); };
     while (!quit()) {
         engine.Step(dt);
-        ++frames;
+        if (++frames == 1 && options.afterFirstFrame) options.afterFirstFrame();
         if (quit() || (options.keepRunning && !options.keepRunning())) break;
         if (!backend.hasVsync()) {
             // Without a waiting present, sleep out the rest of the frame rather than spin.

@@ -17,6 +17,7 @@ struct WindowLoopOptions {
     float frameTimeWithoutVsync =
         1.0f / 60;                      // frames are paced to this when presenting doesn't wait
     std::function<bool()> keepRunning;  // checked after every frame; unset runs until quit
+    std::function<void()> afterFirstFrame;  // once the first frame is shown
 };
 
 // Returns the number of frames run.
