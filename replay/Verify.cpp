@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/Engine.h"
+#include "engine/FileIO.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "match/Game.h"
 #include "platform/ScoreReport.h"
@@ -39,15 +40,25 @@ std::mutex& ReplayTurn() {
     return m;
 }
 
-// A data folder of the replay's own, gone with it.
+// A data folder of the replay's own, gone with it. The game saves as it plays; nothing of a
+// replay's folder is kept, so nothing in it is synced, and it lives in memory where the system
+// has a memory file system (no disk at all) and in the temporary folder elsewhere.
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::string base = std::filesystem::temp_directory_path().string() + "/cardivo-replay-XXXXXX";
-        if (!mkdtemp(base.data())) throw std::runtime_error("no folder for the replay");
-        path_ = base;
+        for (const std::string& parent : {std::string("/dev/shm"),
+                                          std::filesystem::temp_directory_path().string()}) {
+            std::string base = parent + "/cardivo-replay-XXXXXX";
+            if (mkdtemp(base.data())) {
+                path_ = base;
+                engine::fileio::MarkScratchFolder(path_);
+                return;
+            }
+        }
+        throw std::runtime_error("no folder for the replay");
     }
     ~ScratchFolder() {
+        engine::fileio::UnmarkScratchFolder(path_);
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -120,8 +131,10 @@ Verdict VerifyRecord(const MatchRecord& record, const Expectation& expected) {
     Run run;
     {
         std::lock_guard<std::mutex> turn(ReplayTurn());
-        if (engine::Engine::HasCurrent())
+        if (engine::Engine::HasCurrent()) {
+            v.gameInProcess = true;
             return refuse("a game is running in this process; verify in a separate one");
+        }
         try {
             run = ReplayInScratch(record);
         } catch (const std::exception& e) {

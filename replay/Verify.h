@@ -35,6 +35,9 @@ struct Verdict {
     std::optional<MatchRecord> record;         // when it decoded
     std::optional<ClaimedOutcome> replayed;    // what the replay reported, when it ran
     uint64_t frames = 0;                       // frames replayed
+    // Refused only because a game runs in this process: the record may be fine, and a
+    // separate process can tell.
+    bool gameInProcess = false;
 };
 
 Verdict Verify(std::string_view encoded, const Expectation& expected = {});

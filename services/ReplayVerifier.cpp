@@ -13,7 +13,6 @@
 #include <stdexcept>
 #include <nlohmann/json.hpp>
 
-#include "engine/Engine.h"
 #include "replay/MatchRecord.h"
 #include "replay/Verify.h"
 
@@ -116,10 +115,13 @@ VerifyResult Check(const std::filesystem::path& program, const ReportToVerify& r
     expected.platformSeed = r.seed;
     expected.engineSeed = r.engineSeed;
     expected.maxSeconds = r.maxSeconds;
-    if (!engine::Engine::HasCurrent()) {
-        const replay::Verdict verdict = replay::VerifyRecord(*record, expected);
-        if (verdict.accepted) return {Kind::Accepted, ""};
-        return {Kind::Refused, verdict.reason};
+    // Replays here take turns (another worker's replay is no game of ours to step aside for:
+    // waiting for it costs less than starting a process); only a game running in this process
+    // sends the record to a child.
+    const replay::Verdict here = replay::VerifyRecord(*record, expected);
+    if (!here.gameInProcess) {
+        if (here.accepted) return {Kind::Accepted, ""};
+        return {Kind::Refused, here.reason};
     }
     nlohmann::json verdict;
     try {

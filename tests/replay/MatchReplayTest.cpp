@@ -11,6 +11,7 @@
 #include "app/HeadlessSession.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "tests/harness/FrameTimes.h"
 #include "tests/harness/Harness.h"
 #include "match/Game.h"
 #include "replay/Recorder.h"
@@ -107,14 +108,7 @@ std::string Replayed(const std::string& bytes) {
     return atReport;
 }
 
-// Window-like frames: whole ticks around 60 Hz with the odd long frame.
-std::function<float()> TickJitter(uint64_t seed) {
-    auto rng = std::make_shared<engine::Pcg32>(seed);
-    return [rng] {
-        const uint32_t r = rng->Next();
-        return engine::StepOfTicks(r % 97 == 0 ? 150 : 26 + static_cast<int>(r % 13));
-    };
-}
+using harness::WindowLikeFrames;
 
 // Any float at all, from 4 ms to 40 ms.
 std::function<float()> FloatJitter(uint64_t seed) {
@@ -131,7 +125,7 @@ void ExpectReplaysAlike(uint64_t seed, const Played& p) {
 
 TEST(MatchReplay, BotMatchesWithWindowLikeFramesReplayToTheSameStateBitForBit) {
     for (uint64_t seed : {1ULL, 2ULL, 77ULL, 1234567ULL, 0xDEADBEEFULL})
-        ExpectReplaysAlike(seed, PlayBot(seed, TickJitter(seed)));
+        ExpectReplaysAlike(seed, PlayBot(seed, WindowLikeFrames(seed)));
 }
 
 TEST(MatchReplay, BotMatchesWithAnyFloatFramesReplayToTheSameStateBitForBit) {
@@ -140,7 +134,7 @@ TEST(MatchReplay, BotMatchesWithAnyFloatFramesReplayToTheSameStateBitForBit) {
 }
 
 TEST(MatchReplay, AChangedRecordIsRefusedWithItsReason) {
-    const Played p = PlayBot(5, TickJitter(5));
+    const Played p = PlayBot(5, WindowLikeFrames(5));
     std::string reason;
     const MatchRecord honest = *replay::Decode(p.record, reason);
     auto changed = [&](const std::function<void(MatchRecord&)>& change) {
@@ -189,6 +183,7 @@ TEST(MatchReplay, NoReplayRunsWhereAGameIsRunning) {
     const replay::Verdict v = replay::Verify(p.record);
     EXPECT_FALSE(v.accepted);
     EXPECT_NE(v.reason.find("a game is running in this process"), std::string::npos) << v.reason;
+    EXPECT_TRUE(v.gameInProcess);
 }
 
 // The same deal and the same player under different frame slicings: the cards go to the same
@@ -203,7 +198,7 @@ TEST(MatchReplay, DifferentFrameSlicingsKeepTheDealThePlayAndTheFixedSteps) {
         double frameTime;
     } slicings[] = {{"1/60", nullptr, 1.0 / 60},
                     {"1/32", nullptr, 1.0 / 32},
-                    {"window-like", TickJitter(11), 1.0 / 60},
+                    {"window-like", WindowLikeFrames(11), 1.0 / 60},
                     {"any float", FloatJitter(11), 1.0 / 60}};
     for (const Slicing& s : slicings) {
         const Played p = PlayBot(11, s.frames, s.frameTime);
