@@ -91,6 +91,7 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
         platform::TournamentConfig tournamentConfig;
         tournamentConfig.firstSeed = options.platformSeed;
         tournamentConfig.firstEngineSeed = options.engineSeed;
+        if (options.tournament) tournamentConfig.tournament = *options.tournament;
         // The platform shows its cover before a match and its results after a report; the
         // player leaves the results through their control.
         tournamentConfig.exitAfterReport = false;

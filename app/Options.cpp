@@ -268,7 +268,8 @@ std::string HelpText() {
            "                        127.0.0.1, while bot, script and deal-only runs are\n"
            "                        offline)\n"
            "  --tournament ID       with services: enter tournament ID (default: the running\n"
-           "                        one this player has not played yet)\n"
+           "                        one this player has not played yet); with --platform-seed\n"
+           "                        or offline: the tournament the match's record names\n"
            "  --help                this text\n" +
            limits;
 }

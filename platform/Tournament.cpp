@@ -109,7 +109,7 @@ MatchInfo Tournament::NextMatch() const {
     const uint64_t engineSeed = config_.firstEngineSeed
                                     ? MatchSeed(*config_.firstEngineSeed, matchesLaunched_)
                                     : EngineSeedOf(seed);
-    return MatchInfo{0, seed, engineSeed, ""};
+    return MatchInfo{0, seed, engineSeed, config_.tournament};
 }
 
 void Tournament::TakeUp(const MatchInfo& match) {

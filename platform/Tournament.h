@@ -23,6 +23,9 @@ struct TournamentConfig {
     // --engine-seed: the first match's engine seed; later matches derive theirs from it. Without
     // it each match's engine seed derives from its own match seed.
     std::optional<uint64_t> firstEngineSeed;
+    // --tournament ID with the deal fixed: the tournament the matches are named for (their
+    // records say so); empty for the local one's own.
+    std::string tournament;
     // --draws FILE: every match's stream is this list instead of a seeded one.
     std::optional<std::vector<int>> scriptedDraws;
     // A report shows the results screen; with this set the platform also leaves at once,

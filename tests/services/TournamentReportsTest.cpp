@@ -1,0 +1,324 @@
+// Reports of real matches to our services over HTTP on loopback, each proven or refused by the
+// game's own replay: a hundred honest bot matches, played by different players on the deals of
+// different tournaments, are all accepted and ranked; a report changed in any way that matters
+// is refused with its reason, and the store keeps nothing of it.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "app/Bot.h"
+#include "app/HeadlessSession.h"
+#include "engine/Base64.h"
+#include "engine/FileIO.h"
+#include "engine/Log.h"
+#include "replay/MatchRecord.h"
+#include "replay/Recorder.h"
+#include "services/ReplayVerifier.h"
+#include "services/TournamentEndpoints.h"
+#include "services/Tournaments.h"
+#include "tests/harness/FrameTimes.h"
+#include "tests/services/ServicesFixture.h"
+
+namespace servicestest {
+namespace {
+
+using Json = nlohmann::json;
+constexpr const char* kAdmin = "operator-token";
+
+// The services as `cardivo-services` runs them: the game's replay checks every report.
+std::unique_ptr<Services> ReplayingServices() {
+    // The games played here and their replays talk a lot; a failure's output shows what went wrong.
+    engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+    return std::make_unique<Services>(Backend::Sqlite, [](services::ServerOptions& o) {
+        o.tournaments.adminToken = kAdmin;
+        o.tournaments.secret = "reports test secret";
+        o.tournaments.rollingMinutes = 0;
+        o.verifier = services::ReplayVerifier(CARDIVO_SERVICES_BINARY);
+    });
+}
+
+void Create(Services& s, const std::string& id, int maxSeconds = 900) {
+    const Reply r = s.Call("POST", "/tournaments",
+                           Json{{"id", id},
+                                {"startsAt", services::UtcText(services::NowMs() - 1000)},
+                                {"endsAt", services::UtcText(services::NowMs() + 3600 * 1000)},
+                                {"maxSeconds", maxSeconds}}
+                               .dump(),
+                           kAdmin);
+    ASSERT_EQ(r.status, 201) << r.body;
+}
+
+// A registered player's entry of a tournament, as the services answered it.
+struct Entrant {
+    int64_t player = 0;
+    std::string token;
+    std::string tournament;
+    uint64_t seed = 0, engineSeed = 0;
+};
+
+Entrant Enter(Services& s, const std::string& tournament) {
+    Entrant e;
+    std::tie(e.player, e.token) = s.Register();
+    const Reply r = s.Call("POST", "/tournaments/" + tournament + "/entries", "", e.token);
+    EXPECT_EQ(r.status, 200) << r.body;
+    const Json j = r.Json();
+    e.tournament = j.value("id", "");
+    e.seed = std::stoull(j.value("seed", "0"));
+    e.engineSeed = std::stoull(j.value("engineSeed", "0"));
+    return e;
+}
+
+// The entrant's match, played by the built-in player on the real game in this process, with
+// the entry's seeds and window-like frame times of the player's own; the record its recorder made, with the
+// outcome claimed at the report. The game is gone when this returns, so the services replay
+// in this process.
+replay::MatchRecord Play(const Entrant& e, uint64_t framesSeed) {
+    harness::TempFolder folder;
+    // Thrown away with the match: its saves need not reach the disk.
+    engine::fileio::MarkScratchFolder(folder.path());
+    struct Unmark {
+        const std::string& path;
+        ~Unmark() { engine::fileio::UnmarkScratchFolder(path); }
+    } unmark{folder.path()};
+    app::Options options;
+    options.headless = options.bot = true;
+    options.platformSeed = e.seed;
+    options.engineSeed = e.engineSeed;
+    options.tournament = e.tournament;
+    app::HeadlessSession session(options, folder.path());
+    replay::Recorder recorder(session.engine());
+    session.SetFrameTimes(harness::WindowLikeFrames(framesSeed));
+    EXPECT_TRUE(session.StartMatch());
+    app::PlayBotMatch(session);
+    if (!recorder.record() || !recorder.record()->claimed) {
+        ADD_FAILURE() << "the match of player " << e.player << " was not reported";
+        return {};
+    }
+    return *recorder.record();
+}
+
+Json ReportBody(int64_t score, const std::string& recordBytes) {
+    return {{"score", score}, {"record", engine::EncodeBase64(recordBytes)}};
+}
+
+Reply Report(Services& s, const Entrant& e, const Json& body) {
+    return s.Call("POST", "/tournaments/" + e.tournament + "/reports", body.dump(), e.token);
+}
+
+// The store's own word on what it holds: entries with a score or a record, by tournament.
+std::map<std::string, int> StoredResults(Services& s) {
+    std::map<std::string, int> stored;
+    sqlite3* db = nullptr;
+    const std::string file = (s.DataDir() / "services.sqlite").string();
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot read " << file << ": " << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return stored;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT tournament, COUNT(*) FROM entries WHERE score IS NOT NULL OR "
+                       "record IS NOT NULL GROUP BY tournament",
+                       -1, &q, nullptr);
+    while (q && sqlite3_step(q) == SQLITE_ROW)
+        stored[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))] = sqlite3_column_int(q, 1);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return stored;
+}
+
+TEST(TournamentReports, AHundredHonestBotMatchesAreAllAcceptedAndRanked) {
+    auto s = ReplayingServices();
+    constexpr int kTournaments = 50, kPlayersEach = 2;
+    std::vector<Entrant> entrants;
+    for (int t = 0; t < kTournaments; ++t) {
+        const std::string id = "honest-" + std::to_string(t);
+        Create(*s, id);
+        for (int p = 0; p < kPlayersEach; ++p) entrants.push_back(Enter(*s, id));
+    }
+    ASSERT_EQ(entrants.size(), 100u);
+    ASSERT_NE(entrants[0].seed, entrants[kPlayersEach].seed) << "each tournament deals its own";
+
+    // Every match first, then every report: a replay runs in this process only once no game
+    // does.
+    std::vector<replay::MatchRecord> records;
+    for (size_t i = 0; i < entrants.size(); ++i) records.push_back(Play(entrants[i], 1000 + i));
+    for (size_t i = 0; i < records.size(); ++i) {
+        ASSERT_TRUE(records[i].claimed) << "player " << i;
+        ASSERT_EQ(records[i].tournament, entrants[i].tournament);
+    }
+    EXPECT_NE(replay::Encode(records[0]), replay::Encode(records[1]))
+        << "two players of one deal play it each at their own pace";
+
+    // Four reporters at once, as players finishing together would.
+    std::vector<Reply> answers(records.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> reporters;
+    for (int r = 0; r < 4; ++r)
+        reporters.emplace_back([&] {
+            for (size_t i; (i = next++) < records.size();)
+                answers[i] = Report(*s, entrants[i], ReportBody(records[i].claimed->finalScore,
+                                                                replay::Encode(records[i])));
+        });
+    for (std::thread& t : reporters) t.join();
+
+    int accepted = 0;
+    for (size_t i = 0; i < answers.size(); ++i) {
+        if (answers[i].status == 200 && answers[i].Json().value("accepted", false))
+            ++accepted;
+        else
+            ADD_FAILURE() << "player " << i << " of " << entrants[i].tournament << " refused: "
+                          << answers[i].status << " " << answers[i].body;
+    }
+    EXPECT_EQ(accepted, 100) << "no honest match is refused";
+
+    // Each board holds its players with their proven scores, best first, equal scores sharing
+    // a rank.
+    for (int t = 0; t < kTournaments; ++t) {
+        const std::string id = "honest-" + std::to_string(t);
+        const Json board = s->Call("GET", "/tournaments/" + id + ".json").Json();
+        std::multiset<std::pair<int64_t, int>> expected, shown;
+        for (size_t i = 0; i < entrants.size(); ++i)
+            if (entrants[i].tournament == id)
+                expected.insert({entrants[i].player, records[i].claimed->finalScore});
+        int previous = std::numeric_limits<int>::max(), rank = 0;
+        for (size_t k = 0; k < board["standings"].size(); ++k) {
+            const Json& row = board["standings"][k];
+            const int score = row["score"];
+            shown.insert({row["player"].get<int64_t>(), score});
+            EXPECT_LE(score, previous) << id;
+            if (score < previous) rank = static_cast<int>(k) + 1;
+            EXPECT_EQ(row["rank"], rank) << id;
+            previous = score;
+        }
+        EXPECT_EQ(shown, expected) << id;
+    }
+    EXPECT_EQ(StoredResults(*s).size(), static_cast<size_t>(kTournaments));
+}
+
+TEST(TournamentReports, TamperedReportsAreRefusedWithTheirReasonAndNothingIsStored) {
+    auto s = ReplayingServices();
+    Create(*s, "cup");
+    Create(*s, "other");
+    Create(*s, "sprint", 60);  // a minute of game time at most: no whole match fits
+    const Entrant player = Enter(*s, "cup");
+    const Entrant rival = Enter(*s, "cup");
+    const Entrant elsewhere = Enter(*s, "other");
+    const Entrant sprinter = Enter(*s, "sprint");
+    const replay::MatchRecord honest = Play(player, 1);
+    const replay::MatchRecord otherMatch = Play(elsewhere, 2);
+    const replay::MatchRecord sprint = Play(sprinter, 3);
+    ASSERT_TRUE(honest.claimed && otherMatch.claimed && sprint.claimed);
+    ASSERT_GT(honest.Seconds(), 60.0);
+    const int32_t score = honest.claimed->finalScore;
+    const std::string bytes = replay::Encode(honest);
+
+    auto changed = [&](const std::function<void(replay::MatchRecord&)>& change) {
+        replay::MatchRecord r = honest;
+        change(r);
+        return replay::Encode(r);
+    };
+    // The press in the middle of the match, a second later.
+    size_t press = honest.events.size() / 2;
+    while (press < honest.events.size() &&
+           honest.events[press].kind != replay::RecordedEvent::Kind::Down)
+        ++press;
+    ASSERT_LT(press, honest.events.size());
+
+    struct Case {
+        const char* what;
+        const Entrant& by;
+        Json body;
+        int status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a changed score", player, ReportBody(score + 10, bytes), 422, "is not the record's"},
+        {"the record's claim raised with it", player,
+         ReportBody(score + 10, changed([](replay::MatchRecord& r) { r.claimed->finalScore += 10; })),
+         422, "the replay ends with final score"},
+        {"an input event moved", player,
+         ReportBody(score, changed([&](replay::MatchRecord& r) {
+             r.events[press].frame += 120;
+             std::stable_sort(r.events.begin(), r.events.end(),
+                              [](const auto& a, const auto& b) { return a.frame < b.frame; });
+         })),
+         422, "the replay"},
+        {"a frame step changed", player,
+         ReportBody(score, changed([](replay::MatchRecord& r) { r.steps[r.steps.size() / 3] *= 4; })),
+         422, "the replay"},
+        {"another seed", player,
+         ReportBody(score, changed([](replay::MatchRecord& r) { r.platformSeed ^= 1; })), 422,
+         "another tournament's seed"},
+        {"another engine seed", player,
+         ReportBody(score, changed([](replay::MatchRecord& r) { r.engineSeed += 1; })), 422,
+         "another tournament's seed"},
+        {"another tournament's match", player,
+         ReportBody(otherMatch.claimed->finalScore, replay::Encode(otherMatch)), 422,
+         "the record is of tournament \"other\""},
+        {"another player's token", rival,
+         {{"player", player.player}, {"score", score}, {"record", engine::EncodeBase64(bytes)}},
+         403, "another player"},
+        {"longer than the tournament allows", sprinter,
+         ReportBody(sprint.claimed->finalScore, replay::Encode(sprint)), 422,
+         "longer than the tournament allows"},
+        {"frames added past the tournament's length", player,
+         ReportBody(score, changed([](replay::MatchRecord& r) {
+             r.steps.insert(r.steps.begin() + 10, 60 * 900, 1.0f / 60);
+         })),
+         422, "longer than the tournament allows"},
+        {"more bytes than a record may have", player,
+         ReportBody(score, bytes + std::string(services::kMaxRecordBytes, 'x')), 400,
+         "the record is longer than"},
+        {"input events out of order", player,
+         ReportBody(score, changed([&](replay::MatchRecord& r) { r.events[press].frame += 120; })),
+         400, "malformed match record"},
+        {"a record cut short", player, ReportBody(score, bytes.substr(0, bytes.size() / 2)), 400,
+         "malformed match record"},
+        {"a record that is no record", player, ReportBody(score, "CDVR but nothing more"), 400,
+         "malformed match record"},
+        {"a record that is not base64", player, {{"score", score}, {"record", "#not base64#"}},
+         400, "base64"},
+        {"no record", player, {{"score", score}}, 400, "record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reply r = Report(*s, c.by, c.body);
+        EXPECT_EQ(r.status, c.status) << r.body;
+        const std::string error = r.Json().value("error", "");
+        EXPECT_NE(error.find(c.reason), std::string::npos) << r.body;
+    }
+    EXPECT_TRUE(StoredResults(*s).empty()) << "nothing refused is kept";
+    EXPECT_TRUE(s->Call("GET", "/tournaments/cup.json").Json()["standings"].empty());
+
+    // The honest report still stands after all that, once; a repeat is turned away with the
+    // score that stands.
+    const Reply first = Report(*s, player, ReportBody(score, bytes));
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(first.Json()["rank"], 1);
+    const Reply repeat = Report(*s, player, ReportBody(score, bytes));
+    EXPECT_EQ(repeat.status, 409) << repeat.body;
+    EXPECT_EQ(repeat.Json()["reported"], score);
+    const Reply raisedRepeat = Report(*s, player, ReportBody(score + 500, bytes));
+    EXPECT_EQ(raisedRepeat.status, 409) << raisedRepeat.body;
+    const Json board = s->Call("GET", "/tournaments/cup.json").Json();
+    ASSERT_EQ(board["standings"].size(), 1u);
+    EXPECT_EQ(board["standings"][0]["player"], player.player);
+    EXPECT_EQ(board["standings"][0]["score"], score);
+    EXPECT_EQ(StoredResults(*s), (std::map<std::string, int>{{"cup", 1}}));
+}
+
+}  // namespace
+}  // namespace servicestest
