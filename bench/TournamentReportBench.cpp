@@ -1,22 +1,30 @@
 // The tournament report endpoint under 16 concurrent reporters on 127.0.0.1: each report is a
 // whole HTTP exchange (token, entry, the hand-off to the replay queue and back, the durable
-// store of the result, the rank and the board in the answer). The replay itself is stood in for
-// by a checker that accepts at once, so this is the endpoint's own cost; the replays a core
-// verifies per second are measured by the replay's own benchmark, and bound the endpoint when
-// real records come in.
+// store of the result, the rank and the board in the answer). BM_TournamentReports stands in
+// for the replay with a checker that accepts at once, so it is the endpoint's own cost;
+// BM_TournamentReportsReplayed sends the records of real bot matches of the tournament's deal,
+// each proven by the game's replay as `cardivo-services` does it, so it is what a server
+// answers when every report is a real one.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "app/Bot.h"
+#include "app/HeadlessSession.h"
 #include "engine/Base64.h"
+#include "engine/Log.h"
+#include "replay/MatchRecord.h"
+#include "replay/Recorder.h"
+#include "services/ReplayVerifier.h"
 #include "services/Server.h"
 #include "services/Tournaments.h"
 
@@ -24,56 +32,110 @@ namespace {
 
 constexpr int kReporters = 16;
 constexpr int kReportsEach = 100;
+constexpr int kReplayedEach = 8;
+
+struct Report {
+    int32_t score;
+    std::string record;  // base64
+};
 
 struct Running {
     std::unique_ptr<services::Server> server;
     int port = 0;
     std::vector<std::string> tokens;  // one entered player per report
     std::atomic<size_t> next{0};
+    uint64_t seed = 0, engineSeed = 0;  // the tournament's
+    std::vector<Report> reports;        // what the players send, in turn
 };
 
-Running& Services() {
+void Start(Running& r, services::ReportVerifier verifier, int entrants) {
+    std::string base = std::filesystem::temp_directory_path().string() +
+                       "/cardivo-bench-reports-XXXXXX";
+    if (!mkdtemp(base.data())) std::abort();
+    services::ServerOptions options;
+    options.dataDir = base;
+    options.tournaments.adminToken = "bench";
+    options.verifier = std::move(verifier);
+    r.server = std::make_unique<services::Server>(options);
+    r.port = r.server->Start();
+    httplib::Client c("127.0.0.1", r.port);
+    const nlohmann::json cup{{"id", "bench"},
+                             {"startsAt", services::UtcText(services::NowMs() - 1000)},
+                             {"endsAt", services::UtcText(services::NowMs() + 86400000)}};
+    c.Post("/tournaments", {{"Authorization", "Bearer bench"}}, cup.dump(), "application/json");
+    for (int i = 0; i < entrants; ++i) {
+        const auto reply = c.Post("/players", "{}", "application/json");
+        const std::string token = nlohmann::json::parse(reply->body)["token"];
+        const auto entry = c.Post("/tournaments/bench/entries", {{"Authorization", "Bearer " + token}},
+                                  "", "application/json");
+        const nlohmann::json entered = nlohmann::json::parse(entry->body);
+        r.seed = std::stoull(entered["seed"].get<std::string>());
+        r.engineSeed = std::stoull(entered["engineSeed"].get<std::string>());
+        r.tokens.push_back(token);
+    }
+}
+
+Running& Accepting() {
     static std::once_flag once;
     static Running r;
     std::call_once(once, [] {
-        std::string base = std::filesystem::temp_directory_path().string() +
-                           "/cardivo-bench-reports-XXXXXX";
-        if (!mkdtemp(base.data())) std::abort();
-        services::ServerOptions options;
-        options.dataDir = base;
-        options.tournaments.adminToken = "bench";
-        options.verifier = [](const services::ReportToVerify&) {
+        Start(r, [](const services::ReportToVerify&) {
             return services::VerifyResult{services::VerifyResult::Kind::Accepted, ""};
-        };
-        r.server = std::make_unique<services::Server>(options);
-        r.port = r.server->Start();
-        httplib::Client c("127.0.0.1", r.port);
-        const nlohmann::json cup{{"id", "bench"},
-                                 {"startsAt", services::UtcText(services::NowMs() - 1000)},
-                                 {"endsAt", services::UtcText(services::NowMs() + 86400000)}};
-        c.Post("/tournaments", {{"Authorization", "Bearer bench"}}, cup.dump(), "application/json");
-        for (int i = 0; i < kReporters * kReportsEach; ++i) {
-            const auto reply = c.Post("/players", "{}", "application/json");
-            const std::string token = nlohmann::json::parse(reply->body)["token"];
-            c.Post("/tournaments/bench/entries", {{"Authorization", "Bearer " + token}}, "",
-                   "application/json");
-            r.tokens.push_back(token);
-        }
+        }, kReporters * kReportsEach);
+        // A few kB, as a whole match's record is.
+        r.reports.push_back({1000, engine::EncodeBase64(std::string(4096, 'r'))});
     });
     return r;
 }
 
-void BM_TournamentReports(benchmark::State& state) {
-    Running& r = Services();
+// A bot match of the tournament's deal at its own frame length, and its record.
+Report BotMatchOf(const Running& r, double frameTime) {
+    const std::string folder =
+        std::filesystem::temp_directory_path().string() + "/cardivo-bench-report-match";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    Report report{};
+    {
+        app::Options options;
+        options.headless = options.bot = true;
+        options.platformSeed = r.seed;
+        options.engineSeed = r.engineSeed;
+        options.tournament = "bench";
+        options.frameTime = frameTime;
+        app::HeadlessSession session(options, folder);
+        replay::Recorder recorder(session.engine());
+        session.StartMatch();
+        app::PlayBotMatch(session);
+        if (!recorder.record() || !recorder.record()->claimed) std::abort();
+        report = {recorder.record()->claimed->finalScore,
+                  engine::EncodeBase64(replay::Encode(*recorder.record()))};
+    }
+    std::filesystem::remove_all(folder);
+    return report;
+}
+
+Running& Replaying() {
+    static std::once_flag once;
+    static Running r;
+    std::call_once(once, [] {
+        engine::Log::SetConsoleEnabled(false);
+        Start(r, services::ReplayVerifier(), kReporters * kReplayedEach);
+        for (double frameTime : {1.0 / 60, 1.0 / 50, 1.0 / 72, 1.0 / 90})
+            r.reports.push_back(BotMatchOf(r, frameTime));
+    });
+    return r;
+}
+
+void Reports(benchmark::State& state, Running& r) {
     httplib::Client client("127.0.0.1", r.port);
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
-    // A few kB, as a whole match's record is.
-    const std::string record = engine::EncodeBase64(std::string(4096, 'r'));
+    client.set_read_timeout(std::chrono::seconds(120));
     int64_t refused = 0;
     for (auto _ : state) {
         const size_t i = r.next++ % r.tokens.size();
-        const nlohmann::json report{{"score", 1000 + static_cast<int>(i)}, {"record", record}};
+        const Report& sent = r.reports[i % r.reports.size()];
+        const nlohmann::json report{{"score", sent.score}, {"record", sent.record}};
         const auto reply = client.Post("/tournaments/bench/reports",
                                        {{"Authorization", "Bearer " + r.tokens[i]}},
                                        report.dump(), "application/json");
@@ -82,9 +144,18 @@ void BM_TournamentReports(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.counters["refused"] = benchmark::Counter(static_cast<double>(refused));
 }
+
+void BM_TournamentReports(benchmark::State& state) { Reports(state, Accepting()); }
 BENCHMARK(BM_TournamentReports)
     ->Threads(kReporters)
     ->Iterations(kReportsEach)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TournamentReportsReplayed(benchmark::State& state) { Reports(state, Replaying()); }
+BENCHMARK(BM_TournamentReportsReplayed)
+    ->Threads(kReporters)
+    ->Iterations(kReplayedEach)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
