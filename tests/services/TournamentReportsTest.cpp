@@ -303,16 +303,22 @@ TEST(TournamentReports, TamperedReportsAreRefusedWithTheirReasonAndNothingIsStor
     EXPECT_TRUE(StoredResults(*s).empty()) << "nothing refused is kept";
     EXPECT_TRUE(s->Call("GET", "/tournaments/cup.json").Json()["standings"].empty());
 
-    // The honest report still stands after all that, once; a repeat is turned away with the
-    // score that stands.
+    // The honest report still stands after all that, once. Sent again as it was (its first
+    // answer lost) it gets the same answer; any other report of the entry, with a higher score
+    // or another record of the same match, is turned away with the score that stands.
     const Reply first = Report(*s, player, ReportBody(score, bytes));
     ASSERT_EQ(first.status, 200) << first.body;
     EXPECT_EQ(first.Json()["rank"], 1);
-    const Reply repeat = Report(*s, player, ReportBody(score, bytes));
-    EXPECT_EQ(repeat.status, 409) << repeat.body;
-    EXPECT_EQ(repeat.Json()["reported"], score);
-    const Reply raisedRepeat = Report(*s, player, ReportBody(score + 500, bytes));
-    EXPECT_EQ(raisedRepeat.status, 409) << raisedRepeat.body;
+    const Reply resent = Report(*s, player, ReportBody(score, bytes));
+    EXPECT_EQ(resent.status, 200) << resent.body;
+    EXPECT_EQ(resent.Json()["rank"], 1);
+    const std::string otherRecord =
+        changed([](replay::MatchRecord& r) { r.steps[r.steps.size() / 2] *= 2; });
+    for (const Json& again : {ReportBody(score + 500, bytes), ReportBody(score, otherRecord)}) {
+        const Reply repeat = Report(*s, player, again);
+        EXPECT_EQ(repeat.status, 409) << repeat.body;
+        EXPECT_EQ(repeat.Json()["reported"], score) << repeat.body;
+    }
     const Json board = s->Call("GET", "/tournaments/cup.json").Json();
     ASSERT_EQ(board["standings"].size(), 1u);
     EXPECT_EQ(board["standings"][0]["player"], player.player);
