@@ -26,10 +26,14 @@ std::string Size(int w, int h) {
 }
 
 // A picture of a known size painted when it is first drawn: a panel that is never opened, or a
-// run with no screen at all, never pays for it.
-SpritePtr PaintedOnFirstUse(std::string name, int w, int h, std::function<SpritePtr()> paint) {
+// run with no screen at all, never pays for it. `Alone`: shapes and colours only, painted
+// outside the painting lock (no fonts, nothing shared with other pictures).
+enum Painting { kShared, kAlone };
+SpritePtr PaintedOnFirstUse(std::string name, int w, int h, std::function<SpritePtr()> paint,
+                            Painting painting = kShared) {
     return engine::Sprite::FromTexture(engine::Texture::OnFirstUse(
-        std::move(name), w, h, [paint = std::move(paint)] { return paint()->texture->Pixels(); }));
+        std::move(name), w, h, [paint = std::move(paint)] { return paint()->texture->Pixels(); },
+        painting == kAlone));
 }
 
 // The badges are lettered together (they share their fonts): all of them the first time one
@@ -106,7 +110,7 @@ const SpriteList& CardBacks() {
         SpriteList list;
         for (size_t i = 0; i < kCardBacks; ++i)
             list.push_back(PaintedOnFirstUse("back " + std::to_string(i + 1), 240, 336,
-                                             [i] { return art::MakeCardBack(i); }));
+                                             [i] { return art::MakeCardBack(i); }, kAlone));
         return list;
     }();
     return backs;
@@ -114,13 +118,13 @@ const SpriteList& CardBacks() {
 
 SpritePtr CardShadow() {
     static const SpritePtr shadow =
-        PaintedOnFirstUse("card shadow", 272, 368, art::MakeCardShadow);
+        PaintedOnFirstUse("card shadow", 272, 368, art::MakeCardShadow, kAlone);
     return shadow;
 }
 
 SpritePtr HighlightFrame() {
     static const SpritePtr frame =
-        PaintedOnFirstUse("highlight frame", 288, 384, art::MakeHighlightFrame);
+        PaintedOnFirstUse("highlight frame", 288, 384, art::MakeHighlightFrame, kAlone);
     return frame;
 }
 
@@ -138,19 +142,19 @@ const SpriteList& BackgroundThumbnails() {
 }
 
 SpritePtr LaneSlot() {
-    static const SpritePtr slot = PaintedOnFirstUse("lane slot", 240, 336, art::MakeLaneSlot);
+    static const SpritePtr slot = PaintedOnFirstUse("lane slot", 240, 336, art::MakeLaneSlot, kAlone);
     return slot;
 }
 
 SpritePtr StockEnabled() {
     static const SpritePtr stock =
-        PaintedOnFirstUse("stock: can turn", 240, 336, art::MakeStockEnabled);
+        PaintedOnFirstUse("stock: can turn", 240, 336, art::MakeStockEnabled, kAlone);
     return stock;
 }
 
 SpritePtr StockBlocked() {
     static const SpritePtr stock =
-        PaintedOnFirstUse("stock: blocked", 240, 336, art::MakeStockBlocked);
+        PaintedOnFirstUse("stock: blocked", 240, 336, art::MakeStockBlocked, kAlone);
     return stock;
 }
 
@@ -186,7 +190,7 @@ SpritePtr Button(engine::Vector2 size) {
     static std::map<std::pair<int, int>, SpritePtr> made;
     return PerSize(made, size, [](int w, int h) {
         return PaintedOnFirstUse("button " + Size(w, h), w, h,
-                                 [w, h] { return art::MakeButton(w, h); });
+                                 [w, h] { return art::MakeButton(w, h); }, kAlone);
     });
 }
 
@@ -194,22 +198,22 @@ SpritePtr Panel(engine::Vector2 size) {
     static std::map<std::pair<int, int>, SpritePtr> made;
     return PerSize(made, size, [](int w, int h) {
         return PaintedOnFirstUse("panel " + Size(w, h), w, h,
-                                 [w, h] { return art::MakePanel(w, h); });
+                                 [w, h] { return art::MakePanel(w, h); }, kAlone);
     });
 }
 
 SpritePtr ParticleDot() {
-    static const SpritePtr dot = PaintedOnFirstUse("particle dot", 48, 48, art::MakeParticleDot);
+    static const SpritePtr dot = PaintedOnFirstUse("particle dot", 48, 48, art::MakeParticleDot, kAlone);
     return dot;
 }
 
 SpritePtr Sparkle() {
-    static const SpritePtr sparkle = PaintedOnFirstUse("sparkle", 64, 64, art::MakeSparkle);
+    static const SpritePtr sparkle = PaintedOnFirstUse("sparkle", 64, 64, art::MakeSparkle, kAlone);
     return sparkle;
 }
 
 SpritePtr Glow() {
-    static const SpritePtr glow = PaintedOnFirstUse("glow", 256, 256, art::MakeGlow);
+    static const SpritePtr glow = PaintedOnFirstUse("glow", 256, 256, art::MakeGlow, kAlone);
     return glow;
 }
 

@@ -3,21 +3,25 @@
 # xdotool (turn the stock, drag the card to a lane, round the three lanes) until the finish
 # popup shows, then the score reported; the game's --frame-stats figures are printed at the end.
 # A fresh data folder is a first run (the tutorial, then the daily bonus over the table); give
-# one with --data-dir to play again as a returning player.
-#   bash bench/window-match.sh [--data-dir DIR] [path/to/cardivo]
+# one with --data-dir to play again as a returning player. With --landscape the window is
+# 1920 x 1080 and the cards are played with the keys (Space turns, 1-3 lay on a lane).
+#   bash bench/window-match.sh [--landscape] [--data-dir DIR] [path/to/cardivo]
 set -euo pipefail
-folder="" keep=0
+folder="" keep=0 landscape=0
+if [ "${1:-}" = --landscape ]; then landscape=1; shift; fi
 if [ "${1:-}" = --data-dir ]; then folder=$2 keep=1; mkdir -p "$folder"; shift 2; fi
+size=1080x1920 flags=()
+[ $landscape = 1 ] && size=1920x1080 flags=(--landscape)
 game=${1:-build/default/cardivo}
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "needs Xvfb and xdotool"; exit 2; }
 display=":$((400 + $$ % 200))"
 [ -n "$folder" ] || folder=$(mktemp -d)
-Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 ${size}x24 -nolisten tcp >/dev/null 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null; [ $keep = 1 ] || rm -rf "$folder"' EXIT
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
 export DISPLAY=$display
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" --data-dir "$folder" --window-size 1080x1920 \
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" --data-dir "$folder" --window-size $size "${flags[@]}" \
     --renderer software --frame-stats --seconds 240 2>"$folder/stderr" >/dev/null &
 pid=$!
 log="$folder/cardivo.log"
@@ -28,8 +32,11 @@ wait_for() {  # a line in the game's log, within $2 seconds
     for _ in $(seq $(( $2 * 10 ))); do seen "$1" && return 0; sleep 0.1; done
     echo "not seen: $1"; return 1
 }
-# Canvas units are window pixels here: the origin at the centre, y up.
-at() { echo "$((540 + $1)) $((960 - $2))"; }
+# Canvas units from the centre, y up: window pixels in portrait, 9/16 of one in landscape.
+at() {
+    if [ $landscape = 1 ]; then echo "$((960 + $1 * 9 / 16)) $((540 - $2 * 9 / 16))"
+    else echo "$((540 + $1)) $((960 - $2))"; fi
+}
 click() { xdotool mousemove $(at "$1" "$2") sleep 0.05 click 1; sleep 0.25; }
 drag() {
     local steps="mousemove $(at "$1" "$2") sleep 0.05 mousedown 1" i
@@ -41,7 +48,11 @@ drag() {
 }
 wait_for "No need to rate" 30
 sleep 0.3
-click 0 -250                                  # PLAY
+if [ $landscape = 1 ]; then               # PLAY, beside the title in landscape
+    xdotool mousemove 1400 328 sleep 0.05 click 1; sleep 0.25
+else
+    click 0 -250
+fi
 wait_for "LoadGameData End" 30
 sleep 0.6
 if seen "Show Tutorial Screen First Time"; then
@@ -56,8 +67,12 @@ if seen "a bonus is due"; then
 fi
 lane=0
 while ! seen "Win Popup"; do
-    click -320 -650                           # turn the stock's top card
-    drag 0 -650 $(( (lane % 3 - 1) * 320 )) -165   # and lay it on a lane
+    if [ $landscape = 1 ]; then
+        xdotool key space; sleep 0.25; xdotool key $((lane % 3 + 1)); sleep 0.3
+    else
+        click -320 -650                       # turn the stock's top card
+        drag 0 -650 $(( (lane % 3 - 1) * 320 )) -165   # and lay it on a lane
+    fi
     lane=$((lane + 1))
     kill -0 $pid 2>/dev/null || break
 done

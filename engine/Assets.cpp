@@ -11,9 +11,9 @@ namespace engine {
 
 namespace {
 
-// One painting at a time, whichever thread runs it: paintings share fonts and what a group of
-// pictures painted together keeps, and none of that is made for two threads at once. Recursive,
-// since a painting may read another texture.
+// One painting at a time (but those alone), whichever thread runs it: paintings share fonts and
+// what a group of pictures painted together keeps, and none of that is made for two threads at
+// once. Recursive, since a painting may read another texture.
 std::recursive_mutex& PaintLock() {
     static std::recursive_mutex lock;
     return lock;
@@ -22,16 +22,28 @@ std::recursive_mutex& PaintLock() {
 }  // namespace
 
 struct Texture::Painting {
-    std::function<std::vector<uint32_t>()> make;  // under the paint lock; empty once run
-    std::vector<uint32_t> pixels;                 // written once, before `done`
+    // Under the paint lock, and emptied once run; kept for a painting alone, which two threads
+    // may run at once.
+    std::function<std::vector<uint32_t>()> make;
+    bool alone = false;
+    std::mutex publishing;         // a painting alone: its pixels given once
+    std::vector<uint32_t> pixels;  // written once, before `done`
     std::atomic<bool> done{false};
     bool queued = false;  // under the painter's mutex: handed to it once at most
 };
 
 namespace {
 
-// Under the paint lock.
 void Paint(Texture::Painting& p) {
+    if (p.alone) {
+        std::vector<uint32_t> made = p.make();
+        std::lock_guard<std::mutex> lock(p.publishing);
+        if (p.done.load(std::memory_order_relaxed)) return;  // the other thread was first
+        p.pixels = std::move(made);
+        p.done.store(true, std::memory_order_release);
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(PaintLock());
     if (p.done.load(std::memory_order_relaxed)) return;
     auto make = std::move(p.make);
     p.make = nullptr;
@@ -42,22 +54,21 @@ void Paint(Texture::Painting& p) {
 }  // namespace
 
 std::shared_ptr<const Texture> Texture::OnFirstUse(std::string name, int width, int height,
-                                                   std::function<std::vector<uint32_t>()> make) {
+                                                   std::function<std::vector<uint32_t>()> make,
+                                                   bool alone) {
     auto t = std::make_shared<Texture>();
     t->name = std::move(name);
     t->width = width;
     t->height = height;
     t->painting = std::make_shared<Painting>();
     t->painting->make = std::move(make);
+    t->painting->alone = alone;
     return t;
 }
 
 const std::vector<uint32_t>& Texture::Pixels() const {
     if (!painting) return pixels;
-    if (!painting->done.load(std::memory_order_acquire)) {
-        std::lock_guard<std::recursive_mutex> lock(PaintLock());
-        Paint(*painting);
-    }
+    if (!painting->done.load(std::memory_order_acquire)) Paint(*painting);
     return painting->pixels;
 }
 
@@ -92,10 +103,7 @@ void PaintQueued() {
         if (!next || next->made()) continue;
         s.busy = true;
         lock.unlock();
-        {
-            std::lock_guard<std::recursive_mutex> paint(PaintLock());
-            Paint(*next->painting);
-        }
+        Paint(*next->painting);
         next.reset();  // the last holder may be this thread: let it go outside the queue's lock
         lock.lock();
         s.busy = false;

@@ -30,8 +30,13 @@ struct Texture {
     // (a draw, a sound device...), so a run that never shows it never pays for it. Paintings
     // run one at a time, under one lock, on whichever thread asks first: one may read other
     // textures (through `Pixels()`) and the fonts, and nothing else the main thread changes.
+    // A painting `alone` uses none of that (no fonts, no state shared with other paintings, no
+    // other texture): it runs outside the lock, so a frame that needs it never waits for the
+    // painter's other work, and where two threads paint it at once the first to finish gives
+    // the pixels (the same either way).
     static std::shared_ptr<const Texture> OnFirstUse(std::string name, int width, int height,
-                                                     std::function<std::vector<uint32_t>()> make);
+                                                     std::function<std::vector<uint32_t>()> make,
+                                                     bool alone = false);
 
     // Hands these textures to the painter thread, in this order, so that a frame finds them
     // painted rather than painting them itself: after what it has already, or `first`, before

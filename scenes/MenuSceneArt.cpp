@@ -50,7 +50,7 @@ SpritePtr Shape(engine::Vector2 size, float radius, float thickness) {
             }
         }
         return pixels;
-    });
+    }, true);  // shapes only: painted alone
     return made[key] = engine::Sprite::FromTexture(t);
 }
 

@@ -90,6 +90,27 @@ TEST(PaintAhead, PaintingsNeverRunAtTheSameTime) {
     EXPECT_EQ(most, 1);
 }
 
+TEST(PaintAhead, APaintingAloneNeverWaitsForThePaintersOtherWork) {
+    std::atomic<bool> workerIn{false}, aloneDone{false}, sawIt{false};
+    TexturePtr shared = Texture::OnFirstUse("lettered", 1, 1, [&] {
+        workerIn = true;
+        // Holds the painting lock until the painting alone is done (or a long while passed).
+        for (int i = 0; i < 2000 && !aloneDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawIt = aloneDone.load();
+        return std::vector<uint32_t>(1, 1);
+    });
+    TexturePtr alone = Texture::OnFirstUse(
+        "shape", 1, 1, [] { return std::vector<uint32_t>(1, 2); }, true);
+    Painter painter;
+    Texture::PaintAhead({shared});
+    while (!workerIn) std::this_thread::yield();
+    EXPECT_EQ(alone->Pixels().front(), 2u);
+    aloneDone = true;
+    WaitForThePainter();
+    EXPECT_TRUE(sawIt) << "painted while the painter held the lock";
+}
+
 TEST(PaintAhead, APaintingMayReadAnotherTextureAndGoneOnesArePassedOver) {
     std::atomic<int> madeSource{0}, madeGone{0};
     TexturePtr source = Counting("source", 0x10203040, &madeSource);
