@@ -385,26 +385,28 @@ void Engine::CompactOrder() {
 
 namespace {
 
-void RaycastInto(const GameObject& o, Vector2 world, const GameObject*& hit) {
-    if (!o.activeSelf()) return;
+// The topmost target is the last one in drawing order (an object before its children, siblings
+// in order), so the walk goes backwards through that order and the first target found ends it.
+const GameObject* RaycastInto(const GameObject& o, Vector2 world) {
+    if (!o.activeSelf()) return nullptr;
     if (const RectMask* mask = o.GetComponent<RectMask>();
         mask && mask->enabled() && !o.rectTransform().WorldRect().Contains(world))
-        return;  // a clipped subtree takes no presses outside its mask
-    for (const auto& c : o.components()) {
-        if (c->IsRaycastTarget() && o.rectTransform().WorldRect().Contains(world)) {
-            hit = &o;
-            break;
-        }
-    }
-    for (const auto& child : o.children()) RaycastInto(*child, world, hit);
+        return nullptr;  // a clipped subtree takes no presses outside its mask
+    const auto& children = o.children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        if (const GameObject* hit = RaycastInto(**child, world)) return hit;
+    for (const auto& c : o.components())
+        if (c->IsRaycastTarget()) return o.rectTransform().WorldRect().Contains(world) ? &o : nullptr;
+    return nullptr;
 }
 }  // namespace
 
 GameObject* Engine::Raycast(Vector2 screen) const {
     Vector2 world = canvas_.ScreenToWorld(screen);
-    const GameObject* hit = nullptr;
-    for (const auto& r : scene_->roots()) RaycastInto(*r, world, hit);
-    return const_cast<GameObject*>(hit);
+    const auto& roots = scene_->roots();
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root)
+        if (const GameObject* hit = RaycastInto(**root, world)) return const_cast<GameObject*>(hit);
+    return nullptr;
 }
 
 namespace {

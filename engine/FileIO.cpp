@@ -123,11 +123,32 @@ std::optional<std::string> KeptContent(const std::string& path) {
     return w ? std::optional<std::string>(w->content) : std::nullopt;
 }
 
+// A scratch folder's file is written where it is, unsynced: nothing there is read after a crash,
+// and a rename over the old file would make the file system write it out at once (which its
+// removal at the end of the run then waits for).
+bool WriteInPlace(const std::string& path, const std::string& content, std::string* error) {
+    FileDescriptor fd(::open(path.c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                             0644));
+    if (fd.get() < 0) {
+        SetError(error, "cannot write " + path, errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (error) *error = NotRegular(path, st.st_mode);
+        return false;
+    }
+    if (!WriteFully(fd.get(), content) || !fd.Close()) {
+        SetError(error, "cannot write " + path, errno);
+        return false;
+    }
+    return true;
+}
+
 bool WriteNow(const std::string& path, const std::string& content, std::string* error,
               bool syncFolder) {
-    // A scratch folder is gone after the run: the form stays (never half a file in place),
-    // the syncs go.
-    const bool sync = !InScratchFolder(path);
+    if (InScratchFolder(path)) return WriteInPlace(path, content, error);
     std::string temp = path + std::string(kTemporaryMark) + std::string(kTemporaryRandom, 'X');
     // Created exclusively under a fresh name: no other writer can be handed the same file.
     FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
@@ -141,8 +162,7 @@ bool WriteNow(const std::string& path, const std::string& content, std::string* 
         return false;
     };
     // mkostemp makes the file private; the stored files are as readable as any other of ours.
-    if (::fchmod(fd.get(), 0644) != 0 || !WriteFully(fd.get(), content) ||
-        (sync && ::fsync(fd.get()) != 0))
+    if (::fchmod(fd.get(), 0644) != 0 || !WriteFully(fd.get(), content) || ::fsync(fd.get()) != 0)
         return fail("cannot write " + temp);
     if (!fd.Close()) return fail("cannot write " + temp);
     if (BeforeRenameHook()) {
@@ -154,7 +174,7 @@ bool WriteNow(const std::string& path, const std::string& content, std::string* 
         }
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace " + path);
-    if (sync && syncFolder) SyncDirectory(FolderOf(path));
+    if (syncFolder) SyncDirectory(FolderOf(path));
     return true;
 }
 

@@ -60,8 +60,8 @@ bool RetryKeptWrites();
 bool IsKept(const std::string& path);
 
 // A folder made for one run and removed at its end (a bot's own data folder): nothing in it
-// outlives the process, so its writes keep their form (temporary file, rename) but are never
-// synced to disk, and the stores in it commit without syncing.
+// outlives the process, so its files are written in place and never synced to disk, and the
+// stores in it commit without syncing or journal files.
 void MarkScratchFolder(const std::string& folder);
 void UnmarkScratchFolder(const std::string& folder);
 // Whether `path` is a marked folder or lies inside one.

@@ -271,7 +271,9 @@ struct TournamentStore::Connection {
         // nothing is synced at all.
         c->scratch = engine::fileio::InScratchFolder(path);
         c->Execute(c->scratch ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = NORMAL");
-        c->Execute("PRAGMA journal_mode = WAL");
+        // A scratch store's journal need not outlive the process either: it stays in memory,
+        // and no companion files are made.
+        c->Execute(c->scratch ? "PRAGMA journal_mode = MEMORY" : "PRAGMA journal_mode = WAL");
         // What is committed stays in the log at close (synced where it matters) and goes into
         // the file at a later checkpoint: closing costs no sync.
         sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);

@@ -187,9 +187,18 @@ TEST(FileIO, AScratchFolderHoldsWhatIsInsideItAndNothingBeside) {
     EXPECT_TRUE(fileio::InScratchFolder(scratch + "/Resources/picture.png"));
     EXPECT_FALSE(fileio::InScratchFolder(scratch + "-2/tournament.sqlite"));
     EXPECT_FALSE(fileio::InScratchFolder(folder.path() + "/Solataire.txt"));
-    // Written as anywhere else, only not synced.
+    // Written in place, never through a temporary file; what is in the way is still refused.
+    int renames = 0;
+    fileio::SetBeforeRenameHookForTests([&] { ++renames; });
+    EXPECT_TRUE(fileio::WriteAtomically(scratch + "/Solataire.txt", "a longer first text"));
     EXPECT_TRUE(fileio::WriteAtomically(scratch + "/Solataire.txt", "kept"));
+    fileio::SetBeforeRenameHookForTests({});
+    EXPECT_EQ(renames, 0);
     EXPECT_EQ(fileio::ReadAll(scratch + "/Solataire.txt"), "kept");
+    std::filesystem::create_directory(scratch + "/in-the-way");
+    std::string error;
+    EXPECT_FALSE(fileio::WriteAtomically(scratch + "/in-the-way", "x", &error));
+    EXPECT_EQ(error, "cannot write " + scratch + "/in-the-way: Is a directory");
     fileio::UnmarkScratchFolder(scratch);
     EXPECT_FALSE(fileio::InScratchFolder(scratch + "/tournament.sqlite"));
 }
