@@ -12,6 +12,8 @@
 #include "engine/FileIO.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "match/Game.h"
+#include "online/Outbox.h"
+#include "online/Transport.h"
 #include "platform/ScoreReport.h"
 #include "platform/Tournament.h"
 #include "replay/Replayer.h"
@@ -74,8 +76,18 @@ struct Run {
     size_t frames = 0;
 };
 
+// The game's scene starts the network's workers (the outbox binds to the data folder); a
+// replay sends nothing, and they end with it, before its folder goes.
+struct NetworkStops {
+    ~NetworkStops() {
+        online::Transport::Stop();
+        online::outbox::Stop();
+    }
+};
+
 Run ReplayInScratch(const MatchRecord& record) {
     ScratchFolder folder;
+    NetworkStops networkStops;
     engine::HeadlessBackend backend(record.start.screen);
     engine::EngineConfig config;
     config.dataFolder = folder.path();

@@ -98,7 +98,8 @@ replay::MatchRecord Play(const Entrant& e, uint64_t framesSeed) {
     options.tournament = e.tournament;
     app::HeadlessSession session(options, folder.path());
     replay::Recorder recorder(session.engine());
-    session.SetFrameTimes(harness::WindowLikeFrames(framesSeed));
+    // A slow phone's frames: half as many to play and to replay as at 60 Hz.
+    session.SetFrameTimes(harness::WindowLikeFrames(framesSeed, 2));
     EXPECT_TRUE(session.StartMatch());
     app::PlayBotMatch(session);
     if (!recorder.record() || !recorder.record()->claimed) {
