@@ -65,8 +65,6 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
     }
     engine::EngineConfig config;
     config.dataFolder = dataFolder;
-    // One reference in both orientations: the canvas fits its 1080 x 1920 units to the screen
-    // and grows sideways in landscape, so the whole table stays in view either way.
     if (options.engineSeed) config.randomSeed = *options.engineSeed;
     engine_ = std::make_unique<engine::Engine>(backend, config);
     if (options.engineDrawsFile)

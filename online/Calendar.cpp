@@ -98,7 +98,8 @@ void Calendar::MarkChosen(int d) {
     if (!week) return;
     // The rows and the frame share the screen's coordinates; a cell sits in its row.
     chosenFrame->rectTransform().anchoredPosition = {
-        cell->gameObject().rectTransform().anchoredPosition.x,
+        week->rectTransform().anchoredPosition.x +
+            cell->gameObject().rectTransform().anchoredPosition.x,
         week->rectTransform().anchoredPosition.y};
 }
 

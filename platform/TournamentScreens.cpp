@@ -55,21 +55,55 @@ engine::Text* Write(engine::GameObject* parent, const std::string& name, engine:
     return t;
 }
 
-// A root over the whole screen that takes every press, and a portrait column on it scaled to
-// fit the canvas.
+bool Wide() {
+    const engine::Vector2 canvas = engine::Engine::Current().canvas().size();
+    return canvas.x > canvas.y;
+}
+
+// A root over the whole screen that takes every press, and a column on it of the canvas's
+// reference shape (portrait 1080 x 1920, landscape 1920 x 1080) scaled to fit the canvas. The
+// content is laid out in portrait units; on a landscape canvas the heading comes down into the
+// 1080 units of height and SideBySide splits a tall screen in two.
 engine::GameObject* Screen(std::string_view name, engine::Vector2 panel, float panelY,
                            const std::string& heading = "LOCAL TOURNAMENT") {
     engine::GameObject* root = engine::GameObject::Create(std::string(name));
     root->rectTransform().StretchToParent();
     Fill(root, engine::Color::White())->sprite = theme::Backgrounds().front();
-    engine::GameObject* column = Box("Column", root, {0, 0}, kColumn);
+    const engine::Vector2 shape = Wide() ? engine::Vector2{kColumn.y, kColumn.x} : kColumn;
+    engine::GameObject* column = Box("Column", root, {0, 0}, shape);
     const engine::Vector2 canvas = engine::Engine::Current().canvas().size();
-    const float fit = std::min({1.0f, canvas.x / kColumn.x, canvas.y / kColumn.y});
+    const float fit = std::min({1.0f, canvas.x / shape.x, canvas.y / shape.y});
     column->rectTransform().localScale = {fit, fit, 1};
     Fill(Box("Panel", column, {0, panelY}, panel), engine::Color::White())->sprite =
         theme::Panel(panel);
-    Write(column, "Platform", {0, 860}, 1000, heading, 40, kMuted, true);
+    Write(column, "Platform", {0, Wide() ? 440.0f : 860.0f}, 1000, heading, 40, kMuted, true);
     return column;
+}
+
+// The results screens on a landscape canvas: what lies above the split (the title, the score
+// and what is said of it) goes to the left half, the lists and the control to the right, each
+// brought into the 1080 units of height; the panel widens behind both.
+constexpr float kSplitY = 120;
+constexpr float kHalfX = 470;
+constexpr float kUpperDrop = -520, kLowerRise = 330;
+
+void SideBySide(engine::GameObject* container) {
+    if (!Wide()) return;
+    for (const auto& child : container->children()) {
+        const std::string& name = child->name();
+        if (name == "Panel" || name == "Platform" || name == "Board") continue;
+        engine::Vector2& at = child->rectTransform().anchoredPosition;
+        at = at.y > kSplitY ? engine::Vector2{at.x - kHalfX, at.y + kUpperDrop}
+                            : engine::Vector2{at.x + kHalfX, at.y + kLowerRise};
+    }
+    if (engine::GameObject* panel = container->FindChild("Panel")) {
+        constexpr engine::Vector2 kWidePanel{1840, 1020};
+        panel->rectTransform().anchoredPosition = {0, -20};
+        panel->rectTransform().sizeDelta = kWidePanel;
+        panel->GetComponent<engine::Image>()->sprite = theme::Panel(kWidePanel);
+    }
+    if (engine::GameObject* heading = container->FindChild("Platform"))
+        heading->rectTransform().anchoredPosition = {-kHalfX, 440};
 }
 
 std::string MatchName(int64_t id) {
@@ -207,6 +241,7 @@ protected:
         engine::GameObject* fresh = engine::GameObject::Create("Standing", &gameObject());
         content = fresh;
         FillStanding(fresh, v);
+        SideBySide(fresh);
     }
 };
 
@@ -241,6 +276,7 @@ engine::GameObject* TournamentScreens::ShowStanding(std::function<StandingView()
     auto* follower = holder->AddComponent<StandingFollower>();
     follower->view = std::move(view);
     AddExitControl(column, -700, std::move(onExit));
+    SideBySide(column);
     return column->parent();
 }
 
@@ -278,6 +314,7 @@ engine::GameObject* TournamentScreens::ShowResults(const MatchResults& results,
     AddLastMatches(column, results, y - 130);
 
     AddExitControl(column, -700, std::move(onExit));
+    SideBySide(column);
     return column->parent();
 }
 

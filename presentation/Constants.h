@@ -25,8 +25,10 @@ public:
         CARDS_STACK_POSITION_DELTA_HORIZONTAL = kPortraitHorizontal;
     }
 
-    // 1.4 for either landscape orientation, 1/1.4 for any other.
-    static float GetCardsScaleFactor(bool landscape) { return landscape ? 1.4f : 1 / 1.4f; }
+    // The table's cards in landscape are 0.8 of their portrait size, since the landscape canvas
+    // is 1080 units high, not 1920 (on the screen they come out about as large as upright);
+    // 1/0.8 back to portrait.
+    static float GetCardsScaleFactor(bool landscape) { return landscape ? 0.8f : 1 / 0.8f; }
 
 protected:
     void Start() override;

@@ -64,6 +64,13 @@ void Settings::Awake() {
     // The scene is built in portrait sizes, whatever an earlier scene left in the spacings.
     currentScreen_ = ScreenOrientation::Portrait;
     Constants::ResetSpacings();
+    // A scene that opens on a screen already turned sideways (a landscape start, or a table
+    // turned in an earlier scene) lays itself out for it before the deal sends its cards to
+    // their places.
+    if (!engine::Engine::Current().canvas().isPortrait()) {
+        SetOrientation(ScreenOrientation::LandscapeLeft);
+        screenOrientation = ScreenOrientation::LandscapeLeft;
+    }
 }
 
 void Settings::Start() {
@@ -72,13 +79,17 @@ void Settings::Start() {
     if (!vegas.empty()) _isVegasMode = vegas == "1";
     const std::string drawThree = Files::ReadParam(Files::Param::IsDrawThree);
     if (!drawThree.empty()) _isDrawThree = drawThree == "1";
-    // A scene that opens on a screen already turned sideways (a landscape start, or a table
-    // turned in an earlier scene) lays itself out for it.
-    if (!engine::Engine::Current().canvas().isPortrait()) {
-        SetOrientation(ScreenOrientation::LandscapeLeft);
-        screenOrientation = ScreenOrientation::LandscapeLeft;
-    }
     RefreshLabels();
+}
+
+void Settings::Update() {
+    // The table follows the screen's shape also when something else than the switch turns it
+    // (a window resized by hand, a full screen that refused to turn): the layout always matches
+    // the screen it is drawn on.
+    const engine::Vector2 screen = Screen().screenSize();
+    const bool landscape = screen.x > screen.y;
+    if (landscape != engine::IsLandscape(currentScreen_))
+        SetOrientation(landscape ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait);
 }
 
 void Settings::RefreshLabels() {
@@ -179,8 +190,11 @@ void Settings::PlacePiles(bool landscape) {
     for (const auto& lane : FinalStack::Instance)
         if (lane && lane->AnimationCardParent)
             lane->AnimationCardParent->anchoredPosition = lane->Rect().anchoredPosition;
-    for (Placement& p : tablePlacements)
-        if (p.rect) p.rect->anchoredPosition = Mirrored(landscape ? p.landscape : p.portrait);
+    for (Placement& p : tablePlacements) {
+        if (!p.rect) continue;
+        p.rect->anchoredPosition = Mirrored(landscape ? p.landscape : p.portrait);
+        p.rect->localScale = p.portraitScale * (landscape ? p.landscapeScale : 1.0f);
+    }
 }
 
 void Settings::MirrorPlacements() {
@@ -239,8 +253,9 @@ engine::Routine Settings::ReplaceWhenAtRest(engine::Ref<Card> card) {
 }
 
 void Settings::ResizeCards() {
-    const float f = Constants::GetCardsScaleFactor(engine::IsLandscape(currentScreen_));
-    if ((isCardsSizeIncreased && f > 1) || (!isCardsSizeIncreased && f < 1)) return;
+    const bool landscape = engine::IsLandscape(currentScreen_);
+    if (isCardsSizeIncreased == landscape) return;
+    const float f = Constants::GetCardsScaleFactor(landscape);
     Constants::CARDS_STACK_POSITION_DELTA_HORIZONTAL *= f;
     Constants::CARDS_STACK_POSITION_DELTA_VERTICAL *= f;
     Constants::CARDS_STACK_POSITION_DELTA_VERTICAL_CLOSED *= f;
@@ -255,8 +270,6 @@ void Settings::ResizeCards() {
     ForEachPile([&](CardsStack& pile) { resize(pile.Rect()); });
     for (const auto& lane : FinalStack::Instance)
         if (lane && lane->AnimationCardParent) resize(*lane->AnimationCardParent);
-    for (Placement& p : tablePlacements)
-        if (p.rect && p.scales) resize(*p.rect);
     if (Game* game = Game::Instance.get()) {
         // The next deal's cards are copies of the template: they come at the table's size.
         if (game->cardTemplate) resize(game->cardTemplate->rectTransform());

@@ -27,15 +27,18 @@ public:
     engine::Ref<engine::GameObject> mainCamera;
     engine::Ref<engine::VideoPlayer> videoPlayer;
     engine::Ref<engine::AudioSource> audioSource;
+    // Whether the table is scaled for landscape (its cards made smaller for the shorter canvas).
     bool isCardsSizeIncreased = false;
     engine::ScreenOrientation screenOrientation = engine::ScreenOrientation::Portrait;
 
     // What sits on the table besides the piles (Stay buttons, lane totals, the clock...), with
-    // its place in each orientation; moved and scaled with the piles.
+    // its place in each orientation and its scale in landscape (a factor of its portrait scale:
+    // controls and numbers keep their size while the cards shrink to the shorter canvas).
     struct Placement {
         engine::Ref<engine::RectTransform> rect;
         engine::Vector2 portrait, landscape;
-        bool scales = true;  // grows with the table in landscape (a layer of effects does not)
+        engine::Vector3 portraitScale{1, 1, 1};
+        float landscapeScale = 1;
     };
     std::vector<Placement> tablePlacements;
 
@@ -80,6 +83,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
 
 private:
     engine::Routine ShowTutorialRoutine();

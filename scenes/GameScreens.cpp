@@ -76,9 +76,10 @@ GameObject* screens::OverlayScreen(Menu menu, GameObject* uiObject, const std::s
     return panel;
 }
 
-namespace {
-
-}  // namespace
+void screens::OverlayInLandscape(GameObject* panel, Vector2 size) {
+    PanelInLandscape(panel, {0, 0}, size);
+    if (GameObject* title = panel->FindChild("Title")) InLandscape(title, {0, size.y / 2 - 90});
+}
 
 GameObject* screens::ShellScreen(Menu menu, GameObject* uiObject, UI& ui, const std::string& title) {
     Color opaque = theme::kPanel;
@@ -90,6 +91,10 @@ GameObject* screens::ShellScreen(Menu menu, GameObject* uiObject, UI& ui, const 
     GameObject* back = Node("BackAnchor", screen, {0, 150}, {0, 0});
     Anchor(back, {0.5f, 0});
     ScreenButton(back, "BackButton", {0, 0}, {400, 120}, "BACK", Menu::Main);
+    // On a landscape canvas the title rises and BACK goes to the top left corner beside it,
+    // leaving the height between them to the screen's content (y from about 370 to -520).
+    AnchoredInLandscape(heading, {0.5f, 1}, {0, -kShellTopLandscape});
+    AnchoredInLandscape(back, {0, 1}, {250, -kShellTopLandscape});
     return screen;
 }
 
@@ -108,13 +113,23 @@ void BuildMainScreen(GameObject* uiObject, UI& ui) {
         {Menu::Winning, "DEALS"},        {Menu::Info, "HELP"},
         {Menu::Trophy, "TROPHIES"},      {Menu::Statistic, "STATISTICS"},
     };
+    // Two to a row upright; four to a row on a landscape canvas, the last row centred.
+    constexpr size_t kWideRow = 4;
+    const size_t lastRowStart = std::size(entries) / kWideRow * kWideRow;
+    const size_t lastRowCount = std::size(entries) - lastRowStart;
     for (size_t i = 0; i < std::size(entries); ++i) {
         float x = i % 2 == 0 ? -195.0f : 195.0f;
         float y = 250.0f - 150.0f * static_cast<float>(i / 2);
         ScreenButton(panel, NameOf(entries[i].target) + "Button", {x, y}, {360, 120},
                      entries[i].label, entries[i].target);
+        const size_t inRow = i >= lastRowStart ? lastRowCount : kWideRow;
+        const float column = static_cast<float>(i % kWideRow) - (static_cast<float>(inRow) - 1) / 2;
+        InLandscape(panel->FindChild(NameOf(entries[i].target) + "Button"),
+                    {390.0f * column, 200.0f - 150.0f * static_cast<float>(i / kWideRow)});
     }
-    CoinsBadge(panel, uiObject, "Coins", {0, -470}, 80);
+    engine::Text* coins = CoinsBadge(panel, uiObject, "Coins", {0, -470}, 80);
+    InLandscape(coins->gameObject().parent(), {0, -260});
+    OverlayInLandscape(panel, {1640, 860});
 }
 
 void BuildMenus(GameObject* uiObject, GameObject* hud, UI& ui) {

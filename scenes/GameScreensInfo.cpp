@@ -20,6 +20,7 @@ void BuildInfoScreens(GameObject* uiObject, UI& ui) {
     // Legible on a phone: the text fills the page between the title and the way back.
     engine::Text* text = Label("FullInfoText", page, {0, 0}, {960, 1400}, "", 42);
     text->alignment = engine::TextAnchor::UpperLeft;
+    InLandscape(&text->gameObject(), {0, -70}, {1760, 880});
 
     GameObject* help = ShellScreen(Menu::Info, uiObject, ui, "HELP");
     auto* info = help->AddComponent<Info>();
@@ -36,23 +37,30 @@ void BuildInfoScreens(GameObject* uiObject, UI& ui) {
                              {"WhatsNewButton", "WHAT'S NEW",
                               static_cast<int>(Info::InfoText::WhatsNew)},
                              {"FaqButton", "QUESTIONS", static_cast<int>(Info::InfoText::FAQ)}};
-    float y = 420;
+    // Landscape: the five in one column 150 apart, between the title and the bottom edge.
+    float y = 420, wideY = 300;
     for (const Entry& e : entries) {
         const int id = e.id;
-        LabelledButton(e.name, help, {0, y}, {560, 140}, e.label, theme::kStay)->onClick +=
-            [ref, id] {
-                if (ref) ref->OpenInfo(id);
-            };
+        engine::Button* b = LabelledButton(e.name, help, {0, y}, {560, 140}, e.label, theme::kStay);
+        b->onClick += [ref, id] {
+            if (ref) ref->OpenInfo(id);
+        };
+        InLandscape(&b->gameObject(), {0, wideY});
         y -= 190;
+        wideY -= 150;
     }
-    LabelledButton("MailButton", help, {0, y - 60}, {560, 120}, "MAIL SUPPORT", kLinkGreen)
-        ->onClick += [ref] {
+    engine::Button* mail =
+        LabelledButton("MailButton", help, {0, y - 60}, {560, 120}, "MAIL SUPPORT", kLinkGreen);
+    mail->onClick += [ref] {
         if (ref) ref->SendMail();
     };
-    LabelledButton("HomeLink", help, {0, y - 220}, {560, 120}, "OUR WEBSITE", kLinkGreen)
-        ->onClick += [ref] {
+    InLandscape(&mail->gameObject(), {0, wideY});
+    engine::Button* home =
+        LabelledButton("HomeLink", help, {0, y - 220}, {560, 120}, "OUR WEBSITE", kLinkGreen);
+    home->onClick += [ref] {
         if (ref) ref->OpenLink(0);
     };
+    InLandscape(&home->gameObject(), {0, wideY - 150});
     // The page goes back to the choice of texts.
     if (GameObject* back = page->FindChild("BackAnchor"))
         if (GameObject* button = back->FindChild("BackButton")) {

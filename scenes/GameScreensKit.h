@@ -22,6 +22,10 @@ void ScreenButton(engine::GameObject* parent, const std::string& name, engine::V
 engine::GameObject* OverlayScreen(UI::Menu menu, engine::GameObject* uiObject,
                                   const std::string& title, UI& ui,
                                   engine::Vector2 size = {820, 1000});
+// The panel's size on a landscape canvas, its title kept at its top.
+void OverlayInLandscape(engine::GameObject* panel, engine::Vector2 size);
+// How far below the top edge a full screen's title and BACK sit on a landscape canvas.
+inline constexpr float kShellTopLandscape = 85;
 // A full, opaque screen with its title at the top and BACK (to the menu) at the bottom.
 engine::GameObject* ShellScreen(UI::Menu menu, engine::GameObject* uiObject, UI& ui,
                                 const std::string& title);

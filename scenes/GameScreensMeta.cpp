@@ -64,6 +64,17 @@ engine::Slider* SettingSlider(GameObject* screen, const std::string& name, float
     return slider;
 }
 
+// The band of a setting slider at `at` on a landscape canvas, its caption and value above it.
+void SliderInLandscape(GameObject* screen, const std::string& name, Vector2 at) {
+    InLandscape(screen->FindChild(name + "Caption"), {at.x - 120, at.y + 120});
+    InLandscape(screen->FindChild(name + "Value"), {at.x + 360, at.y + 120});
+    InLandscape(screen->FindChild(name), at);
+}
+
+void PlaceInLandscape(GameObject* parent, const char* name, Vector2 at) {
+    if (GameObject* o = parent->FindChild(name)) InLandscape(o, at);
+}
+
 // A day cell: the number, and the mark that replaces it on a won day.
 GameObject* DayTemplate(GameObject* shelf) {
     GameObject* cell = Node("DayTemplate", shelf, {0, 0}, {128, 128});
@@ -111,6 +122,11 @@ void BuildCoinsScreen(GameObject* uiObject, UI& ui) {
           theme::kCaption);
     ScreenButton(screen, "DailyBonusButton", {0, -400}, {560, 140}, "DAILY BONUS",
                  Menu::DailyBonus);
+    // Landscape: the coin on the left, the balance and the way to the bonus on the right.
+    PlaceInLandscape(screen, "BigCoin", {-450, -60});
+    PlaceInLandscape(screen, "Balance", {380, 170});
+    PlaceInLandscape(screen, "Hint", {380, -50});
+    PlaceInLandscape(screen, "DailyBonusButton", {380, -300});
 }
 
 void BuildWinningScreen(GameObject* uiObject, UI& ui) {
@@ -135,6 +151,11 @@ void BuildWinningScreen(GameObject* uiObject, UI& ui) {
         ->onClick += [ref] {
         if (ref) ref->WinningDealSaved();
     };
+    // Landscape: the sliders on the left, the hint and SAVE on the right.
+    SliderInLandscape(screen, "WinningSlider", {-440, 180});
+    SliderInLandscape(screen, "ComplexitySlider", {-440, -200});
+    if (GameObject* hint = screen->FindChild("Hint")) InLandscape(hint, {520, 60}, {760, 330});
+    PlaceInLandscape(screen, "SaveButton", {520, -250});
 }
 
 void BuildDailyScreen(GameObject* uiObject, UI& ui) {
@@ -193,6 +214,21 @@ void BuildDailyScreen(GameObject* uiObject, UI& ui) {
         [dailyRef] {
             if (dailyRef) dailyRef->StartDailyGame();
         };
+
+    // Landscape: the weeks on the left; the month, the day's state and PLAY on the right.
+    constexpr float kGridX = -440, kSideX = 540, kWeekStep = 136;
+    InLandscape(header, {kGridX, 330});
+    for (int row = 0; row < Calendar::kWeeks; ++row)
+        InLandscape(calendar->weeks[static_cast<size_t>(row)].get(),
+                    {kGridX, 240 - kWeekStep * static_cast<float>(row)});
+    InLandscape(month, {kSideX, 300});
+    InLandscape(&calendar->prevButton->gameObject(), {-320, 0});
+    InLandscape(&calendar->nextButton->gameObject(), {320, 0});
+    InLandscape(&calendar->monthText->gameObject(), {0, 0}, {440, 130});
+    InLandscape(&daily->dateText->gameObject(), {kSideX, 150});
+    InLandscape(&daily->isSolvedText->gameObject(), {kSideX, 60}, {700, 100});
+    InLandscape(crowns, {kSideX, -60});
+    PlaceInLandscape(screen, "PlayDaily", {kSideX, -250});
 }
 
 void BuildDailyBonusScreen(GameObject* uiObject, UI& ui) {
@@ -215,10 +251,16 @@ void BuildDailyBonusScreen(GameObject* uiObject, UI& ui) {
         AddImage(coins, Color::White(), false)->sprite = theme::CoinsInBox();
         coins->SetActive(false);
         const std::string day = i + 1 == DailyBonus::kBoxes ? "Day 6+" : "Day " + std::to_string(i + 1);
-        Label("Day", screen, {at.x, at.y - 150}, {300, 60}, day, 44, theme::kCaption);
-        Label("Reward", screen, {at.x, at.y - 200}, {300, 60}, std::to_string(rewards[i]), 48,
-              theme::kGold)
-            ->bold = true;
+        engine::Text* dayLabel =
+            Label("Day", screen, {at.x, at.y - 150}, {300, 60}, day, 44, theme::kCaption);
+        engine::Text* reward = Label("Reward", screen, {at.x, at.y - 200}, {300, 60},
+                                     std::to_string(rewards[i]), 48, theme::kGold);
+        reward->bold = true;
+        // Landscape: the six boxes in one row.
+        const Vector2 wide{300.0f * (static_cast<float>(i) - 2.5f), 120};
+        InLandscape(box, wide);
+        InLandscape(&dayLabel->gameObject(), {wide.x, wide.y - 150});
+        InLandscape(&reward->gameObject(), {wide.x, wide.y - 200});
     }
     bonus->statusText = Label("Status", screen, {0, -420}, {1000, 100}, "", 50);
     engine::Ref<DailyBonus> ref(bonus);
@@ -227,6 +269,9 @@ void BuildDailyBonusScreen(GameObject* uiObject, UI& ui) {
     bonus->claimButton->onClick += [ref] {
         if (ref) ref->GetBonus();
     };
+    PlaceInLandscape(screen, "Coins", {0, 320});
+    InLandscape(&bonus->statusText->gameObject(), {0, -220});
+    InLandscape(&bonus->claimButton->gameObject(), {0, -390});
 
     // Above every screen, so that the coins still fall over the table the claim returns to.
     GameObject* shower = Node("CoinsShower", uiObject, {0, 1000}, {10, 10});
@@ -240,6 +285,7 @@ void BuildDailyBonusScreen(GameObject* uiObject, UI& ui) {
     particles->startSizeMin = 50;
     particles->startSizeMax = 90;
     particles->sprite = theme::Coin();
+    InLandscape(shower, {0, 620});
     shower->SetActive(false);
     bonus->coinsShower = particles;
 }

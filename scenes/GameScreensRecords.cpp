@@ -42,7 +42,10 @@ void BuildStatisticScreen(GameObject* uiObject, UI& ui) {
     GameObject* table = Node("StatisticTable", screen, {0, 60}, {1000, 1300});
     auto* panel = table->AddComponent<StatisticPanel>();
 
+    // Landscape: the same table with its rows closer together, under the title.
+    InLandscape(table, {0, 0});
     GameObject* header = Node("Header", table, {0, 600}, {1000, 80});
+    InLandscape(header, {0, 340});
     Cell(header, "Mode1", 225, 250, "DRAW 1", 44, TextAnchor::MiddleRight, theme::kGold)->bold =
         true;
     Cell(header, "Mode3", 395, 220, "DRAW 3", 44, TextAnchor::MiddleRight, theme::kGold)->bold =
@@ -50,12 +53,14 @@ void BuildStatisticScreen(GameObject* uiObject, UI& ui) {
     for (size_t j = 0; j < std::size(kStatisticCaptions); ++j) {
         float y = 510 - 82.0f * static_cast<float>(j);
         GameObject* row = Node("Row" + std::to_string(j), table, {0, y}, {1000, 76});
+        InLandscape(row, {0, 275 - 62.0f * static_cast<float>(j)}, {1000, 62});
         if (j % 2 == 0) AddImage(row, kRowShade, false);
         Cell(row, "Caption", -190, 580, kStatisticCaptions[j], 44, TextAnchor::MiddleLeft);
         panel->Draw1.emplace_back(Cell(row, "Draw1", 235, 230, "0", 44, TextAnchor::MiddleRight));
         panel->Draw3.emplace_back(Cell(row, "Draw3", 410, 150, "0", 44, TextAnchor::MiddleRight));
     }
     GameObject* totals = Node("Totals", table, {0, -520}, {1000, 90});
+    InLandscape(totals, {0, -485});
     Cell(totals, "CrownsCaption", -330, 300, "Crowns", 48, TextAnchor::MiddleLeft, theme::kGold);
     panel->textCrons = Cell(totals, "Crowns", -110, 140, "0", 48, TextAnchor::MiddleRight);
     Cell(totals, "TropiesCaption", 150, 260, "Trophies", 48, TextAnchor::MiddleLeft, theme::kGold);
@@ -120,6 +125,21 @@ void BuildTrophyScreen(GameObject* uiObject, UI& ui) {
     steps->onClick += [ref] {
         if (ref) ref->ShowSteps();
     };
+
+    // Landscape: the player's bests over the three list buttons, one above the other, on the
+    // left; the list on the right, a little smaller to fit the height.
+    constexpr float kLeft = -450;
+    InLandscape(board, {0, 0});
+    InLandscape(yours, {kLeft, 300});
+    InLandscape(tabs, {kLeft, 0});
+    const float buttonYs[] = {130, -20, -170};
+    for (size_t i = 0; i < std::size(captions); ++i)
+        InLandscape(tabs->FindChild(captions[i].name), {0, buttonYs[i]});
+    InLandscape(&score->gameObject(), {kLeft, buttonYs[0]});
+    InLandscape(&time->gameObject(), {kLeft, buttonYs[1]});
+    InLandscape(&steps->gameObject(), {kLeft, buttonYs[2]});
+    InLandscape(content, {460, -75})->landscape.localScale = {0.9f, 0.9f, 1};
+    content->GetComponent<engine::LandscapeRect>()->Reapply();
 }
 
 }  // namespace scenes::screens

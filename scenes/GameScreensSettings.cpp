@@ -1,6 +1,7 @@
 // The settings panel (switches, volumes, legal links, the tutorial video) and what orientation
 // needs from the scene: each pile's and each table control's place in landscape.
 #include <string>
+#include <vector>
 
 #include "assets/Theme.h"
 #include "engine/widgets/AudioSource.h"
@@ -10,6 +11,7 @@
 #include "online/Addresses.h"
 #include "presentation/Anchors.h"
 #include "presentation/Banner.h"
+#include "presentation/Constants.h"
 #include "presentation/Dev_GameUIManager.h"
 #include "presentation/MusicManager.h"
 #include "presentation/Settings.h"
@@ -28,22 +30,25 @@ using Menu = UI::Menu;
 
 namespace {
 
-// The landscape table: the lanes across the middle with their totals above and their Stay
-// buttons below, the stock over the waste on the left, the score, clock and steps on the right.
-// The canvas keeps its 1920 units of height and grows sideways, at least to 2560 units at 4:3.
-// The lanes lie 1.4 times as far apart as in portrait, the factor the table grows by, so what
-// is laid out around the middle lane in portrait units (the first-play hand's glides) grows
-// onto them.
-constexpr float kGrowth = 1.4f;
-constexpr float kLaneXLandscape[3] = {layout::kLaneX[0] * kGrowth, 0, layout::kLaneX[2] * kGrowth};
-constexpr float kLaneTopLandscape = 720;
-constexpr Vector2 kStockLandscape{-950, 420};
-constexpr Vector2 kWasteLandscape{-950, -330};
-constexpr float kSideX = 950;
-// The lanes' effects keep their place above the lanes, which lie this much higher.
-constexpr float kLaneRise = kLaneTopLandscape - layout::kLaneTop;
-// The first-play hand's track runs through the middle of the lanes' first cards.
-constexpr float kHandTrackYLandscape = kLaneTopLandscape - layout::kCardSize.y * kGrowth / 2;
+// The landscape table, on the 1920 x 1080 canvas: the lanes across the middle with their totals
+// above and their Stay buttons below, the stock over the waste on the left, the score, clock and
+// steps with END on the right. The cards shrink to fit the lanes into 1080 units of height (they
+// keep their size on the screen: the canvas unit is larger); the controls and numbers keep their
+// portrait size, so every control stays at least 120 units, 48 dp, each way.
+const float kCards = Constants::GetCardsScaleFactor(true);
+constexpr float kLaneXLandscape[3] = {-310, 0, 310};
+constexpr float kLaneTopLandscape = 400;
+constexpr Vector2 kStockLandscape{-720, 170};
+constexpr Vector2 kWasteLandscape{-720, -260};
+constexpr float kSideX = 720;
+constexpr float kStayYLandscape = -465;
+// The lanes' effects keep their place over the lanes, which lie this much lower.
+constexpr float kLaneDrop = kLaneTopLandscape - layout::kLaneTop;
+// The first-play hand glides in portrait units to the portrait lanes' x (+-320); its track is
+// scaled so that those glides end over the landscape lanes, through the middle of their first
+// cards.
+constexpr float kHandScale = kLaneXLandscape[2] / layout::kLaneX[2];
+const float kHandTrackYLandscape = kLaneTopLandscape - layout::kCardSize.y * kCards / 2;
 
 constexpr Color kVideoGreen{0.16f, 0.58f, 0.32f, 1};
 
@@ -51,33 +56,38 @@ struct Place {
     const char* root;
     const char* name;
     Vector2 landscape;
-    bool scales = true;
+    float scale = 1;  // of its portrait size, in landscape
 };
 
-const Place kTablePlaces[] = {
-    {"Hud", "Stack1Txt", {kLaneXLandscape[0], kLaneTopLandscape + 70}},
-    {"Hud", "Stack2Txt", {kLaneXLandscape[1], kLaneTopLandscape + 70}},
-    {"Hud", "Stack3Txt", {kLaneXLandscape[2], kLaneTopLandscape + 70}},
-    {"Hud", "Stay0", {kLaneXLandscape[0], -820}},
-    {"Hud", "Stay1", {kLaneXLandscape[1], -820}},
-    {"Hud", "Stay2", {kLaneXLandscape[2], -820}},
-    {"Hud", "RemainingCardText", {kStockLandscape.x, kStockLandscape.y - 320}},
-    {"Hud", "ScoreValueTxtCaption", {kSideX, 700}},
-    {"Hud", "ScoreValueTxt", {kSideX, 590}},
-    {"Hud", "ScoreTarget", {kSideX, 590}},
-    {"Hud", "TimeTextCaption", {kSideX, 430}},
-    {"Hud", "TimeText", {kSideX, 320}},
-    {"Hud", "TimeTarget", {kSideX, 320}},
-    {"Hud", "StepsTextCaption", {kSideX, 160}},
-    {"Hud", "StepsText", {kSideX, 50}},
-    {"Hud", "EndMatch", {kSideX, -250}},
-    {"Game", "Popups", {0, layout::kPopupsShift + kLaneRise}, false},
-    {"Game", "HandTrack", {0, kHandTrackYLandscape}},
-    // The hand starts on the stock; in the grown track its place is in portrait units.
-    {"Game", "Hand",
-     {kStockLandscape.x / kGrowth, (kStockLandscape.y - kHandTrackYLandscape) / kGrowth},
-     false},
-};
+std::vector<Place> TablePlaces() {
+    const float hudTop = 340;  // the score's digits; the clock and the steps below them
+    return {
+        {"Hud", "Stack1Txt", {kLaneXLandscape[0], kLaneTopLandscape + 55}},
+        {"Hud", "Stack2Txt", {kLaneXLandscape[1], kLaneTopLandscape + 55}},
+        {"Hud", "Stack3Txt", {kLaneXLandscape[2], kLaneTopLandscape + 55}},
+        {"Hud", "Stay0", {kLaneXLandscape[0], kStayYLandscape}},
+        {"Hud", "Stay1", {kLaneXLandscape[1], kStayYLandscape}},
+        {"Hud", "Stay2", {kLaneXLandscape[2], kStayYLandscape}},
+        {"Hud",
+         "RemainingCardText",
+         {kStockLandscape.x, kStockLandscape.y - layout::kCardSize.y * kCards / 2 - 50}},
+        {"Hud", "ScoreValueTxtCaption", {kSideX, hudTop + 72}},
+        {"Hud", "ScoreValueTxt", {kSideX, hudTop}},
+        {"Hud", "ScoreTarget", {kSideX, hudTop - layout::kLandingDrop}},
+        {"Hud", "TimeTextCaption", {kSideX, hudTop - 180 + 72}},
+        {"Hud", "TimeText", {kSideX, hudTop - 180}},
+        {"Hud", "TimeTarget", {kSideX, hudTop - 180 - layout::kLandingDrop}},
+        {"Hud", "StepsTextCaption", {kSideX, hudTop - 360 + 72}},
+        {"Hud", "StepsText", {kSideX, hudTop - 360}},
+        {"Hud", "EndMatch", {kSideX, -190}},
+        {"Game", "Popups", {0, layout::kPopupsShift + kLaneDrop}},
+        {"Game", "HandTrack", {0, kHandTrackYLandscape}, kHandScale},
+        // The hand starts on the stock; in the scaled track its place is in portrait units.
+        {"Game",
+         "Hand",
+         {kStockLandscape.x / kHandScale, (kStockLandscape.y - kHandTrackYLandscape) / kHandScale}},
+    };
+}
 
 GameObject* FindUnder(GameObject* root, const std::string& name) {
     if (!root) return nullptr;
@@ -97,11 +107,11 @@ void PlaceTableForLandscape(GameObject* canvas, Settings& settings) {
         if (auto* pile = o->GetComponent<CardsStack>()) pile->rectPositionAlbum = kStockLandscape;
     if (GameObject* o = FindUnder(table, "OpenedStack"))
         if (auto* pile = o->GetComponent<CardsStack>()) pile->rectPositionAlbum = kWasteLandscape;
-    for (const Place& place : kTablePlaces)
+    for (const Place& place : TablePlaces())
         if (GameObject* o = FindUnder(canvas->FindChild(place.root), place.name))
-            settings.tablePlacements.push_back({&o->rectTransform(),
-                                                o->rectTransform().anchoredPosition,
-                                                place.landscape, place.scales});
+            settings.tablePlacements.push_back(
+                {&o->rectTransform(), o->rectTransform().anchoredPosition, place.landscape,
+                 o->rectTransform().localScale, place.scale});
 }
 
 engine::Slider* VolumeSlider(GameObject* panel, const std::string& name, float y,
@@ -138,6 +148,35 @@ void LegalLink(GameObject* panel, const std::string& name, Vector2 position,
     b->onClick += [manager, open] {
         if (manager) (manager.get()->*open)();
     };
+}
+
+// On a landscape canvas the panel is wide and its column splits in two: the volumes and the
+// play switches on the left, the table switches, the video and the legal links on the right.
+void PlaceSettingsForLandscape(GameObject* panel) {
+    constexpr float kLeft = -450, kRight = 450, kStep = 132;
+    const struct {
+        const char* name;
+        Vector2 at;
+    } places[] = {
+        {"MusicSliderCaption", {kLeft - 250, 270}},
+        {"MusicSlider", {kLeft + 110, 270}},
+        {"EffectsSliderCaption", {kLeft - 250, 160}},
+        {"EffectsSlider", {kLeft + 110, 160}},
+        {"VegasSwitch", {kLeft, 30}},
+        {"DrawThreeSwitch", {kLeft, 30 - kStep}},
+        {"TimeAttackSwitch", {kLeft, 30 - 2 * kStep}},
+        {"LeftHandSwitch", {kRight, 270}},
+        {"OrientationSwitch", {kRight, 270 - kStep}},
+        {"FourColourSwitch", {kRight, 270 - 2 * kStep}},
+        {"TutorialVideo", {kRight, 270 - 3 * kStep}},
+        {"TermsLink", {kRight - 270, -260}},
+        {"PolicyLink", {kRight, -260}},
+        {"LicensesLink", {kRight + 270, -260}},
+        {"BackButton", {0, -390}},
+    };
+    for (const auto& place : places)
+        if (GameObject* o = panel->FindChild(place.name)) InLandscape(o, place.at);
+    OverlayInLandscape(panel, {1820, 960});
 }
 
 // The tutorial video's template: a black cover with a full-screen picture the player paints its
@@ -229,6 +268,7 @@ void BuildSettingsScreen(GameObject* canvas, GameObject* uiObject, UI& ui) {
     LegalLink(panel, "LicensesLink", {240, y}, "Licences", managerRef,
               &Dev_GameUIManager::OpenLicensesUrl);
     ScreenButton(panel, "BackButton", {0, -750}, {400, 120}, "BACK", Menu::Main);
+    PlaceSettingsForLandscape(panel);
 
     // The left-hand label is the match controller's.
     if (GameObject* game = canvas->FindChild("Game"))

@@ -95,6 +95,27 @@ GameObject* HighlightTemplate(GameObject* shelf) {
     return glow;
 }
 
+// Landscape: the balance, the tabs one above the other, the lock panel and DONE in a column on
+// the left; the list on the right, under the title.
+void PlaceShopForLandscape(GameObject* balance, GameObject* tabs, GameObject* list,
+                           GameObject& empty, GameObject* lock, GameObject* done) {
+    constexpr float kColumnX = -650, kListX = 300;
+    AnchoredInLandscape(balance, {0.5f, 1}, {kColumnX, -250});
+    AnchoredInLandscape(tabs, {0.5f, 1}, {kColumnX, -430});
+    InLandscape(tabs->FindChild("BackgroundsTab"), {0, 75});
+    InLandscape(tabs->FindChild("BacksTab"), {0, -75});
+    AnchoredInLandscape(list, {0.5f, 1}, {kListX - kListWidth / 2, -300});
+    InLandscape(&empty, {kListX, 0});
+    constexpr Vector2 kLock{560, 230};
+    engine::LandscapeRect* panel = AnchoredInLandscape(lock, {0.5f, 0.5f}, {kColumnX, -175});
+    panel->landscape.sizeDelta = kLock;
+    panel->landscape.sprite = menuart::Rounded(kLock, 40);
+    panel->Reapply();
+    InLandscape(lock->FindChild("Caption"), {0, 45}, {520, 110});
+    InLandscape(lock->FindChild("Timer"), {0, -60}, {520, 70});
+    AnchoredInLandscape(done, {0.5f, 0}, {kColumnX, 150});
+}
+
 }  // namespace
 
 void BuildShopScreens(GameObject* uiObject, UI& ui) {
@@ -154,6 +175,8 @@ void BuildShopScreens(GameObject* uiObject, UI& ui) {
         ->onClick += [] {
         if (Shop::Instance) Shop::Instance->DoneButton();
     };
+
+    PlaceShopForLandscape(balance, tabs, list, empty->gameObject(), lock, done);
 
     GameObject* shelf = Node("ShopTemplates", screen);
     shelf->SetActive(false);

@@ -144,7 +144,7 @@ void BuildMenuScene(engine::Scene&) {
     AddTitle(brand);
     AddCardFan(brand);
     AddControls(controls, manager);
-    menu::SideBySide(frame, brand, controls);
+    menu::SideBySide(brand, controls);
     menu::BuildShopPanel(canvas, *manager);
     menu::BuildRatePanel(canvas, *manager);
     menu::BuildLoadingScreen(canvas, *manager);

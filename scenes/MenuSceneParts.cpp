@@ -10,33 +10,30 @@
 namespace scenes::menu {
 
 engine::GameObject* FittedFrame(const std::string& name, engine::GameObject* parent) {
-    engine::GameObject* frame = Node(name, parent, {0, 0}, kFrameSize);
     const engine::Vector2 canvas = engine::Engine::Current().canvas().size();
-    const float fit = std::min({1.0f, canvas.x / kFrameSize.x, canvas.y / kFrameSize.y});
+    const engine::Vector2 size =
+        canvas.y >= canvas.x ? kFrameSize : engine::Vector2{kFrameSize.y, kFrameSize.x};
+    engine::GameObject* frame = Node(name, parent, {0, 0}, size);
+    const float fit = std::min({1.0f, canvas.x / size.x, canvas.y / size.y});
     frame->rectTransform().localScale = {fit, fit, 1};
     return frame;
 }
 
 namespace {
 // What each half of the menu spans in the portrait column (y from, y to) and how far from the
-// middle each goes on a wide screen.
+// middle each goes on a wide screen: the brand's widest line and the row of four round buttons
+// each stay inside their half of the 1920-unit width.
 constexpr float kUpperSpan[2] = {-50, 900};
 constexpr float kLowerSpan[2] = {-885, -150};
-constexpr float kHalfOffset = 560;
-constexpr float kWideWidth = 2300, kWideHeight = 1150;
-// As the table does in landscape.
-constexpr float kWideGrowth = 1.4f;
+constexpr float kHalfOffset = 470;
 }  // namespace
 
-void SideBySide(engine::GameObject* frame, engine::GameObject* upper, engine::GameObject* lower) {
+void SideBySide(engine::GameObject* upper, engine::GameObject* lower) {
     const engine::Vector2 canvas = engine::Engine::Current().canvas().size();
     if (canvas.y >= canvas.x) return;
     auto middle = [](const float (&span)[2]) { return (span[0] + span[1]) / 2; };
     upper->rectTransform().anchoredPosition = {-kHalfOffset, -middle(kUpperSpan)};
     lower->rectTransform().anchoredPosition = {kHalfOffset, -middle(kLowerSpan)};
-    const float fit = std::min({kWideGrowth, canvas.x / kWideWidth, canvas.y / kWideHeight});
-    frame->rectTransform().sizeDelta = {kWideWidth, kWideHeight};
-    frame->rectTransform().localScale = {fit, fit, 1};
 }
 
 engine::Button* RoundButton(const std::string& name, engine::GameObject* parent,

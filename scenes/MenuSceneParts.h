@@ -15,14 +15,13 @@ inline constexpr engine::Color kQuiet{0.36f, 0.39f, 0.47f, 1};
 inline constexpr engine::Color kChip{0, 0, 0, 0.3f};
 inline constexpr engine::Color kButtonShadow{0, 0, 0, 0.3f};
 
-// A centred portrait frame, scaled down where the canvas is smaller (landscape), so the layout
-// below it fits every screen.
+// A centred frame of the canvas's reference (1080 x 1920 upright, 1920 x 1080 sideways), scaled
+// down where the canvas is smaller, so the layout below it fits every screen.
 engine::GameObject* FittedFrame(const std::string& name, engine::GameObject* parent);
 
 // On a wide screen, lays the frame's two halves (each laid out for the portrait column, one
-// over the other) side by side, centred, and grows the frame to use the height; on a tall
-// screen leaves them as they are.
-void SideBySide(engine::GameObject* frame, engine::GameObject* upper, engine::GameObject* lower);
+// over the other) side by side, centred; on a tall screen leaves them as they are.
+void SideBySide(engine::GameObject* upper, engine::GameObject* lower);
 
 // A rounded button on the object `name`, with a bold label and a soft shadow under it.
 engine::Button* RoundButton(const std::string& name, engine::GameObject* parent,

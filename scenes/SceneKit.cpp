@@ -62,4 +62,49 @@ engine::Button* LabelledButton(const std::string& name, engine::GameObject* pare
     return b;
 }
 
+namespace {
+// The object's landscape layout, made from its portrait one on first use.
+engine::LandscapeRect& LandscapeOf(engine::GameObject* o) {
+    if (auto* existing = o->GetComponent<engine::LandscapeRect>()) return *existing;
+    auto* rect = o->AddComponent<engine::LandscapeRect>();
+    rect->KeepPortrait();
+    return *rect;
+}
+
+engine::LandscapeRect* Applied(engine::LandscapeRect& rect) {
+    rect.Reapply();
+    return &rect;
+}
+}  // namespace
+
+engine::LandscapeRect* InLandscape(engine::GameObject* o, engine::Vector2 position) {
+    engine::LandscapeRect& rect = LandscapeOf(o);
+    rect.landscape.anchoredPosition = position;
+    return Applied(rect);
+}
+
+engine::LandscapeRect* InLandscape(engine::GameObject* o, engine::Vector2 position,
+                                   engine::Vector2 size) {
+    engine::LandscapeRect& rect = LandscapeOf(o);
+    rect.landscape.anchoredPosition = position;
+    rect.landscape.sizeDelta = size;
+    return Applied(rect);
+}
+
+engine::LandscapeRect* AnchoredInLandscape(engine::GameObject* o, engine::Vector2 anchor,
+                                           engine::Vector2 position) {
+    engine::LandscapeRect& rect = LandscapeOf(o);
+    rect.landscape.anchorMin = rect.landscape.anchorMax = anchor;
+    rect.landscape.anchoredPosition = position;
+    return Applied(rect);
+}
+
+void PanelInLandscape(engine::GameObject* o, engine::Vector2 position, engine::Vector2 size) {
+    engine::LandscapeRect& rect = LandscapeOf(o);
+    rect.landscape.anchoredPosition = position;
+    rect.landscape.sizeDelta = size;
+    rect.landscape.sprite = theme::Panel(size);
+    Applied(rect);
+}
+
 }  // namespace scenes

@@ -7,6 +7,7 @@
 #include "engine/RectTransform.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
+#include "engine/widgets/LandscapeRect.h"
 #include "engine/widgets/Text.h"
 
 namespace scenes {
@@ -27,5 +28,15 @@ engine::Image* AddPanel(engine::GameObject* o);
 engine::Button* LabelledButton(const std::string& name, engine::GameObject* parent,
                                engine::Vector2 position, engine::Vector2 size,
                                const std::string& label, engine::Color color);
+
+// Where the object goes on a landscape canvas; its portrait layout is the one it has now. The
+// size, when given, is its size there; the anchor, the screen point it is placed from there.
+engine::LandscapeRect* InLandscape(engine::GameObject* o, engine::Vector2 position);
+engine::LandscapeRect* InLandscape(engine::GameObject* o, engine::Vector2 position,
+                                   engine::Vector2 size);
+engine::LandscapeRect* AnchoredInLandscape(engine::GameObject* o, engine::Vector2 anchor,
+                                           engine::Vector2 position);
+// A panel's place and size on a landscape canvas, with its rounded picture made to that size.
+void PanelInLandscape(engine::GameObject* o, engine::Vector2 position, engine::Vector2 size);
 
 }  // namespace scenes

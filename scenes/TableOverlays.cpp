@@ -106,6 +106,13 @@ void BuildTutorialScreen(GameObject* root, Game& game) {
         if (dotsRef) FollowPage(page, label.get(), dotsRef.get());
     };
     FollowPage(0, label.get(), dots);
+    // On a landscape canvas the pages stand on the left and the dots and buttons on the right.
+    PanelInLandscape(panel, {0, 0}, {1600, 860});
+    InLandscape(panel->FindChild("Title"), {0, 340});
+    InLandscape(view, {-330, -20});
+    InLandscape(dots, {480, 150});
+    InLandscape(&next->gameObject(), {480, 0});
+    InLandscape(&skip->gameObject(), {480, -180});
     game.TutorialScreen = screen;
 }
 

@@ -149,17 +149,25 @@ TEST_P(KeyFrames, TheEndControlAndThePenaltyStandOutOnEveryCloth) {
             return MeanAround(frame, {At(o).x + side * 0.78f * half * unit, At(o).y},
                               static_cast<int>(10 * unit));
         };
-        auto leftOf = [&](const engine::GameObject& o) {
-            const float half = o.rectTransform().WorldRect().width / 2;
-            return MeanAround(frame, {At(o).x - (half + 170) * unit, At(o).y},
-                              static_cast<int>(10 * unit));
-        };
         auto above = [&](const engine::GameObject& o) {
             const float half = o.rectTransform().WorldRect().height / 2;
             return MeanAround(frame, {At(o).x, At(o).y + (half + 60) * unit},
                               static_cast<int>(10 * unit));
         };
-        EXPECT_GT(body(end, 1).Distance(leftOf(end)), 90) << "the end control blends into the cloth";
+        // The cloth beside END, towards the middle of the screen: left of it upright; in
+        // landscape, where the right lane stands left of END, between the middle and the right
+        // lanes at END's height.
+        auto clothBeside = [&](const engine::GameObject& o) {
+            const float half = o.rectTransform().WorldRect().width / 2;
+            engine::Vector2 at{At(o).x - (half + 170) * unit, At(o).y};
+            if (GetParam())
+                at.x = (At(*engine::GameObject::Find("FinalStack1")).x +
+                        At(*engine::GameObject::Find("FinalStack2")).x) /
+                       2;
+            return MeanAround(frame, at, static_cast<int>(10 * unit));
+        };
+        const Mean felt = clothBeside(end);
+        EXPECT_GT(body(end, 1).Distance(felt), 90) << "the end control blends into the cloth";
         // A STAY that cannot be pressed yet (lane 2 is empty) still stands out from the cloth;
         // its key hint sits on its right.
         const engine::GameObject& stay = *engine::GameObject::Find("Stay1");

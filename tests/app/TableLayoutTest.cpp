@@ -13,9 +13,14 @@
 #include "app/HeadlessSession.h"
 #include "app/PlayScript.h"
 #include "engine/widgets/Button.h"
+#include "engine/widgets/RectMask.h"
+#include "engine/widgets/Text.h"
 #include "match/Game.h"
 #include "presentation/Constants.h"
+#include "presentation/NetworkPopUp.h"
+#include "presentation/Popup.h"
 #include "presentation/Settings.h"
+#include "presentation/UI.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
@@ -70,8 +75,11 @@ TEST(TableLayout, EveryOrientationAndHandKeepsTheHudByItsPilesAndTheCardsInPlace
         const bool landscape = c.landscapeStart || c.turnedBySwitch;
         EXPECT_EQ(Settings::CurrentScreenOrientation() == engine::ScreenOrientation::LandscapeLeft,
                   landscape);
-        EXPECT_NEAR(ClosedStack::Instance->Rect().localScale.x, landscape ? 1.4f : 1.0f, 1e-4);
-        EXPECT_NEAR(Constants::CARDS_STACK_POSITION_DELTA_VERTICAL, landscape ? 210 : 150, 1e-3);
+        // The landscape canvas is 1080 units high: the cards shrink to fit the lanes into it.
+        EXPECT_EQ(session->engine().canvas().size(),
+                  landscape ? engine::Vector2(1920, 1080) : engine::Vector2(1080, 1920));
+        EXPECT_NEAR(ClosedStack::Instance->Rect().localScale.x, landscape ? 0.8f : 1.0f, 1e-4);
+        EXPECT_NEAR(Constants::CARDS_STACK_POSITION_DELTA_VERTICAL, landscape ? 120 : 150, 1e-3);
 
         const GameObject& stock = ClosedStack::Instance->gameObject();
         const GameObject& waste = OpenedStack::Instance->gameObject();
@@ -148,6 +156,145 @@ TEST(TableLayout, TheFirstPlayHandStartsOnTheStockAndPointsAtTheLanes) {
                     over.push_back(x);
         }
         EXPECT_EQ(over.size(), 3u) << "each lane once";
+    }
+}
+
+// What a player sees of one screen: every control and every text showing under `layer` lies on
+// the canvas; each control is at least 120 units each way (48 dp: the canvas is 1080 units on
+// the screen's short side in either shape) and is what a press at its centre reaches; no two
+// controls overlap.
+void ExpectFitsTheCanvas(app::HeadlessSession& session, const GameObject& layer,
+                         const std::string& where) {
+    engine::Engine& engine = session.engine();
+    const engine::Vector2 canvas = engine.canvas().size();
+    std::vector<const GameObject*> controls;
+    std::function<void(const GameObject&, bool)> visit = [&](const GameObject& o, bool masked) {
+        if (!o.activeSelf()) return;
+        const engine::Rect r = o.rectTransform().WorldRect();
+        // What a mask clips (the pages beside the one showing) is not on the screen: the mask is.
+        masked = masked || o.GetComponent<engine::RectMask>();
+        const bool control = o.GetComponent<engine::Button>() != nullptr;
+        const auto* text = o.GetComponent<engine::Text>();
+        if ((control || (text && !text->text.empty())) && !masked) {
+            EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= canvas.x + 0.5f &&
+                        r.y + r.height <= canvas.y + 0.5f)
+                << where << ": " << o.name() << " leaves the canvas (" << r.x << ", " << r.y << ", "
+                << r.width << " x " << r.height << ")";
+        }
+        if (control) {
+            EXPECT_GE(std::min(r.width, r.height), 119.5f) << where << ": " << o.name();
+            const GameObject* hit = engine.Raycast(
+                engine.canvas().WorldToScreen({r.x + r.width / 2, r.y + r.height / 2}));
+            EXPECT_TRUE(hit && (hit == &o || hit->IsDescendantOf(&o)))
+                << where << ": " << o.name() << " is covered by "
+                << (hit ? hit->name() : "nothing");
+            for (const GameObject* other : controls) {
+                const engine::Rect q = other->rectTransform().WorldRect();
+                const bool apart = r.x + r.width <= q.x + 0.5f || q.x + q.width <= r.x + 0.5f ||
+                                   r.y + r.height <= q.y + 0.5f || q.y + q.height <= r.y + 0.5f;
+                EXPECT_TRUE(apart) << where << ": " << o.name() << " overlaps " << other->name();
+            }
+            controls.push_back(&o);
+        }
+        for (const auto& child : o.children()) visit(*child, masked);
+    };
+    visit(layer, false);
+}
+
+// Every screen of the game scene in each shape: shown in it, and shown in portrait and then
+// turned under it (a window turned or resized while the screen is open re-lays it at once).
+TEST(ScreenLayout, EveryScreenFitsItsCanvasWithControlsAFingerCanPress) {
+    using Menu = UI::Menu;
+    const Menu menus[] = {Menu::Game,      Menu::Main,           Menu::Settings, Menu::ShopMenu,
+                          Menu::Shop,      Menu::DailyChallenge, Menu::Winning,  Menu::DailyBonus,
+                          Menu::CoinsMenu, Menu::Info,           Menu::InfoPage, Menu::Trophy,
+                          Menu::Statistic};
+    const struct {
+        const char* name;
+        bool landscapeStart, turnedWhileShown;
+    } shapes[] = {{"portrait", false, false},
+                  {"landscape", true, false},
+                  {"turned to landscape while shown", false, true}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        harness::TempFolder folder;
+        auto session =
+            apptest::PlayTable(folder.path(), shape.landscapeStart, "draw\ndrop 0\nsettle\n");
+        auto& backend = session->engine().backend();
+        // Shows one screen (by `show`) and checks it, turning the screen under it first where
+        // the shape asks; hides it again with `hide`.
+        auto check = [&](const std::string& name, const std::function<GameObject*()>& show,
+                         const std::function<void()>& hide) {
+            GameObject* layer = show();
+            ASSERT_NE(layer, nullptr) << name;
+            session->Frame();
+            if (shape.turnedWhileShown) {
+                backend.SetScreenOrientation(engine::ScreenOrientation::LandscapeLeft);
+                session->Frame();
+                session->Frame();
+                ASSERT_FALSE(session->engine().canvas().isPortrait());
+            }
+            ExpectFitsTheCanvas(*session, *layer, name);
+            hide();
+            // What a screen opened over itself (a popup saying it is offline) goes with it.
+            std::function<void(GameObject&)> close = [&](GameObject& o) {
+                if (!o.activeSelf()) return;  // the templates on their shelf stay
+                if (o.GetComponent<Popup>() || o.GetComponent<NetworkPopUp>()) {
+                    GameObject::Destroy(&o);
+                    return;
+                }
+                for (const auto& child : o.children()) close(*child);
+            };
+            for (const auto& root : session->engine().activeScene().roots()) close(*root);
+            if (shape.turnedWhileShown) {
+                backend.SetScreenOrientation(engine::ScreenOrientation::Portrait);
+                session->Frame();
+            }
+            session->Frame();
+        };
+        for (Menu menu : menus)
+            check(
+                "screen " + std::to_string(static_cast<int>(menu)),
+                [&] {
+                    UI::ShowMenu(menu);
+                    return UI::Instance->menus[static_cast<size_t>(menu)].get();
+                },
+                [] { UI::ShowMenu(Menu::Game); });
+        Game& game = *Game::Instance;
+        for (GameObject* cover :
+             {game.TutorialScreen.get(), game.PauseMenu.get(), UI::Instance->finishPopUp.get()})
+            check(
+                cover->name(),
+                [cover] {
+                    cover->SetActive(true);
+                    return cover;
+                },
+                [cover] { cover->SetActive(false); });
+        // The popups are copies of their templates, made over whatever shows.
+        engine::Ref<GameObject> popup;
+        check(
+            "popup",
+            [&] {
+                Popup* p = Popup::CreatePopup(
+                    "Leave the match?", "YES", [] {}, "NO", [] {}, 0);
+                popup = p ? &p->gameObject() : nullptr;
+                return popup.get();
+            },
+            [&] {
+                if (popup) GameObject::Destroy(popup.get());
+            });
+        check(
+            "network popup",
+            [&] {
+                NetworkPopUp* p = NetworkPopUp::CreatePopUpDownloading(
+                    "Downloading the card backs...", [] { return false; }, [] {});
+                popup = p ? &p->gameObject() : nullptr;
+                return popup.get();
+            },
+            [&] {
+                if (popup) GameObject::Destroy(popup.get());
+            });
+        session.reset();  // before its data folder goes
     }
 }
 

@@ -61,13 +61,16 @@ struct Child {
     ~Child() { Stop(pid); }
 };
 
-// Window pixels of a canvas point: the canvas fits its 1080 x 1920 units into the window (a
-// 540 x 960 window shows it at half size), origin at the centre, y up.
+// Window pixels of a canvas point: the canvas fits its 1080 x 1920 units into a tall window (a
+// 540 x 960 window shows it at half size) and 1920 x 1080 into a wide one, origin at the centre,
+// y up.
 struct WindowPoint {
     int x, y;
 };
 WindowPoint PixelOf(float canvasX, float canvasY, int width = 540, int height = 960) {
-    const float scale = std::min(width / 1080.0f, height / 1920.0f);
+    const bool wide = width > height;
+    const float scale =
+        std::min(width / (wide ? 1920.0f : 1080.0f), height / (wide ? 1080.0f : 1920.0f));
     return {static_cast<int>(width / 2.0f + canvasX * scale),
             static_cast<int>(height / 2.0f - canvasY * scale)};
 }
@@ -349,28 +352,43 @@ TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePil
         while (count(line) <= before && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(50ms);
     };
+    // SETTINGS and the orientation switch lie where the menu and the panel put them in each
+    // shape.
     auto pressSwitch = [&](bool turns) {
+        const bool wide = g.width > g.height;
         const size_t menus = count("Menu.Main"), scales = count("Screen scale factor");
         display.Do("key Escape");
         waitForMore("Menu.Main", menus);
         std::this_thread::sleep_for(400ms);  // the panel slides in
-        ClickAt(display, g, 195, 250);       // SETTINGS
+        if (wide) {
+            ClickAt(display, g, -195, 200);
+        } else {
+            ClickAt(display, g, 195, 250);
+        }
         std::this_thread::sleep_for(400ms);
-        ClickAt(display, g, 0, -168);  // the orientation switch
+        if (wide) {
+            ClickAt(display, g, 450, 270 - 132);
+        } else {
+            ClickAt(display, g, 0, -168);
+        }
         if (turns) waitForMore("Screen scale factor", scales);
         std::this_thread::sleep_for(400ms);  // a frame or two in the new shape
         g = WindowGeometry(display);
     };
     pressSwitch(true);
     EXPECT_EQ(std::pair(g.width, g.height), std::pair(960, 540)) << "the window turns";
-    waitForStockAt(g.Of(-950, 420 + 110 * 1.4f));
+    waitForStockAt(g.Of(-720, 170 + 110 * 0.8f));
     screen = ReadScreen(screenFolder.path());
-    // Landscape: lane 1 at x -448 with its top at 720 and cards 1.4 times the size; the stock at
-    // (-950, 420); where the stock lay in portrait, felt.
-    EXPECT_TRUE(LooksAt(screen, g.Of(-448, 720 - 168 * 1.4f)).white) << "the placed card follows its lane" << LooksAt(screen, g.Of(-448, 720 - 168 * 1.4f));
-    EXPECT_TRUE(LooksAt(screen, g.Of(-950, 420 + 110 * 1.4f)).blue) << "the stock" << LooksAt(screen, g.Of(-950, 420 + 110 * 1.4f));
-    EXPECT_TRUE(LooksAt(screen, g.Of(-320, -650)).felt) << "nothing left behind" << LooksAt(screen, g.Of(-320, -650));
-    EXPECT_NE(Read(log).find("Screen scale factor 0.281250"), std::string::npos) << "the canvas";
+    // Landscape, on the 1920 x 1080 canvas: lane 1 at x -310 with its top at 400 and cards 0.8
+    // of their portrait size; the stock at (-720, 170); between the stock and the lanes, felt.
+    EXPECT_TRUE(LooksAt(screen, g.Of(-310, 400 - 168 * 0.8f)).white)
+        << "the placed card follows its lane" << LooksAt(screen, g.Of(-310, 400 - 168 * 0.8f));
+    EXPECT_TRUE(LooksAt(screen, g.Of(-720, 170 + 110 * 0.8f)).blue)
+        << "the stock" << LooksAt(screen, g.Of(-720, 170 + 110 * 0.8f));
+    EXPECT_TRUE(LooksAt(screen, g.Of(-515, 170)).felt)
+        << "nothing left behind" << LooksAt(screen, g.Of(-515, 170));
+    // The reference turns with the window, so a unit keeps its size on the screen.
+    EXPECT_NE(Read(log).find("Screen scale factor 0.500000"), std::string::npos) << "the canvas";
 
     pressSwitch(false);  // to autorotation: on a desktop only the label changes
     EXPECT_EQ(std::pair(g.width, g.height), std::pair(960, 540));

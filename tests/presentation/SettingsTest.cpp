@@ -100,13 +100,15 @@ TEST(Orientation, ThreePressesGoRoundToPortraitAndTheSecondOnlyChangesTheLabel) 
     EXPECT_EQ(s.orientationText->text, "Orientation: Landscape");
     EXPECT_EQ(landscape.screen, (Vector2{1920, 1080}));
     EXPECT_TRUE(s.isCardsSizeIncreased);
-    EXPECT_NEAR(landscape.spacings[1], 150 * 1.4f, 1e-3);
-    EXPECT_NEAR(ClosedStack::Instance->Rect().localScale.x, 1.4f, 1e-5);
+    const float wide = Constants::GetCardsScaleFactor(true);
+    EXPECT_NEAR(landscape.spacings[1], 150 * wide, 1e-3);
+    EXPECT_NEAR(ClosedStack::Instance->Rect().localScale.x, wide, 1e-5);
     EXPECT_EQ(UI::menuCurrent, UI::Menu::Game) << "the panel closes";
-    // The landscape table spreads across the width.
-    EXPECT_GT(FinalStack::Instance[2]->Rect().anchoredPosition.x -
-                  FinalStack::Instance[0]->Rect().anchoredPosition.x,
-              700);
+    // The landscape table uses the width: the stock stands beside the lanes, over the waste.
+    EXPECT_LT(ClosedStack::Instance->Rect().anchoredPosition.x,
+              FinalStack::Instance[0]->Rect().anchoredPosition.x - 300);
+    EXPECT_GT(ClosedStack::Instance->Rect().anchoredPosition.y,
+              OpenedStack::Instance->Rect().anchoredPosition.y);
     ExpectCardsInTheirPlaces();
 
     s.SwitchOrientation();
@@ -128,23 +130,26 @@ TEST(Orientation, BeforeAMatchOnlyThePilesAndSpacingsScale) {
     Game::state = Game::State::Empty;
     const float cardScale = Card::cards[0]->rect->localScale.x;
     Settings::Instance->SetOrientation(ScreenOrientation::LandscapeLeft);
-    EXPECT_NEAR(FinalStack::Instance[0]->Rect().localScale.x, 1.4f, 1e-5);
-    EXPECT_NEAR(Constants::CARDS_STACK_POSITION_DELTA_HORIZONTAL, 52 * 1.4f, 1e-3);
+    const float wide = Constants::GetCardsScaleFactor(true);
+    EXPECT_NEAR(FinalStack::Instance[0]->Rect().localScale.x, wide, 1e-5);
+    EXPECT_NEAR(Constants::CARDS_STACK_POSITION_DELTA_HORIZONTAL, 52 * wide, 1e-3);
     EXPECT_EQ(Card::cards[0]->rect->localScale.x, cardScale);
     // Repeated in the same orientation, nothing changes.
     Settings::Instance->ResizeCards();
-    EXPECT_NEAR(FinalStack::Instance[0]->Rect().localScale.x, 1.4f, 1e-5);
+    EXPECT_NEAR(FinalStack::Instance[0]->Rect().localScale.x, wide, 1e-5);
 }
 
 TEST(Orientation, TheScaleFactorFollowsOneFrameLater) {
     Match m;
     m.Play("settle\n");
-    const float before = Constants::SCREEN_SCALE_FACTOR;
-    ASSERT_FLOAT_EQ(before, 1.0f);
+    ASSERT_FLOAT_EQ(Constants::SCREEN_SCALE_FACTOR, 1.0f);
+    // The canvas's reference turns with the screen, so a turn keeps the factor; a stale value
+    // shows that it is read again, one frame later.
+    Constants::SCREEN_SCALE_FACTOR = 0.25f;
     Settings::Instance->SetOrientation(ScreenOrientation::LandscapeLeft);
-    EXPECT_FLOAT_EQ(Constants::SCREEN_SCALE_FACTOR, before) << "the frame of the change";
+    EXPECT_FLOAT_EQ(Constants::SCREEN_SCALE_FACTOR, 0.25f) << "the frame of the change";
     m.session().Frame();
-    EXPECT_FLOAT_EQ(Constants::SCREEN_SCALE_FACTOR, 1080.0f / 1920.0f);
+    EXPECT_FLOAT_EQ(Constants::SCREEN_SCALE_FACTOR, 1.0f);
 }
 
 TEST(Orientation, CardsInMotionLandInTheNewLayout) {
