@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/HeadlessSession.h"
 #include "app/PlayScript.h"
+#include "engine/sdl/Offscreen.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/RectMask.h"
 #include "engine/widgets/Text.h"
@@ -21,6 +23,7 @@
 #include "presentation/Popup.h"
 #include "presentation/Settings.h"
 #include "presentation/UI.h"
+#include "scenes/GameScreensKit.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
@@ -203,6 +206,7 @@ void ExpectFitsTheCanvas(app::HeadlessSession& session, const GameObject& layer,
 
 // Every screen of the game scene in each shape: shown in it, and shown in portrait and then
 // turned under it (a window turned or resized while the screen is open re-lays it at once).
+// Set CARDIVO_SHOTS_DIR to keep each screen's frame as a PNG.
 TEST(ScreenLayout, EveryScreenFitsItsCanvasWithControlsAFingerCanPress) {
     using Menu = UI::Menu;
     const Menu menus[] = {Menu::Game,      Menu::Main,           Menu::Settings, Menu::ShopMenu,
@@ -235,6 +239,13 @@ TEST(ScreenLayout, EveryScreenFitsItsCanvasWithControlsAFingerCanPress) {
                 ASSERT_FALSE(session->engine().canvas().isPortrait());
             }
             ExpectFitsTheCanvas(*session, *layer, name);
+            if (const char* dir = std::getenv("CARDIVO_SHOTS_DIR")) {
+                std::string error;
+                engine::sdl::SaveScreenshot(session->engine(),
+                                            std::string(dir) + "/screen-" + name + "-" +
+                                                shape.name + ".png",
+                                            &error);
+            }
             hide();
             // What a screen opened over itself (a popup saying it is offline) goes with it.
             std::function<void(GameObject&)> close = [&](GameObject& o) {
@@ -254,7 +265,7 @@ TEST(ScreenLayout, EveryScreenFitsItsCanvasWithControlsAFingerCanPress) {
         };
         for (Menu menu : menus)
             check(
-                "screen " + std::to_string(static_cast<int>(menu)),
+                scenes::screens::NameOf(menu),
                 [&] {
                     UI::ShowMenu(menu);
                     return UI::Instance->menus[static_cast<size_t>(menu)].get();
