@@ -125,11 +125,11 @@ void BuildMainScreen(GameObject* uiObject, UI& ui) {
         const size_t inRow = i >= lastRowStart ? lastRowCount : kWideRow;
         const float column = static_cast<float>(i % kWideRow) - (static_cast<float>(inRow) - 1) / 2;
         InLandscape(panel->FindChild(NameOf(entries[i].target) + "Button"),
-                    {390.0f * column, 200.0f - 150.0f * static_cast<float>(i / kWideRow)});
+                    {390.0f * column, 170.0f - 145.0f * static_cast<float>(i / kWideRow)});
     }
     engine::Text* coins = CoinsBadge(panel, uiObject, "Coins", {0, -470}, 80);
-    InLandscape(coins->gameObject().parent(), {0, -260});
-    OverlayInLandscape(panel, {1640, 860});
+    InLandscape(coins->gameObject().parent(), {0, -265});
+    OverlayInLandscape(panel, {1640, 760});
 }
 
 void BuildMenus(GameObject* uiObject, GameObject* hud, UI& ui) {

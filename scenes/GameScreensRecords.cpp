@@ -46,8 +46,12 @@ void BuildStatisticScreen(GameObject* uiObject, UI& ui) {
     InLandscape(table, {0, 0});
     GameObject* header = Node("Header", table, {0, 600}, {1000, 80});
     InLandscape(header, {0, 340});
-    Cell(header, "Mode1", 225, 250, "DRAW 1", 44, TextAnchor::MiddleRight, theme::kGold)->bold =
-        true;
+    engine::Text* mode1 =
+        Cell(header, "Mode1", 225, 250, "DRAW 1", 44, TextAnchor::MiddleRight, theme::kGold);
+    mode1->bold = true;
+    // Landscape: the draw-one column stands further left, clear of the draw-three one.
+    constexpr float kDraw1Landscape = 150;
+    InLandscape(&mode1->gameObject(), {kDraw1Landscape - 10, 0});
     Cell(header, "Mode3", 395, 220, "DRAW 3", 44, TextAnchor::MiddleRight, theme::kGold)->bold =
         true;
     for (size_t j = 0; j < std::size(kStatisticCaptions); ++j) {
@@ -57,6 +61,7 @@ void BuildStatisticScreen(GameObject* uiObject, UI& ui) {
         if (j % 2 == 0) AddImage(row, kRowShade, false);
         Cell(row, "Caption", -190, 580, kStatisticCaptions[j], 44, TextAnchor::MiddleLeft);
         panel->Draw1.emplace_back(Cell(row, "Draw1", 235, 230, "0", 44, TextAnchor::MiddleRight));
+        InLandscape(&panel->Draw1.back()->gameObject(), {kDraw1Landscape, 0});
         panel->Draw3.emplace_back(Cell(row, "Draw3", 410, 150, "0", 44, TextAnchor::MiddleRight));
     }
     GameObject* totals = Node("Totals", table, {0, -520}, {1000, 90});
@@ -130,7 +135,8 @@ void BuildTrophyScreen(GameObject* uiObject, UI& ui) {
     // left; the list on the right, a little smaller to fit the height.
     constexpr float kLeft = -450;
     InLandscape(board, {0, 0});
-    InLandscape(yours, {kLeft, 300});
+    InLandscape(yours, {kLeft - 20, 300})->landscape.localScale = {0.85f, 0.85f, 1};
+    yours->GetComponent<engine::LandscapeRect>()->Reapply();
     InLandscape(tabs, {kLeft, 0});
     const float buttonYs[] = {130, -20, -170};
     for (size_t i = 0; i < std::size(captions); ++i)
