@@ -155,8 +155,10 @@ public:
         takeId_.reset(), addPlayer_.reset();
         insertTournament_.reset(), findTournament_.reset(), running_.reset(), insertEntry_.reset();
         findEntry_.reset(), insertResult_.reset(), standings_.reset(), entrants_.reset();
-        above_.reset();
-        sqlite3_close(db_);
+        above_.reset(), resultRecord_.reset();
+        // close_v2: a statement missed above keeps the connection only until it is finalized,
+        // instead of leaking it.
+        sqlite3_close_v2(db_);
     }
 
     std::vector<Leaf> Subtree(const std::string& path) override {
