@@ -1,7 +1,10 @@
 #include "app/EmbeddedServices.h"
 
+#include <unistd.h>
+
 #include <exception>
 
+#include "services/ReplayVerifier.h"
 #include "services/Server.h"
 
 namespace app {
@@ -21,6 +24,11 @@ EmbeddedServices::EmbeddedServices(std::string dataFolder,
             options.dataDir = folder + "/services";
             options.tutorialRecorder = recorder;
             options.date = date;
+            // One replay at a time: the player's own matches, on a machine that also runs
+            // the game.
+            options.verifyWorkers = 1;
+            if (const std::string program = ReplayProgram(); !program.empty())
+                options.verifier = services::ReplayVerifier(program);
             auto server = std::make_unique<services::Server>(options);
             server->Start();
             const std::string root = server->BaseUrl();
@@ -33,6 +41,11 @@ EmbeddedServices::EmbeddedServices(std::string dataFolder,
             started.set_value("");
         }
     });
+}
+
+std::string EmbeddedServices::ReplayProgram() {
+    const std::string program = services::ReplayProgram().string();
+    return ::access(program.c_str(), X_OK) == 0 ? program : "";
 }
 
 EmbeddedServices::~EmbeddedServices() {

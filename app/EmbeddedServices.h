@@ -30,10 +30,10 @@ public:
 
     // "http://127.0.0.1:PORT" once started, "" when it could not start (the game is offline).
     std::shared_future<std::string> root() const { return root_; }
-    // Whether these services can verify a tournament report by replaying its match record.
-    // Not yet: the game's replay is not wired into them, and a tournament whose every report
-    // is refused is no game to offer; until then the game plays its local tournament on them.
-    static bool VerifiesReports() { return false; }
+    // Where these services replay a report's match: in a child cardivo-services (the game's
+    // own engine runs in this process), the one beside the game. "" when it is not there: no
+    // report could be proven, so the game keeps its local tournament (and says why).
+    static std::string ReplayProgram();
 
 private:
     std::unique_ptr<services::Server> server_;

@@ -74,7 +74,13 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
     // The services are chosen first: with them, matches are our services' tournaments, unless
     // the command line fixes the deal itself (a tool replaying a known one).
     const bool online = ChooseServices(options, dataFolder, embeddedServices);
-    const bool verified = !embedded_ || EmbeddedServices::VerifiesReports();
+    bool verified = true;
+    if (embedded_ && EmbeddedServices::ReplayProgram().empty()) {
+        verified = false;
+        engine::Log::Error("Tournament: no cardivo-services beside the game to replay matches "
+                           "with; the embedded services cannot verify scores, so matches stay "
+                           "on this device");
+    }
     if (online && verified && !options.drawsFile && !options.platformSeed) {
         platform::ServicesTournamentConfig servicesConfig;
         servicesConfig.dataFolder = dataFolder;

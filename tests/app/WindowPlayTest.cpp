@@ -182,6 +182,29 @@ std::string ReadCommand(const std::string& command) {
     return out;
 }
 
+// The verified scores the services' store holds.
+std::vector<int> StoredScores(const std::string& database) {
+    std::vector<int> scores;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, "SELECT score FROM entries WHERE score IS NOT NULL", -1, &select,
+                           nullptr);
+        while (select && sqlite3_step(select) == SQLITE_ROW)
+            scores.push_back(sqlite3_column_int(select, 0));
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return scores;
+}
+
+// The final score the game reported, as its log has it; -1 for none.
+int ShownReport(const std::string& log) {
+    const std::string line = "Resporting final Score - ";
+    const size_t at = log.find(line);
+    return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + line.size());
+}
+
 TEST(WindowPlay, AMatchPlayedWithTheMouseInAWindowEndsWithAReportedScore) {
     if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
     harness::TempFolder folder;
@@ -219,7 +242,11 @@ TEST(WindowPlay, AMatchPlayedWithTheMouseInAWindowEndsWithAReportedScore) {
     ASSERT_TRUE(WaitForLog(log, "Win Popup", 30s)) << Read(log);
     std::this_thread::sleep_for(500ms);
     display.Click(0, -360);  // REPORT SCORE
-    EXPECT_TRUE(WaitForLog(log, "Tournament: match 1 reported", 30s)) << Read(log);
+    // The match was the game's own services' tournament: they replayed its record and hold
+    // the score, and the results screen has the player's rank.
+    EXPECT_TRUE(WaitForLog(log, " is accepted, rank 1 of 1", 60s)) << Read(log);
+    EXPECT_EQ(StoredScores(folder.path() + "/services/services.sqlite"),
+              std::vector<int>{ShownReport(Read(log))});
     std::string text = Read(log);
     EXPECT_NE(text.find("Correct Step"), std::string::npos) << "a drag placed a card";
     EXPECT_NE(text.find("Resporting final Score - "), std::string::npos);
