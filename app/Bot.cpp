@@ -48,6 +48,16 @@ bool FinishShowing() {
     UI* ui = UI::Instance.get();
     return ui && ui->finishPopUp && ui->finishPopUp->activeSelf();
 }
+
+// A screen over the table or the results (the daily bonus opens on its own): take what is
+// due, then back.
+void TakeScreen(HeadlessSession& session) {
+    if (UI::menuCurrent == UI::Menu::DailyBonus && DailyBonus::IsShouldShowBonus()) {
+        session.PressLabelled("CLAIM");
+    } else {
+        session.Back();
+    }
+}
 }  // namespace
 
 void PlayBotMatch(HeadlessSession& session, double thinkSeconds) {
@@ -55,28 +65,30 @@ void PlayBotMatch(HeadlessSession& session, double thinkSeconds) {
     for (int i = 0; i < 10 && session.TutorialShowing(); ++i)
         if (!session.PressLabelled("GOT IT")) session.PressLabelled("NEXT");
     int placements = 0;
+    bool resultsRead = false;
     for (int turn = 0; turn < 4000; ++turn) {
         session.Settle(10);
         Game* game = Game::Instance.get();
         if (!game) return;  // the report took the player back to the menu
-        if (FinishShowing()) {
-            if (game->scoreReported()) {
-                // The platform's results screen: leave it as a player would.
-                session.PressNamed("ExitTournament");
+        if (game->scoreReported()) {
+            // The platform's results screen, with what opens over it once the match is over.
+            if (UI::menuCurrent != UI::Menu::Game) {
+                TakeScreen(session);
+            } else if (!resultsRead) {
+                session.Advance(1);  // read for a moment
+                resultsRead = true;
+            } else {
+                session.PressNamed("ExitTournament");  // then leave them as a player would
                 session.Advance(0.1);
-                continue;
             }
+            continue;
+        }
+        if (FinishShowing()) {
             session.PressNamed("Submit");
             continue;
         }
         if (UI::menuCurrent != UI::Menu::Game) {
-            // A screen over the table (the daily bonus opens on its own): take what is due,
-            // then back to the table.
-            if (UI::menuCurrent == UI::Menu::DailyBonus && DailyBonus::IsShouldShowBonus()) {
-                session.PressLabelled("CLAIM");
-            } else {
-                session.Back();
-            }
+            TakeScreen(session);
             continue;
         }
         if (Game::state == Game::State::Win || Game::state == Game::State::Loss ||

@@ -17,6 +17,8 @@
 #include "match/Game.h"
 #include "match/RoutinesManager.h"
 #include "online/Daily.h"
+#include "online/DailyBonus.h"
+#include "online/Network.h"
 #include "online/Outbox.h"
 #include "persistence/GameData.h"
 #include "persistence/PreferenceKeys.h"
@@ -179,12 +181,19 @@ bool HeadlessSession::Quiet() const {
         if (lane && lane->isCollapsing()) return false;
     if (engine_->tweens().ActiveCount() > 0) return false;
     const engine::RoutineScheduler& routines = engine_->routines();
-    size_t clocks = 0;
+    // The clocks run all match long, and the services' traffic (downloads, the player's
+    // identifier, the day's bonus and calendar) goes on unseen: a person does not wait for them.
+    size_t background = 0;
     if (RoutinesManager* rm = RoutinesManager::Instance.get()) {
-        if (routines.IsRunning(rm->timeAttackTimer)) ++clocks;
-        if (routines.IsRunning(rm->gameTimer)) ++clocks;
+        if (routines.IsRunning(rm->timeAttackTimer)) ++background;
+        if (routines.IsRunning(rm->gameTimer)) ++background;
     }
-    return routines.RunningCount() <= clocks;
+    if (Network* network = Network::Instance.get())
+        background += routines.RunningCountOf(network->handle());
+    if (DailyBonus* bonus = DailyBonus::Instance.get())
+        background += routines.RunningCountOf(bonus->handle());
+    if (Daily* daily = Daily::Instance.get()) background += routines.RunningCountOf(daily->handle());
+    return routines.RunningCount() <= background;
 }
 
 bool HeadlessSession::Settle(double maxSeconds) {

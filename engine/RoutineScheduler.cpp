@@ -127,6 +127,12 @@ size_t RoutineScheduler::RunningCount() const {
         std::count_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->stopped; }));
 }
 
+size_t RoutineScheduler::RunningCountOf(Handle owner) const {
+    return static_cast<size_t>(std::count_if(tasks_.begin(), tasks_.end(), [owner](const auto& t) {
+        return !t->stopped && t->owner == owner;
+    }));
+}
+
 template <typename Eligible>
 void RoutineScheduler::RunPhase(Eligible eligible) {
     ++phaseDepth_;

@@ -44,6 +44,8 @@ public:
     void StopAllOf(Handle owner);
     bool IsRunning(RoutineHandle routine) const;
     size_t RunningCount() const;
+    // The routines running on that component.
+    size_t RunningCountOf(Handle owner) const;
 
     void RunFixedStep();
     void RunFrame();

@@ -132,6 +132,9 @@ public:
     bool TakeBackKey();
     // A deal is on the table and the match has not ended.
     bool InPlay() const;
+    // From the game scene's start to the score's report the match is recorded, and its replay
+    // sees no network answer: a screen such an answer would open waits until this is false.
+    static bool MatchUnreported();
     // A screen of the switcher, the finish screen or the close question lies over the table.
     bool TableCovered() const;
 

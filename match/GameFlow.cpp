@@ -145,6 +145,11 @@ bool FinishShowing() {
 }
 }  // namespace
 
+bool Game::MatchUnreported() {
+    const Game* game = Instance.get();
+    return game && !game->scoreReported_;
+}
+
 bool Game::InPlay() const {
     return deck && !scoreReported_ && !isGameWon && !FinishShowing() &&
            (state == State::Start || state == State::Game);

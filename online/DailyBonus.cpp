@@ -103,12 +103,10 @@ engine::Routine DailyBonus::GettingInfo() {
                        "   Enters series: " + SeriesText(entersSeries));
     // Whether a bonus is due is for the services' date to say; it may still be on its way.
     while (!NetworkTime::DateCurrent()) co_await engine::NextFrame();
-    // A first-time player reads the tutorial first: the bonus waits until it is closed.
-    for (;;) {
-        Game* game = Game::Instance.get();
-        if (!game || !game->TutorialScreen || !game->TutorialScreen->activeInHierarchy()) break;
-        co_await engine::NextFrame();
-    }
+    // Over the table the screen would hold the clock and take the player's taps, which the
+    // match's replay (with no services to answer) would not: it opens once the match is
+    // reported, over the results. The first-time tutorial is part of the match.
+    while (Game::MatchUnreported()) co_await engine::NextFrame();
     DrawBoxes();
     if (!IsShouldShowBonus()) co_return;
     Log::Info("Daily bonus: a bonus is due");

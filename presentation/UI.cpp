@@ -124,6 +124,8 @@ void UI::SwitchTo(Menu menu) {
     for (const auto& panel : menus)
         if (panel) panel->SetActive(false);
     HideFinishPopUp();
+    const Game* game = Game::Instance.get();
+    LiftOverResults(menu != Menu::Game && game && game->scoreReported());
     if (const auto& panel = menus[static_cast<size_t>(menu)]) panel->SetActive(true);
     ClickSound();
     const auto& table = menus[static_cast<size_t>(Menu::Game)];
@@ -172,6 +174,24 @@ void UI::SwitchTo(Menu menu) {
             break;
     }
     menuCurrent = menu;
+}
+
+void UI::LiftOverResults(bool lift) {
+    engine::GameObject* root = &gameObject();
+    while (root->parent()) root = root->parent();
+    Game* game = Game::Instance.get();
+    engine::GameObject* shade = game ? game->LoadingScreen.get() : nullptr;
+    if (lift && liftedFrom_ < 0) {
+        liftedFrom_ = root->GetSiblingIndex();
+        root->SetAsLastSibling();
+        shadeLifted_ = shade && shade->activeSelf();
+        if (shadeLifted_) shade->SetActive(false);
+    } else if (!lift && liftedFrom_ >= 0) {
+        root->SetSiblingIndex(liftedFrom_);
+        liftedFrom_ = -1;
+        if (shade && shadeLifted_) shade->SetActive(true);
+        shadeLifted_ = false;
+    }
 }
 
 void UI::HideAll() {

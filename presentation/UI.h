@@ -76,11 +76,16 @@ protected:
 
 private:
     void SwitchTo(Menu menu);
+    // After the report the platform's results lie over the scene: a screen opened then comes
+    // over them (with the report's shade lifted), and goes back under when the table returns.
+    void LiftOverResults(bool lift);
     FinishPopUp* finishFields() const;
     void StartFinalScorePresentation(const std::string& title);
     engine::Routine FinalScorePresentation();
     engine::Routine ParticleLoop();
 
     engine::RoutineHandle presentation_;
+    int liftedFrom_ = -1;  // the scene root's place among the roots while lifted
+    bool shadeLifted_ = false;
     engine::RoutineHandle autoPopUpSlide_;
 };
