@@ -121,11 +121,14 @@ void UI::SwitchTo(Menu menu) {
             [] { ShowMenu(Menu::Shop); });
         return;
     }
+    const Game* game = Game::Instance.get();
+    const bool reported = game && game->scoreReported();
+    // After the report the results are the way on: BACK from a screen over them goes there.
+    if (reported && menu == Menu::Main) menu = Menu::Game;
     for (const auto& panel : menus)
         if (panel) panel->SetActive(false);
     HideFinishPopUp();
-    const Game* game = Game::Instance.get();
-    LiftOverResults(menu != Menu::Game && game && game->scoreReported());
+    LiftOverResults(reported && menu != Menu::Game);
     if (const auto& panel = menus[static_cast<size_t>(menu)]) panel->SetActive(true);
     ClickSound();
     const auto& table = menus[static_cast<size_t>(Menu::Game)];

@@ -228,11 +228,6 @@ TEST(WindowPlay, AMatchPlayedWithTheMouseInAWindowEndsWithAReportedScore) {
     std::this_thread::sleep_for(300ms);
     for (int page = 0; page < 3; ++page) display.Click(0, -380);  // NEXT, NEXT, GOT IT: the deal
     ASSERT_TRUE(WaitForLog(log, "Local seed ", 30s)) << Read(log);
-    // A new player's first daily bonus opens over the table once the tutorial is closed.
-    ASSERT_TRUE(WaitForLog(log, "Daily bonus: a bonus is due", 30s)) << Read(log);
-    std::this_thread::sleep_for(300ms);
-    display.Click(0, -580);  // CLAIM
-    ASSERT_TRUE(WaitForLog(log, "SFX - COINS SHOWER", 30s)) << Read(log);
     std::this_thread::sleep_for(600ms);  // the deal glides into the stock
     for (float laneX : {-320.0f, 0.0f, 320.0f}) {
         display.Click(-320, -650);                   // turn the stock's top card
@@ -247,7 +242,13 @@ TEST(WindowPlay, AMatchPlayedWithTheMouseInAWindowEndsWithAReportedScore) {
     EXPECT_TRUE(WaitForLog(log, " is accepted, rank 1 of 1", 60s)) << Read(log);
     EXPECT_EQ(StoredScores(folder.path() + "/services/services.sqlite"),
               std::vector<int>{ShownReport(Read(log))});
+    // A new player's first daily bonus waits for the report: it opens over the results.
+    ASSERT_TRUE(WaitForLog(log, "Daily bonus: a bonus is due", 30s)) << Read(log);
+    std::this_thread::sleep_for(300ms);
+    display.Click(0, -580);  // CLAIM
+    EXPECT_TRUE(WaitForLog(log, "SFX - COINS SHOWER", 30s)) << Read(log);
     std::string text = Read(log);
+    EXPECT_LT(text.find("Resporting final Score - "), text.find("Daily bonus: a bonus is due"));
     EXPECT_NE(text.find("Correct Step"), std::string::npos) << "a drag placed a card";
     EXPECT_NE(text.find("Resporting final Score - "), std::string::npos);
 }
@@ -330,11 +331,6 @@ TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePil
     ASSERT_EQ(std::pair(g.width, g.height), std::pair(540, 960));
     ClickAt(display, g, 0, -250);  // PLAY
     ASSERT_TRUE(WaitForLog(log, "Local seed ", 30s)) << Read(log);
-    // The day's first bonus opens over the table: claimed, it goes.
-    ASSERT_TRUE(WaitForLog(log, "Daily bonus: a bonus is due", 30s)) << Read(log);
-    std::this_thread::sleep_for(300ms);
-    ClickAt(display, g, 0, -580);  // CLAIM
-    ASSERT_TRUE(WaitForLog(log, "SFX - COINS SHOWER", 30s)) << Read(log);
     // Waits (bounded) until the screen shows the stock's back at a point: a slow build draws
     // its first frame in a new shape a while after the turn.
     auto waitForStockAt = [&](WindowPoint p) {

@@ -75,7 +75,18 @@ struct Player {
         const bool fetched = device.FramesUntil(
             [] { return NetworkTime::DateCurrent() && DailyBonus::latestEnter != DateTime{}; },
             std::chrono::seconds(60));
-        for (int i = 0; i < 3; ++i) device.session().Frame();  // the fetch decides and opens
+        for (int i = 0; i < 3; ++i) device.session().Frame();  // the fetch decides
+        // Nothing opens over the match: the bonus waits for its report.
+        if (UI::menuCurrent != UI::Menu::Game) return false;
+        app::HeadlessSession& session = device.session();
+        session.PressNamed("EndMatch");
+        auto finishShowing = [] {
+            return UI::Instance && UI::Instance->finishPopUp &&
+                   UI::Instance->finishPopUp->activeInHierarchy();
+        };
+        for (int i = 0; i < 1200 && !finishShowing(); ++i) session.Frame();
+        session.PressNamed("Submit");
+        for (int i = 0; i < 3; ++i) session.Frame();  // the bonus opens over the results
         return fetched;
     }
     bool Stored(const std::string& latest, const std::string& series) {
