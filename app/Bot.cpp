@@ -52,7 +52,8 @@ bool FinishShowing() {
 // A screen over the table or the results (the daily bonus opens on its own): take what is
 // due, then back.
 void TakeScreen(HeadlessSession& session) {
-    if (UI::menuCurrent == UI::Menu::DailyBonus && DailyBonus::IsShouldShowBonus()) {
+    if (UI::menuCurrent == UI::Menu::DailyBonus && DailyBonus::IsShouldShowBonus() &&
+        !Game::MatchUnreported()) {
         session.PressLabelled("CLAIM");
     } else {
         session.Back();

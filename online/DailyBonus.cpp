@@ -132,10 +132,17 @@ void DailyBonus::DrawBoxes() {
                 image->sprite = coinsUnlockedSprite;
         }
     }
-    if (claimButton) claimButton->SetInteractable(due);
+    // Opened by the player during a match, the screen shows the bonus but pays it after the
+    // report: a claim goes back to the table, at a moment the services' answers decide.
+    const bool waits = Game::MatchUnreported();
+    if (claimButton) claimButton->SetInteractable(due && !waits);
     if (!statusText) return;
     if (!NetworkTime::DateCurrent()) {
         statusText->text = "Waiting for today's date from the server...";
+    } else if (due && waits) {
+        const Series next = Advanced(SeriesBeforeClaim());
+        statusText->text = "Day " + std::to_string(static_cast<int>(next) + 1) + ": " +
+                           std::to_string(rewards[next]) + " coins after this match!";
     } else if (due) {
         const Series next = Advanced(SeriesBeforeClaim());
         statusText->text = "Day " + std::to_string(static_cast<int>(next) + 1) + ": " +
@@ -150,6 +157,10 @@ void DailyBonus::DrawBoxes() {
 void DailyBonus::GetBonus() {
     if (!IsShouldShowBonus()) {
         Log::Info("Daily bonus: nothing is due");
+        return;
+    }
+    if (Game::MatchUnreported()) {
+        Log::Info("Daily bonus: it is paid once the match is reported");
         return;
     }
     entersSeries = Advanced(SeriesBeforeClaim());

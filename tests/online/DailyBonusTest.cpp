@@ -60,8 +60,9 @@ struct Player {
     Device device;
     std::string token, path;
 
-    // `latest` / `series` null: nothing stored.
-    bool ComeBack(const nlohmann::json& latest, const nlohmann::json& series) {
+    // `latest` / `series` null: nothing stored. With `report`, the player then ends the match
+    // and reports it.
+    bool ComeBack(const nlohmann::json& latest, const nlohmann::json& series, bool report = true) {
         device.Open();
         if (!device.FramesUntil([] { return GameData::playerId.has_value(); })) return false;
         token = device.Param(kTokenLine);
@@ -78,6 +79,10 @@ struct Player {
         for (int i = 0; i < 3; ++i) device.session().Frame();  // the fetch decides
         // Nothing opens over the match: the bonus waits for its report.
         if (UI::menuCurrent != UI::Menu::Game) return false;
+        if (report) Report();
+        return fetched;
+    }
+    void Report() {
         app::HeadlessSession& session = device.session();
         session.PressNamed("EndMatch");
         auto finishShowing = [] {
@@ -87,7 +92,6 @@ struct Player {
         for (int i = 0; i < 1200 && !finishShowing(); ++i) session.Frame();
         session.PressNamed("Submit");
         for (int i = 0; i < 3; ++i) session.Frame();  // the bonus opens over the results
-        return fetched;
     }
     bool Stored(const std::string& latest, const std::string& series) {
         return device.FramesUntil([&] {
@@ -152,6 +156,33 @@ TEST(DailyBonusOnline, AStoredClaimDecidesTheBoxesTheScreenAndThePay) {
         }
     }
     engine::Log::StopCapture();
+}
+
+TEST(DailyBonusOnline, OpenedByThePlayerDuringAMatchItIsShownAndPaidAfterTheReport) {
+    LiveServices services(0, "2024-03-07");
+    Player player(services);
+    ASSERT_TRUE(player.ComeBack("2024-03-06", "2", /*report=*/false));
+    app::HeadlessSession& session = player.device.session();
+    UI::ShowMenu(UI::Menu::CoinsMenu);
+    session.PressNamed("DailyBonusButton");
+    ASSERT_EQ(UI::menuCurrent, UI::Menu::DailyBonus);
+    EXPECT_TRUE(Highlighted(3));
+    EXPECT_FALSE(DailyBonus::Instance->claimButton->interactable());
+    EXPECT_EQ(DailyBonus::Instance->statusText->text, "Day 4: 200 coins after this match!");
+    const int before = GameData::Coins();
+    session.PressLabelled("CLAIM");
+    EXPECT_EQ(UI::menuCurrent, UI::Menu::DailyBonus) << "a claim would leave for the table";
+    EXPECT_EQ(GameData::Coins(), before);
+
+    session.Back();  // to the menu, then the table
+    session.Back();
+    ASSERT_EQ(UI::menuCurrent, UI::Menu::Game);
+    player.Report();
+    ASSERT_EQ(UI::menuCurrent, UI::Menu::DailyBonus) << "it opens over the results";
+    EXPECT_TRUE(DailyBonus::Instance->claimButton->interactable());
+    EXPECT_TRUE(session.PressLabelled("CLAIM"));
+    EXPECT_EQ(GameData::Coins() - before, 200);
+    EXPECT_TRUE(player.Stored("2024-03-07", "3"));
 }
 
 }  // namespace
