@@ -2,7 +2,7 @@
 # A whole match in a 1080 x 1920 window with the software renderer under Xvfb, played with
 # xdotool (turn the stock, drag the card to a lane, round the three lanes) until the finish
 # popup shows, then the score reported; the game's --frame-stats figures are printed at the end.
-# A fresh data folder is a first run (the tutorial, then the daily bonus over the table); give
+# A fresh data folder is a first run (the tutorial; the daily bonus after the report); give
 # one with --data-dir to play again as a returning player. With --landscape the window is
 # 1920 x 1080 and the cards are played with the keys (Space turns, 1-3 lay on a lane).
 #   bash bench/window-match.sh [--landscape] [--data-dir DIR] [path/to/cardivo]
@@ -60,11 +60,6 @@ if seen "Show Tutorial Screen First Time"; then
 fi
 wait_for "Local seed " 30
 sleep 0.6
-if seen "a bonus is due"; then
-    sleep 0.6
-    click 0 -580                              # CLAIM, back to the table
-    sleep 1.5
-fi
 lane=0
 while ! seen "Win Popup"; do
     if [ $landscape = 1 ]; then
@@ -79,6 +74,10 @@ done
 sleep 1
 click 0 -360                                  # REPORT SCORE
 sleep 2
+if seen "a bonus is due"; then
+    click 0 -580                              # CLAIM, over the results
+    sleep 0.5
+fi
 kill -TERM $pid 2>/dev/null || true
 wait $pid || true
 new=$(tail -n +$((lines + 1)) "$log")
