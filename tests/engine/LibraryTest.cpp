@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/media/Ffmpeg.h"
 #include "engine/sdl/SdlLibraries.h"
+#include "tests/harness/Harness.h"
 
 // Declared only to be named in a table: no library has it.
 extern "C" int cardivo_no_such_function(int);
@@ -37,16 +38,7 @@ int LinesNaming(const std::string& text, engine::LogLevel level) {
     return n;
 }
 
-struct CapturedLog {
-    CapturedLog() {
-        engine::Log::StartCapture();
-        engine::Log::ClearCaptured();
-    }
-    ~CapturedLog() {
-        engine::Log::StopCapture();
-        engine::Log::ClearCaptured();
-    }
-};
+using harness::CapturedLog;
 
 TEST(Library, ALoadedTableCallsTheLibrary) {
     std::string error;

@@ -28,6 +28,20 @@ private:
     std::string path_;
 };
 
+// The engine log captured, from empty, while this lives.
+struct CapturedLog {
+    CapturedLog() {
+        engine::Log::StartCapture();
+        engine::Log::ClearCaptured();
+    }
+    ~CapturedLog() {
+        engine::Log::StopCapture();
+        engine::Log::ClearCaptured();
+    }
+    CapturedLog(const CapturedLog&) = delete;
+    CapturedLog& operator=(const CapturedLog&) = delete;
+};
+
 struct Options {
     engine::Vector2 screen{1080, 1920};
     double frameTime = 1.0 / 64;  // exact in binary, so frame counts are exact

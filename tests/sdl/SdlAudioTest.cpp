@@ -52,16 +52,7 @@ bool LoggedStartingWith(const std::string& start) {
 
 using harness::ScopedEnv;
 
-struct CapturedLog {
-    CapturedLog() {
-        engine::Log::StartCapture();
-        engine::Log::ClearCaptured();
-    }
-    ~CapturedLog() {
-        engine::Log::StopCapture();
-        engine::Log::ClearCaptured();
-    }
-};
+using harness::CapturedLog;
 
 // The disk driver writes the real mix to a file: a played clip shows up in it, as loud as the
 // volume says, after a quiet start.
