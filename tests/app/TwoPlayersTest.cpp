@@ -13,6 +13,7 @@
 #include "services/ReplayVerifier.h"
 #include "services/Tournaments.h"
 #include "tests/harness/Harness.h"
+#include "tests/harness/Program.h"
 #include "tests/services/ServicesFixture.h"
 
 namespace {
@@ -31,13 +32,7 @@ Json GameProcess(const std::string& url, const std::string& folder,
     const std::string command = std::string(CARDIVO_BINARY) + " --headless --bot --json" +
                                 " --tournament " + tournament + " --services-url " + url +
                                 " --data-dir " + folder + " 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return Json::parse(out, nullptr, false);
+    return Json::parse(harness::CommandOutput(command), nullptr, false);
 }
 
 TEST(TwoPlayers, TwoGamesGetOneDealAndMeetOnTheBoardInScoreOrder) {

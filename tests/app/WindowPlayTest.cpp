@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "tests/harness/Harness.h"
+#include "tests/harness/Program.h"
+#include "tests/harness/XServer.h"
 
 namespace {
 
@@ -101,23 +103,6 @@ struct Display {
     }
 };
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Waits (bounded) until the game's log holds the line; the game writes it line by line.
-bool WaitForLog(const std::string& log, const std::string& line, std::chrono::seconds limit) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-        if (Read(log).find(line) != std::string::npos) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
-}
-
 // The X server's own picture of its screen, as Xvfb keeps it in a file (-fbdir): an XWD image,
 // a big-endian header then the pixels.
 struct ScreenFile {
@@ -172,16 +157,6 @@ ScreenFile ReadScreen(const std::string& folder) {
     return {data.str()};
 }
 
-std::string ReadCommand(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
 // The verified scores the services' store holds.
 std::vector<int> StoredScores(const std::string& database) {
     std::vector<int> scores;
@@ -220,34 +195,34 @@ TEST(WindowPlay, AMatchPlayedWithTheMouseInAWindowEndsWithAReportedScore) {
                      {"DISPLAY=" + display.name, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"})};
     const std::string log = folder.path() + "/cardivo.log";
     ASSERT_TRUE(display.Do("search --sync --onlyvisible --name Cardivo")) << "no window";
-    ASSERT_TRUE(WaitForLog(log, "No need to rate", 30s)) << "the menu did not start";
+    ASSERT_TRUE(harness::WaitForText(log, "No need to rate", 30s)) << "the menu did not start";
     std::this_thread::sleep_for(300ms);
 
     display.Click(0, -250);  // PLAY
-    ASSERT_TRUE(WaitForLog(log, "Show Tutorial Screen First Time", 30s)) << Read(log);
+    ASSERT_TRUE(harness::WaitForText(log, "Show Tutorial Screen First Time", 30s)) << harness::ReadText(log);
     std::this_thread::sleep_for(300ms);
     for (int page = 0; page < 3; ++page) display.Click(0, -380);  // NEXT, NEXT, GOT IT: the deal
-    ASSERT_TRUE(WaitForLog(log, "Local seed ", 30s)) << Read(log);
+    ASSERT_TRUE(harness::WaitForText(log, "Local seed ", 30s)) << harness::ReadText(log);
     std::this_thread::sleep_for(600ms);  // the deal glides into the stock
     for (float laneX : {-320.0f, 0.0f, 320.0f}) {
         display.Click(-320, -650);                   // turn the stock's top card
         display.Drag(0, -650, laneX, 560 - 725);     // lift it from the waste towards the lane
     }
     display.Click(380, 750);  // END
-    ASSERT_TRUE(WaitForLog(log, "Win Popup", 30s)) << Read(log);
+    ASSERT_TRUE(harness::WaitForText(log, "Win Popup", 30s)) << harness::ReadText(log);
     std::this_thread::sleep_for(500ms);
     display.Click(0, -360);  // REPORT SCORE
     // The match was the game's own services' tournament: they replayed its record and hold
     // the score, and the results screen has the player's rank.
-    EXPECT_TRUE(WaitForLog(log, " is accepted, rank 1 of 1", 60s)) << Read(log);
+    EXPECT_TRUE(harness::WaitForText(log, " is accepted, rank 1 of 1", 60s)) << harness::ReadText(log);
     EXPECT_EQ(StoredScores(folder.path() + "/services/services.sqlite"),
-              std::vector<int>{ShownReport(Read(log))});
+              std::vector<int>{ShownReport(harness::ReadText(log))});
     // A new player's first daily bonus waits for the report: it opens over the results.
-    ASSERT_TRUE(WaitForLog(log, "Daily bonus: a bonus is due", 30s)) << Read(log);
+    ASSERT_TRUE(harness::WaitForText(log, "Daily bonus: a bonus is due", 30s)) << harness::ReadText(log);
     std::this_thread::sleep_for(300ms);
     display.Click(0, -580);  // CLAIM
-    EXPECT_TRUE(WaitForLog(log, "SFX - COINS SHOWER", 30s)) << Read(log);
-    std::string text = Read(log);
+    EXPECT_TRUE(harness::WaitForText(log, "SFX - COINS SHOWER", 30s)) << harness::ReadText(log);
+    std::string text = harness::ReadText(log);
     EXPECT_LT(text.find("Resporting final Score - "), text.find("Daily bonus: a bonus is due"));
     EXPECT_NE(text.find("Correct Step"), std::string::npos) << "a drag placed a card";
     EXPECT_NE(text.find("Resporting final Score - "), std::string::npos);
@@ -282,7 +257,7 @@ struct Geometry {
     }
 };
 Geometry WindowGeometry(const Display& display) {
-    const std::string out = ReadCommand("DISPLAY=" + display.name +
+    const std::string out = harness::CommandOutput("DISPLAY=" + display.name +
                                         " xdotool search --name Cardivo getwindowgeometry 2>/dev/null");
     Geometry g;
     const size_t position = out.find("Position: "), size = out.find("Geometry: ");
@@ -325,12 +300,12 @@ TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePil
                      {"DISPLAY=" + display.name, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"})};
     const std::string log = folder.path() + "/cardivo.log";
     ASSERT_TRUE(display.Do("search --sync --onlyvisible --name Cardivo")) << "no window";
-    ASSERT_TRUE(WaitForLog(log, "No need to rate", 30s)) << "the menu did not start";
+    ASSERT_TRUE(harness::WaitForText(log, "No need to rate", 30s)) << "the menu did not start";
     std::this_thread::sleep_for(300ms);
     Geometry g = WindowGeometry(display);
     ASSERT_EQ(std::pair(g.width, g.height), std::pair(540, 960));
     ClickAt(display, g, 0, -250);  // PLAY
-    ASSERT_TRUE(WaitForLog(log, "Local seed ", 30s)) << Read(log);
+    ASSERT_TRUE(harness::WaitForText(log, "Local seed ", 30s)) << harness::ReadText(log);
     // Waits (bounded) until the screen shows the stock's back at a point: a slow build draws
     // its first frame in a new shape a while after the turn.
     auto waitForStockAt = [&](WindowPoint p) {
@@ -353,7 +328,7 @@ TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePil
                      " " + std::to_string(from.y + (to.y - from.y) * i / 6);
         display.Do(steps + " sleep 0.05 mouseup 1");  // onto the first lane
     }
-    ASSERT_TRUE(WaitForLog(log, "Correct Step", 10s)) << Read(log);
+    ASSERT_TRUE(harness::WaitForText(log, "Correct Step", 10s)) << harness::ReadText(log);
     std::this_thread::sleep_for(800ms);
 
     // Portrait: the card on lane 1 (its middle 168 under the lane's top), the stock's back
@@ -365,7 +340,7 @@ TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePil
 
     // Settings from the in-game menu, then the orientation switch (the panel closes itself).
     auto count = [&](const std::string& line) {
-        const std::string text = Read(log);
+        const std::string text = harness::ReadText(log);
         size_t n = 0;
         for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
         return n;
@@ -411,7 +386,7 @@ TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePil
     EXPECT_TRUE(LooksAt(screen, g.Of(-515, 170)).felt)
         << "nothing left behind" << LooksAt(screen, g.Of(-515, 170));
     // The reference turns with the window, so a unit keeps its size on the screen.
-    EXPECT_NE(Read(log).find("Screen scale factor 0.500000"), std::string::npos) << "the canvas";
+    EXPECT_NE(harness::ReadText(log).find("Screen scale factor 0.500000"), std::string::npos) << "the canvas";
 
     pressSwitch(false);  // to autorotation: on a desktop only the label changes
     EXPECT_EQ(std::pair(g.width, g.height), std::pair(960, 540));
@@ -421,5 +396,5 @@ TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePil
     screen = ReadScreen(screenFolder.path());
     EXPECT_TRUE(LooksAt(screen, g.Of(-320, cardMiddle)).white) << "the card back on its lane" << LooksAt(screen, g.Of(-320, cardMiddle));
     EXPECT_TRUE(LooksAt(screen, g.Of(-320, -650 + 110)).blue) << "the stock back in its place" << LooksAt(screen, g.Of(-320, -650 + 110));
-    EXPECT_NE(Read(log).find("Screen scale factor 0.500000"), std::string::npos);
+    EXPECT_NE(harness::ReadText(log).find("Screen scale factor 0.500000"), std::string::npos);
 }

@@ -23,4 +23,15 @@ inline ProgramResult RunProgram(const std::string& program, const std::string& a
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+// What the shell command prints on standard output (empty when it cannot run).
+inline std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
 }  // namespace harness

@@ -9,6 +9,7 @@
 
 #include "engine/Base64.h"
 #include "services/Tournaments.h"
+#include "tests/harness/Program.h"
 #include "tests/services/ServicesFixture.h"
 
 namespace servicestest {
@@ -25,13 +26,7 @@ std::string Chromium(const std::string& arguments) {
     // Root (CI) has no sandbox to give it; the page is our own.
     const std::string command = "timeout 90 chromium --headless --no-sandbox --disable-gpu "
                                 "--hide-scrollbars " + arguments + " 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
+    return harness::CommandOutput(command);
 }
 
 struct Row {
