@@ -187,9 +187,10 @@ TEST(WindowPlay, AMatchPlayedWithTheMouseInAWindowEndsWithAReportedScore) {
     display.name = ":" + std::to_string(70 + getpid() % 200);
     display.server.pid =
         Spawn({"Xvfb", display.name, "-screen", "0", "540x960x24", "-nolisten", "tcp"});
-    std::string socket = "/tmp/.X11-unix/X" + display.name.substr(1);
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
+    // Until the server answers: a socket left by an earlier server of that number is there
+    // before this one listens.
+    for (int i = 0; i < 100 && !display.Do("getmouselocation"); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(display.Do("getmouselocation")) << "Xvfb did not start";
 
     Child game{Spawn({CARDIVO_BINARY, "--data-dir", folder.path()},
                      {"DISPLAY=" + display.name, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"})};
@@ -285,9 +286,10 @@ TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePil
     // Square, so that the window fits in either shape.
     display.server.pid = Spawn({"Xvfb", display.name, "-screen", "0", "960x960x24", "-fbdir",
                                 screenFolder.path(), "-nolisten", "tcp"});
-    std::string socket = "/tmp/.X11-unix/X" + display.name.substr(1);
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
+    // Until the server answers: a socket left by an earlier server of that number is there
+    // before this one listens.
+    for (int i = 0; i < 100 && !display.Do("getmouselocation"); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(display.Do("getmouselocation")) << "Xvfb did not start";
     {
         // A returning player: PLAY deals at once, with no tutorial over the table.
         std::ofstream prefs(folder.path() + "/preferences.txt");
