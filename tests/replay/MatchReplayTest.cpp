@@ -11,6 +11,7 @@
 #include "app/HeadlessSession.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "tests/harness/BotOptions.h"
 #include "tests/harness/FrameTimes.h"
 #include "tests/harness/Harness.h"
 #include "match/Game.h"
@@ -55,11 +56,7 @@ struct Played {
 };
 
 app::Options BotOptions(uint64_t seed) {
-    app::Options o;
-    o.headless = o.bot = true;
-    o.platformSeed = seed;
-    o.engineSeed = seed * 7919 + 3;
-    return o;
+    return harness::BotOptions(seed, [](uint64_t s) -> uint64_t { return s * 7919 + 3; });
 }
 
 Played PlayBot(uint64_t seed, std::function<float()> frameTimes, double frameTime = 1.0 / 60) {

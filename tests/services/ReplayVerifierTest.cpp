@@ -12,6 +12,7 @@
 #include "replay/MatchRecord.h"
 #include "replay/Recorder.h"
 #include "services/ReplayVerifier.h"
+#include "tests/harness/BotOptions.h"
 #include "tests/harness/Harness.h"
 
 namespace {
@@ -20,11 +21,7 @@ using services::ReportToVerify;
 using Kind = services::VerifyResult::Kind;
 
 app::Options BotOptions(uint64_t seed) {
-    app::Options o;
-    o.headless = o.bot = true;
-    o.platformSeed = seed;
-    o.engineSeed = seed * 31 + 7;
-    return o;
+    return harness::BotOptions(seed, [](uint64_t s) -> uint64_t { return s * 31 + 7; });
 }
 
 // A whole bot match and its record, played and gone before the checks.
