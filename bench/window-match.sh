@@ -32,11 +32,10 @@ wait_for() {  # a line in the game's log, within $2 seconds
     for _ in $(seq $(( $2 * 10 ))); do seen "$1" && return 0; sleep 0.1; done
     echo "not seen: $1"; return 1
 }
-# Canvas units from the centre, y up: window pixels in portrait, 9/16 of one in landscape.
-at() {
-    if [ $landscape = 1 ]; then echo "$((960 + $1 * 9 / 16)) $((540 - $2 * 9 / 16))"
-    else echo "$((540 + $1)) $((960 - $2))"; fi
-}
+# Canvas units from the centre, y up. The canvas turns with the window, so at these sizes a
+# unit is a window pixel either way; only the centre moves.
+width=${size%x*} height=${size#*x}
+at() { echo "$((width / 2 + $1)) $((height / 2 - $2))"; }
 click() { xdotool mousemove $(at "$1" "$2") sleep 0.05 click 1; sleep 0.25; }
 drag() {
     local steps="mousemove $(at "$1" "$2") sleep 0.05 mousedown 1" i
@@ -48,15 +47,15 @@ drag() {
 }
 wait_for "No need to rate" 30
 sleep 0.3
-if [ $landscape = 1 ]; then               # PLAY, beside the title in landscape
-    xdotool mousemove 1400 328 sleep 0.05 click 1; sleep 0.25
-else
-    click 0 -250
-fi
+if [ $landscape = 1 ]; then click 440 212; else click 0 -250; fi   # PLAY (beside the title)
 wait_for "LoadGameData End" 30
-sleep 0.6
+wait_for "Load End" 10                        # the start-up cover has gone: the table shows
+sleep 0.3
 if seen "Show Tutorial Screen First Time"; then
-    for _ in 1 2 3; do click 0 -380; done     # NEXT, NEXT, GOT IT: the deal
+    # NEXT, NEXT, GOT IT: the deal. In landscape the button stands right of the pages.
+    for _ in 1 2 3; do
+        if [ $landscape = 1 ]; then click 480 0; else click 0 -380; fi
+    done
 fi
 wait_for "Local seed " 30
 sleep 0.6
@@ -74,12 +73,13 @@ done
 sleep 1
 click 0 -360                                  # REPORT SCORE
 sleep 2
-if seen "a bonus is due"; then
-    click 0 -580                              # CLAIM, over the results
+if seen "a bonus is due"; then               # CLAIM, over the results
+    if [ $landscape = 1 ]; then click 0 -390; else click 0 -580; fi
     sleep 0.5
 fi
 kill -TERM $pid 2>/dev/null || true
 wait $pid || true
 new=$(tail -n +$((lines + 1)) "$log")
+# Counted from the drops' log lines: a card laid with a key logs none, so landscape reads 0.
 echo "placed $(grep -c "Correct Step" <<<"$new") cards; $(grep -m1 -o "Resporting final Score - .*" <<<"$new" || echo "no score reported")"
 grep -A4 "frame stats" "$folder/stderr"
