@@ -209,6 +209,9 @@ int RunIdle(const Options& options) {
 
 int RunWindow(const Options& options) {
     RunFolder folder(options, false);
+    // Saves go to disk beside the frames, not in them; what is still to write is written at
+    // the end.
+    engine::fileio::BackgroundWriter writer;
     engine::sdl::SdlBackendOptions backendOptions;
     backendOptions.landscape = options.landscape;
     backendOptions.renderer = options.renderer;

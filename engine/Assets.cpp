@@ -81,6 +81,7 @@ namespace {
 struct PainterState {
     std::mutex mutex;
     std::condition_variable work;
+    std::deque<std::function<void()>> jobs;  // before the textures
     std::deque<std::weak_ptr<const Texture>> queue;
     bool running = false;
     bool busy = false;
@@ -96,8 +97,19 @@ void PaintQueued() {
     PainterState& s = ThePainter();
     std::unique_lock<std::mutex> lock(s.mutex);
     for (;;) {
-        s.work.wait(lock, [&] { return !s.running || !s.queue.empty(); });
+        s.work.wait(lock, [&] { return !s.running || !s.jobs.empty() || !s.queue.empty(); });
         if (!s.running) return;
+        if (!s.jobs.empty()) {
+            std::function<void()> job = std::move(s.jobs.front());
+            s.jobs.pop_front();
+            s.busy = true;
+            lock.unlock();
+            job();
+            job = nullptr;  // what it holds goes outside the queue's lock
+            lock.lock();
+            s.busy = false;
+            continue;
+        }
         std::shared_ptr<const Texture> next = s.queue.front().lock();
         s.queue.pop_front();
         if (!next || next->made()) continue;
@@ -146,16 +158,32 @@ Painter::~Painter() {
         for (const auto& queued : s.queue)
             if (auto t = queued.lock()) t->painting->queued = false;
         s.queue.clear();
+        s.jobs.clear();
         thread = std::move(s.thread);
         s.work.notify_all();
     }
     thread.join();
 }
 
+bool Painter::Running() {
+    PainterState& s = ThePainter();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.running;
+}
+
 bool Painter::Idle() {
     PainterState& s = ThePainter();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return !s.busy && s.queue.empty();
+    return !s.busy && s.queue.empty() && s.jobs.empty();
+}
+
+bool Painter::Post(std::function<void()> job) {
+    PainterState& s = ThePainter();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.running) return false;
+    s.jobs.push_back(std::move(job));
+    s.work.notify_one();
+    return true;
 }
 
 struct AudioClip::Ahead {

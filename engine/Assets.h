@@ -57,6 +57,12 @@ public:
     Painter& operator=(const Painter&) = delete;
     // Whether the painter has nothing queued or under way (tests, benchmarks).
     static bool Idle();
+    // Whether a painter takes work now.
+    static bool Running();
+    // Runs `job` on the painter thread before anything queued; false (and nothing run) when no
+    // painter is running. A job still queued when the painter stops is dropped, so it must own
+    // or share what it uses.
+    static bool Post(std::function<void()> job);
 
 private:
     bool owns_ = false;

@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Log.h"
@@ -178,11 +182,25 @@ bool WriteNow(const std::string& path, const std::string& content, std::string* 
     return true;
 }
 
+// Held while a file is written or removed: the background writer must not put back an older
+// content over a file written or removed meanwhile by another thread. One per file, so that a
+// file written now does not wait for another one's sync.
+std::mutex& FileLock(const std::string& path) {
+    static std::mutex mapLock;
+    static std::unordered_map<std::string, std::unique_ptr<std::mutex>> locks;
+    std::lock_guard<std::mutex> lock(mapLock);
+    std::unique_ptr<std::mutex>& m = locks[path];
+    if (!m) m = std::make_unique<std::mutex>();
+    return *m;
+}
+
 // Writes what is kept (a retry waits out its pause unless `now`); the folders of the files that
 // went through are synced once each. False when something is still kept.
 bool WriteKept(bool now) {
+    static std::mutex passes;  // one pass at a time
+    std::lock_guard<std::mutex> pass(passes);
     Kept& k = kept();
-    std::vector<KeptWrite> due;
+    std::vector<std::string> due;
     {
         std::lock_guard<std::mutex> lock(k.mutex);
         for (KeptWrite& w : k.writes) {
@@ -190,32 +208,42 @@ bool WriteKept(bool now) {
                 --w.skip;
                 continue;
             }
-            due.push_back(w);
+            due.push_back(w.path);
         }
     }
     std::vector<std::string> folders;
-    for (const KeptWrite& w : due) {
+    for (const std::string& path : due) {
+        std::lock_guard<std::mutex> file(FileLock(path));
+        std::string content;
+        {
+            // Written or removed meanwhile by another thread: nothing of it is left to write;
+            // kept anew: the newest content goes.
+            std::lock_guard<std::mutex> lock(k.mutex);
+            const KeptWrite* latest = FindKept(k.writes, path);
+            if (!latest) continue;
+            content = latest->content;
+        }
         std::string error;
         bool written = false;
         try {
-            written = WriteNow(w.path, w.content, &error, false);
+            written = WriteNow(path, content, &error, false);
         } catch (const std::exception& e) {
             error = e.what();
         }
-        const std::string folder = FolderOf(w.path);
-        if (written && !InScratchFolder(w.path) &&
+        const std::string folder = FolderOf(path);
+        if (written && !InScratchFolder(path) &&
             std::find(folders.begin(), folders.end(), folder) == folders.end())
             folders.push_back(folder);
         std::lock_guard<std::mutex> lock(k.mutex);
-        KeptWrite* still = FindKept(k.writes, w.path);
+        KeptWrite* still = FindKept(k.writes, path);
         if (!still) continue;  // removed meanwhile
         if (written) {
             if (still->failures > 0)
-                Log::Info("Saved " + w.path + " after " + std::to_string(still->failures) +
+                Log::Info("Saved " + path + " after " + std::to_string(still->failures) +
                           " failed attempt(s)");
             // Kept anew meanwhile (by another thread's batch): that content is still to write.
-            if (still->content == w.content)
-                std::erase_if(k.writes, [&](const KeptWrite& x) { return x.path == w.path; });
+            if (still->content == content)
+                std::erase_if(k.writes, [&](const KeptWrite& x) { return x.path == path; });
         } else {
             if (still->failures++ == 0) Log::Error("Not saved, will try again: " + error);
             still->skip = WriteBatch::kRetryInterval;
@@ -291,10 +319,71 @@ std::optional<std::string> ReadAll(const std::string& path, std::string* error, 
     }
 }
 
+namespace {
+
+struct WriterState {
+    std::mutex mutex;
+    std::condition_variable work;
+    bool running = false;
+    bool due = false;
+    std::thread thread;
+};
+
+WriterState& TheWriter() {
+    static WriterState state;
+    return state;
+}
+
+// Hands the kept writes to the background writer; false when none runs.
+bool WriteInBackground() {
+    WriterState& s = TheWriter();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.running) return false;
+    s.due = true;
+    s.work.notify_one();
+    return true;
+}
+
+void WriteWhenDue() {
+    WriterState& s = TheWriter();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    for (;;) {
+        s.work.wait(lock, [&] { return s.due || !s.running; });
+        if (!s.running) return;
+        s.due = false;
+        lock.unlock();
+        WriteKept(false);
+        lock.lock();
+    }
+}
+
+}  // namespace
+
+BackgroundWriter::BackgroundWriter() {
+    WriterState& s = TheWriter();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.running) return;  // one at a time; a second one adds nothing
+    owns_ = true;
+    s.running = true;
+    s.thread = std::thread(WriteWhenDue);
+}
+
+BackgroundWriter::~BackgroundWriter() {
+    if (!owns_) return;
+    WriterState& s = TheWriter();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.running = false;
+        s.work.notify_all();
+    }
+    s.thread.join();
+    WriteKept(true);
+}
+
 WriteBatch::WriteBatch() { ++batchDepth; }
 
 WriteBatch::~WriteBatch() {
-    if (--batchDepth == 0) WriteKept(false);
+    if (--batchDepth == 0 && !WriteInBackground()) WriteKept(false);
 }
 
 bool RetryKeptWrites() { return WriteKept(true); }
@@ -312,6 +401,7 @@ bool WriteAtomically(const std::string& path, const std::string& content, std::s
         }
         return true;
     }
+    std::lock_guard<std::mutex> file(FileLock(path));
     if (!WriteNow(path, content, error, true)) return false;
     // What a failed batch kept for this file is older than what is there now.
     Kept& k = kept();
@@ -351,6 +441,7 @@ bool CreateDirectories(const std::string& path, std::string* error) {
 }
 
 bool Remove(const std::string& path) {
+    std::lock_guard<std::mutex> file(FileLock(path));
     bool wasKept = false;
     {
         Kept& k = kept();

@@ -54,6 +54,19 @@ public:
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;
 };
+// While one exists, what a batch kept is written on a thread of its own when the batch closes,
+// so that a frame never waits for the disk; reads see it kept until it is there. Its end
+// writes what is still kept. Without one, a batch's close writes it on the closing thread.
+class BackgroundWriter {
+public:
+    BackgroundWriter();
+    ~BackgroundWriter();
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+private:
+    bool owns_ = false;
+};
 // Writes what failed writes left kept, at once; false when something is still kept.
 bool RetryKeptWrites();
 // Whether a write to `path` waits in memory (kept by a batch, or failed and kept).

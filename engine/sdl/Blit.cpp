@@ -197,13 +197,15 @@ void Fill(SDL_Surface* target, const SDL_Rect& rect, const SDL_Rect& clip, Tint 
     if (!Within(target, rect, clip, area)) return;
     const uint32_t pixel = uint32_t{colour.a} << 24 | uint32_t{colour.r} << 16 |
                            uint32_t{colour.g} << 8 | colour.b;
+    // A blended fill is a blend of a row of its colour: a dimmed screen is a full-screen one.
+    thread_local std::vector<uint32_t> colourRow;
+    if (blend) colourRow.assign(static_cast<size_t>(area.w), pixel);
     for (int y = area.y; y < area.y + area.h; ++y) {
         uint32_t* out = Row(target, y) + area.x;
-        if (!blend) {
+        if (!blend)
             std::fill(out, out + area.w, pixel);
-        } else {
-            for (int x = 0; x < area.w; ++x) out[x] = Over(pixel, out[x]);
-        }
+        else
+            BlendRow<false>(out, colourRow.data(), area.w, {});
     }
 }
 

@@ -91,6 +91,8 @@ constexpr long kRecomposeShare = 4;  // a quarter
 // Big stretched pictures kept scaled: the felt, the shade over it, and one more for a change
 // of background.
 constexpr size_t kMaxScaled = 3;
+// Pictures up to this many pixels are copied for the painter to scale.
+constexpr long kScaledOnPainter = 1 << 18;
 
 bool RenderTargetsSupported(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
@@ -113,6 +115,8 @@ uint32_t Argb(Color c) {
 
 // How often the scene is looked through for pictures to paint ahead (objects made meanwhile).
 constexpr int kFramesBetweenAhead = 30;
+// A quarter of a second at 60 Hz: past it, a frame paints what it lacks itself.
+constexpr int kMaxFramesWaited = 15;
 
 // Past this many changed areas a window presents their bounding box: each area is a request.
 constexpr size_t kMaxChangedAreas = 24;
@@ -128,8 +132,8 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::vector<std::stri
       text_(renderer, fontFolders),
       dot_(MakeSoftDot(renderer)) {}
 
-void SceneRenderer::Draw(const Engine& engine, Color background, SDL_Surface* target) {
-    if (!renderer_ && !target) return;
+bool SceneRenderer::Draw(const Engine& engine, Color background, SDL_Surface* target) {
+    if (!renderer_ && !target) return false;
     target_ = drawingOn_ = target;
     const Canvas& canvas = engine.canvas();
     frame_.scale = canvas.scaleFactor();
@@ -139,6 +143,17 @@ void SceneRenderer::Draw(const Engine& engine, Color background, SDL_Surface* ta
     list_.Clear(frame_.screen);
     for (const auto& root : engine.activeScene().roots()) Record(*root, std::nullopt);
     list_.CullHidden(options_.cullHidden);
+    const bool newScreen = &engine.activeScene() != drawnScene_ ||
+                           shownOn_.width != frame_.screen.w || shownOn_.height != frame_.screen.h;
+    PrepareStretches(newScreen);
+    if (waiting_) {
+        waiting_ = false;
+        ++framesWaited_;
+        changed_.clear();
+        return false;
+    }
+    framesWaited_ = 0;
+    drawnScene_ = &engine.activeScene();
 
     const std::vector<DrawCommand>& commands = list_.commands();
     const std::vector<bool>& hidden = list_.hidden();
@@ -146,7 +161,8 @@ void SceneRenderer::Draw(const Engine& engine, Color background, SDL_Surface* ta
     bool layered = false;
     stats_.composed = false;
     if (options_.staticLayer && targetsSupported_) {
-        const bool sameScreen = (layer_.texture || layer_.surface) &&
+        // An empty layer serves nothing: copying it would only be drawn over.
+        const bool sameScreen = (layer_.texture || layer_.surface) && !layer_.commands.empty() &&
                                 layer_.width == frame_.screen.w &&
                                 layer_.height == frame_.screen.h &&
                                 layer_.background == background;
@@ -186,6 +202,7 @@ void SceneRenderer::Draw(const Engine& engine, Color background, SDL_Surface* ta
     FindChanges(hashes, background);
     textures_.PurgeExpired();
     PaintAhead(engine);
+    return true;
 }
 
 void SceneRenderer::PaintAhead(const Engine& engine) {
@@ -327,15 +344,73 @@ long SceneRenderer::LayerGain(const std::vector<bool>& chosen,
     return gain;
 }
 
+SurfacePtr SceneRenderer::NewLayerSurface() {
+    const int w = frame_.screen.w, h = frame_.screen.h;
+    auto make = [w, h] {
+        SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kRenderPixelFormat));
+        if (s) SDL_FillRect(s.get(), nullptr, 0);
+        return s;
+    };
+    if (!options_.waitForPainter) return make();
+    if (!layerAhead_ || layerAheadWidth_ != w || layerAheadHeight_ != h) {
+        layerAhead_ = std::make_shared<SurfaceAhead>();
+        layerAheadWidth_ = w;
+        layerAheadHeight_ = h;
+        auto job = [made = layerAhead_, make] {
+            made->surface = make();
+            made->done.store(true, std::memory_order_release);
+        };
+        if (!Painter::Post(job)) job();
+    }
+    if (!layerAhead_->done.load(std::memory_order_acquire)) return nullptr;
+    SurfacePtr made = std::move(layerAhead_->surface);
+    layerAhead_.reset();
+    layerAheadWidth_ = layerAheadHeight_ = 0;
+    return made;
+}
+
+bool SceneRenderer::ChangedAreas(const std::vector<bool>& chosen,
+                                 std::vector<SDL_Rect>& areas) const {
+    // The drawings both layers have, in the same order, give the same pixels wherever nothing
+    // came or went: only where a drawing came or went is the layer composed again.
+    const std::vector<DrawCommand>& commands = list_.commands();
+    const std::vector<DrawCommand>& before = layer_.commands;
+    size_t k = 0;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (!chosen[i]) continue;
+        size_t j = k;
+        while (j < before.size() && !commands[i].SameDrawing(before[j])) ++j;
+        if (j == before.size()) {
+            areas.push_back(commands[i].bounds);  // came
+            continue;
+        }
+        for (; k < j; ++k) areas.push_back(before[k].bounds);  // went
+        k = j + 1;
+    }
+    for (; k < before.size(); ++k) areas.push_back(before[k].bounds);
+    long area = 0;
+    for (const SDL_Rect& r : areas) area += Area(r);
+    if (areas.size() > kMaxChangedAreas) {
+        SDL_Rect all = areas.front();
+        for (const SDL_Rect& r : areas) SDL_UnionRect(&all, &r, &all);
+        areas.assign(1, all);
+        area = Area(all);
+    }
+    // Past half the screen, composing it all is as quick.
+    return area * 2 <= Area(frame_.screen);
+}
+
 bool SceneRenderer::Compose(const std::vector<bool>& chosen, Color background) {
+    bool fresh = false;  // a new surface or texture: nothing of the old layer is in it
     if (!renderer_) {
         if (!layer_.surface || layer_.width != frame_.screen.w ||
             layer_.height != frame_.screen.h) {
-            layer_.surface.reset(SDL_CreateRGBSurfaceWithFormat(
-                0, frame_.screen.w, frame_.screen.h, 32, kRenderPixelFormat));
+            fresh = true;
+            SurfacePtr made = NewLayerSurface();
+            if (!made) return false;  // drawn by hand until it is there
+            layer_.surface = std::move(made);
             layer_.width = frame_.screen.w;
             layer_.height = frame_.screen.h;
-            if (!layer_.surface) return false;
         }
         drawingOn_ = layer_.surface.get();
     } else if (!layer_.texture || layer_.width != frame_.screen.w ||
@@ -355,15 +430,31 @@ bool SceneRenderer::Compose(const std::vector<bool>& chosen, Color background) {
         layer_.texture.reset();
         return false;
     }
-    ClearTo(background);
+    std::vector<SDL_Rect> areas;
+    const bool inPart = !renderer_ && !fresh && layer_.background == background &&
+                        !layer_.commands.empty() && ChangedAreas(chosen, areas);
+    const std::vector<DrawCommand>& commands = list_.commands();
+    if (inPart) {
+        for (const SDL_Rect& area : areas) {
+            SDL_FillRect(drawingOn_, &area,
+                         SDL_MapRGBA(drawingOn_->format, Channel(background.r),
+                                     Channel(background.g), Channel(background.b),
+                                     Channel(background.a)));
+            area_ = area;
+            for (size_t i = 0; i < commands.size(); ++i)
+                if (chosen[i] && SDL_HasIntersection(&commands[i].bounds, &area))
+                    Execute(commands[i]);
+        }
+        area_.reset();
+    } else {
+        ClearTo(background);
+        for (size_t i = 0; i < commands.size(); ++i)
+            if (chosen[i]) Execute(commands[i]);
+    }
     layer_.background = background;
     layer_.commands.clear();
-    const std::vector<DrawCommand>& commands = list_.commands();
-    for (size_t i = 0; i < commands.size(); ++i) {
-        if (!chosen[i]) continue;
-        Execute(commands[i]);
-        layer_.commands.push_back(commands[i]);
-    }
+    for (size_t i = 0; i < commands.size(); ++i)
+        if (chosen[i]) layer_.commands.push_back(commands[i]);
     drawingOn_ = target_;
     if (renderer_) {
         SDL_RenderSetClipRect(renderer_, nullptr);
@@ -378,7 +469,8 @@ void SceneRenderer::ExecuteOnSurface(const DrawCommand& c) {
     // Targets truncated to whole pixels, as SDL's software renderer does.
     const SDL_Rect at{static_cast<int>(c.target.x), static_cast<int>(c.target.y),
                       static_cast<int>(c.target.w), static_cast<int>(c.target.h)};
-    const SDL_Rect& clip = c.clipped ? c.clip : frame_.screen;
+    SDL_Rect clip = c.clipped ? c.clip : frame_.screen;
+    if (area_ && !SDL_IntersectRect(&clip, &*area_, &clip)) return;
     const blit::Tint tint{c.r, c.g, c.b, c.a};
     const bool blend = c.blend != SDL_BLENDMODE_NONE;
     if (c.kind == DrawCommand::Kind::Fill) {
@@ -426,35 +518,84 @@ void SceneRenderer::Execute(const DrawCommand& c) {
     }
 }
 
-SDL_Surface* SceneRenderer::Prescaled(const DrawCommand& c) {
-    if (!options_.prescale || renderer_ || !c.surface || c.flip != SDL_FLIP_NONE || !c.hasSource)
-        return nullptr;
+std::optional<SceneRenderer::Stretch> SceneRenderer::StretchOf(const DrawCommand& c) const {
+    if (!options_.prescale || renderer_ || c.kind != DrawCommand::Kind::Copy || !c.surface ||
+        c.flip != SDL_FLIP_NONE || !c.hasSource)
+        return std::nullopt;
     // The blitter filters the same way wherever the target sits as long as nothing of it is
     // cut off, and tints and blends what it sampled: a copy of the stretch gives the same.
     const SDL_Rect at{static_cast<int>(c.target.x), static_cast<int>(c.target.y),
                       static_cast<int>(c.target.w), static_cast<int>(c.target.h)};
-    if (at.w == c.source.w && at.h == c.source.h) return nullptr;  // not stretched
-    if (Area(at) * 4 < Area(frame_.screen)) return nullptr;       // not worth the memory
+    if (at.w == c.source.w && at.h == c.source.h) return std::nullopt;  // not stretched
+    if (Area(at) * 4 < Area(frame_.screen)) return std::nullopt;       // not worth the memory
     const SDL_Rect& area = c.clipped ? c.clip : frame_.screen;
     SDL_Rect inside{};
     if (!SDL_IntersectRect(&at, &area, &inside) || !SDL_RectEquals(&inside, &at) ||
         !SDL_IntersectRect(&at, &frame_.screen, &inside) || !SDL_RectEquals(&inside, &at))
-        return nullptr;
-    auto same = [&](const Scaled& s) {
-        return s.textureId == c.textureId && SDL_RectEquals(&s.source, &c.source) &&
-               s.width == at.w && s.height == at.h;
-    };
-    auto it = std::find_if(scaled_.begin(), scaled_.end(), same);
-    if (it != scaled_.end()) {
-        std::rotate(scaled_.begin(), it, it + 1);
-        return scaled_.front().surface.get();
+        return std::nullopt;
+    return Stretch{c.textureId, c.source, at.w, at.h};
+}
+
+SceneRenderer::Scaled* SceneRenderer::FindScaled(const Stretch& stretch) {
+    auto it = std::find_if(scaled_.begin(), scaled_.end(),
+                           [&](const Scaled& s) { return s.stretch == stretch; });
+    if (it == scaled_.end()) return nullptr;
+    std::rotate(scaled_.begin(), it, it + 1);
+    return &scaled_.front();
+}
+
+void SceneRenderer::PrepareStretches(bool newScreen) {
+    // A stretch is kept scaled once it shows in two frames running (or on a new screen's
+    // first frame): one whose size changes every frame, a growing glow say, is drawn as it
+    // comes rather than scaled for nothing, pushing the felt out.
+    std::vector<Stretch> now;
+    const std::vector<DrawCommand>& commands = list_.commands();
+    const std::vector<bool>& hidden = list_.hidden();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (hidden[i]) continue;
+        const std::optional<Stretch> stretch = StretchOf(commands[i]);
+        if (!stretch) continue;
+        now.push_back(*stretch);
+        Scaled* scaled = FindScaled(*stretch);
+        const bool steady =
+            std::find(stretched_.begin(), stretched_.end(), *stretch) != stretched_.end();
+        if (!scaled && (steady || newScreen)) scaled = StartScaling(commands[i], *stretch);
+        // A new screen's first frame waits for its backgrounds; later ones draw the stretch
+        // by hand until it is scaled.
+        if (scaled && !scaled->made->done.load(std::memory_order_acquire) && newScreen &&
+            framesWaited_ < kMaxFramesWaited)
+            waiting_ = true;
     }
-    Scaled made{c.textureId, c.source, at.w, at.h,
-                SurfacePtr(blit::Stretched(c.surface, c.source, at.w, at.h))};
-    if (!made.surface) return nullptr;
-    scaled_.insert(scaled_.begin(), std::move(made));
+    stretched_ = std::move(now);
+}
+
+SceneRenderer::Scaled* SceneRenderer::StartScaling(const DrawCommand& c, const Stretch& stretch) {
+    auto made = std::make_shared<SurfaceAhead>();
+    const SDL_Surface* source = c.surface;
+    SurfacePtr copy;
+    if (options_.waitForPainter && Painter::Running() &&
+        long(source->w) * source->h <= kScaledOnPainter)
+        copy.reset(SDL_DuplicateSurface(const_cast<SDL_Surface*>(source)));
+    auto scale = [made, stretch](const SDL_Surface* from) {
+        made->surface.reset(blit::Stretched(from, stretch.source, stretch.width, stretch.height));
+        made->done.store(true, std::memory_order_release);
+    };
+    // The painter scales a copy of the picture, which the frame may let go of meanwhile.
+    if (!copy || !Painter::Post([scale, from = std::shared_ptr<SDL_Surface>(std::move(copy))] {
+            scale(from.get());
+        }))
+        scale(source);
+    scaled_.insert(scaled_.begin(), Scaled{stretch, std::move(made)});
     if (scaled_.size() > kMaxScaled) scaled_.pop_back();
-    return scaled_.front().surface.get();
+    return &scaled_.front();
+}
+
+SDL_Surface* SceneRenderer::Prescaled(const DrawCommand& c) {
+    const std::optional<Stretch> stretch = StretchOf(c);
+    if (!stretch) return nullptr;
+    const Scaled* scaled = FindScaled(*stretch);
+    if (!scaled || !scaled->made->done.load(std::memory_order_acquire)) return nullptr;
+    return scaled->made->surface.get();
 }
 
 void SceneRenderer::Record(const GameObject& object, const std::optional<SDL_Rect>& clip) {
@@ -488,6 +629,7 @@ void SceneRenderer::RecordImage(const Image& image, const std::optional<SDL_Rect
     const UploadedTexture* texture = nullptr;
     SDL_Rect source{};
     if (image.sprite && image.sprite->texture) {
+        if (LeftForPainter(image.sprite->texture)) return;
         texture = textures_.Get(image.sprite->texture);
         std::optional<SDL_Rect> part = SpriteSource(*image.sprite);
         if (!texture || !part) return;  // a broken picture draws nothing rather than a block
@@ -539,6 +681,7 @@ void SceneRenderer::RecordText(const Text& text, const std::optional<SDL_Rect>& 
         key.letters = Argb({color.r, color.g, color.b, 1});
         key.rim = Argb(Tinted(text.outline, text.tint));
     }
+    if (Waits([&] { return text_.Ready(key); })) return;
     TextBlock block = text_.Get(key);
     if (!block.texture && !block.surface) return;
     // Rendered at the unscaled size; the object's scale stretches it like any picture.
@@ -566,6 +709,7 @@ void SceneRenderer::RecordParticles(const ParticleSystem& system,
     const UploadedTexture* texture = &dot_;
     std::optional<SDL_Rect> source;
     if (system.sprite && system.sprite->texture) {
+        if (LeftForPainter(system.sprite->texture)) return;
         texture = textures_.Get(system.sprite->texture);
         source = SpriteSource(*system.sprite);
         if (!texture || !source) return;
@@ -605,6 +749,16 @@ void SceneRenderer::RecordCopy(const TextureRef& texture, const SDL_Rect* source
     c.clipped = clip.has_value();
     if (clip) c.clip = *clip;
     list_.Add(c);
+}
+
+bool SceneRenderer::LeftForPainter(const std::shared_ptr<const Texture>& texture) {
+    return Waits([&] { return textures_.Ready(texture); });
+}
+
+bool SceneRenderer::Waits(const std::function<bool()>& ready) {
+    if (!options_.waitForPainter || framesWaited_ >= kMaxFramesWaited || ready()) return false;
+    waiting_ = true;
+    return true;
 }
 
 SDL_FRect SceneRenderer::ToScreen(const Rect& world) const {

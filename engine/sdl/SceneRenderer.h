@@ -16,6 +16,10 @@
 // need present only those.
 #include <SDL.h>
 
+#include <atomic>
+#include <memory>
+
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -41,6 +45,10 @@ struct SceneRendererOptions {
     bool cullHidden = true;   // leave out what a later drawing hides
     bool staticLayer = true;  // compose what did not change into one layer
     bool prescale = true;     // keep large stretched opaque pictures scaled (surfaces only)
+    // A window's frame that would show pictures not painted yet hands them to the painter
+    // thread and keeps the last frame on screen, a few frames at most, rather than stopping to
+    // paint them: a screen or popup then appears once its art is ready.
+    bool waitForPainter = false;
 };
 
 class SceneRenderer {
@@ -51,8 +59,9 @@ public:
                   SceneRendererOptions options = {});
 
     // Clears the target to `background` and draws the scene at the canvas's screen size; into
-    // `target` (32-bit, ARGB or XRGB) when there is no renderer.
-    void Draw(const Engine& engine, Color background, SDL_Surface* target = nullptr);
+    // `target` (32-bit, ARGB or XRGB) when there is no renderer. False when the frame was left
+    // undrawn for the painter (the last one drawn stays the one to show).
+    bool Draw(const Engine& engine, Color background, SDL_Surface* target = nullptr);
     // Where the last frame drawn into a surface differs from the one before: the whole screen
     // after a change of surface, size or background. Empty when nothing changed.
     const std::vector<SDL_Rect>& changed() const { return changed_; }
@@ -71,6 +80,10 @@ private:
         float scale = 1;         // screen pixels per canvas unit
         float screenHeight = 0;  // pixels, to turn y-up canvas units into y-down pixels
         SDL_Rect screen{};
+    };
+    struct SurfaceAhead {  // made on the painter thread, or here
+        SurfacePtr surface;
+        std::atomic<bool> done{false};
     };
     struct Layer {
         TexturePtr texture;
@@ -101,12 +114,20 @@ private:
     // The drawings that were in the frame before and lie on nothing that changed.
     void ChooseLayer(std::vector<bool>& inLayer) const;
     bool Compose(const std::vector<bool>& inLayer, Color background);
+    // Where the layer of these drawings differs from the one there; false when that is over
+    // half the screen.
+    bool ChangedAreas(const std::vector<bool>& chosen, std::vector<SDL_Rect>& areas) const;
     // The screen area that could join the layer but is drawn by hand.
     long LayerGain(const std::vector<bool>& chosen, const std::vector<bool>& inLayer) const;
 
     // Hands the pictures of the scene's objects not shown yet (hidden screens, popups) to the
     // painter thread, when the scene is new and now and then after.
     void PaintAhead(const Engine& engine);
+
+    // True when this picture is left for the painter and the frame will not be drawn.
+    bool LeftForPainter(const std::shared_ptr<const Texture>& texture);
+    // True when the frame waits for what `ready` says is not ready (and sets going).
+    bool Waits(const std::function<bool()>& ready);
 
     SDL_FRect ToScreen(const Rect& world) const;
     SDL_Rect ToScreenPixels(const Rect& world) const;
@@ -135,18 +156,42 @@ private:
     } shownOn_;
     std::vector<SDL_Rect> changed_;
     Layer layer_;
-    struct Scaled {
+    // The layer's surface for a new screen size, made on the painter: the first touch of that
+    // much memory costs a frame's worth of time.
+    std::shared_ptr<SurfaceAhead> layerAhead_;
+    int layerAheadWidth_ = 0, layerAheadHeight_ = 0;
+    // The surface for a layer of this frame's size, or nullptr while the painter makes it.
+    SurfacePtr NewLayerSurface();
+    struct Stretch {
         uint64_t textureId = 0;
         SDL_Rect source{};
         int width = 0, height = 0;
-        SurfacePtr surface;
+        bool operator==(const Stretch& o) const {
+            return textureId == o.textureId && SDL_RectEquals(&source, &o.source) &&
+                   width == o.width && height == o.height;
+        }
     };
+    struct Scaled {
+        Stretch stretch;
+        std::shared_ptr<SurfaceAhead> made;
+    };
+    std::optional<Stretch> StretchOf(const DrawCommand& c) const;
+    Scaled* FindScaled(const Stretch& stretch);
+    Scaled* StartScaling(const DrawCommand& c, const Stretch& stretch);
+    // Starts scaling the frame's big stretches that stay; on a new screen, waits for them.
+    void PrepareStretches(bool newScreen);
     std::vector<Scaled> scaled_;  // the most recently used first
+    std::vector<Stretch> stretched_;  // the frame before's
+    const void* drawnScene_ = nullptr;  // the scene of the last frame drawn
     std::optional<SDL_Rect> appliedClip_;
+    std::optional<SDL_Rect> area_;  // the part of the layer composed again, on surfaces
     bool clipApplied_ = false;
     Stats stats_;
     const void* aheadScene_ = nullptr;
     int framesToAhead_ = 0;
+    // This frame waits for the painter, and how many frames in a row did.
+    bool waiting_ = false;
+    int framesWaited_ = 0;
 };
 
 }  // namespace engine::sdl

@@ -134,10 +134,17 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
         // Drawn in software into the window's surface, which goes to the display as it is:
         // SDL would otherwise stream it through a GPU renderer of its own.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (!SDL_GetWindowSurface(b->window_.get()))
-            return fail("The window's surface could not be made");
+        SDL_Surface* shown = SDL_GetWindowSurface(b->window_.get());
+        if (!shown) return fail("The window's surface could not be made");
+        // Cleared and shown now, so that the first frame does not pay for the memory's first
+        // touch and the display's first picture of the window.
+        SDL_FillRect(shown, nullptr, 0);
+        SDL_UpdateWindowSurface(b->window_.get());
     }
-    b->scene_ = std::make_unique<SceneRenderer>(b->renderer_.get());
+    SceneRendererOptions sceneOptions;
+    sceneOptions.waitForPainter = true;
+    b->scene_ = std::make_unique<SceneRenderer>(b->renderer_.get(), DefaultFontFolders(),
+                                                sceneOptions);
     b->audio_ = std::make_unique<SdlAudioDevice>(options.audioDrivers);
     b->UpdateScreenSize();
     return b;
@@ -238,38 +245,41 @@ bool SdlBackend::fullScreen() const {
 }
 
 void SdlBackend::Render(const Engine& engine) {
+    bool drawn = false;
     if (renderer_) {
-        scene_->Draw(engine, background_);
-        SDL_RenderPresent(renderer_.get());
+        drawn = scene_->Draw(engine, background_);
+        if (drawn) SDL_RenderPresent(renderer_.get());
     } else {
-        PresentSurface(engine);
+        drawn = PresentSurface(engine);
     }
+    if (!drawn || shown_) return;
     // What start-up is measured by (the time from launch to the first frame on screen).
-    if (!shown_) Log::Info("Window: first frame shown");
+    Log::Info("Window: first frame shown");
     shown_ = true;
 }
 
-void SdlBackend::PresentSurface(const Engine& engine) {
+bool SdlBackend::PresentSurface(const Engine& engine) {
     SDL_Surface* shown = SDL_GetWindowSurface(window_.get());  // a new one after a resize
-    if (!shown) return;
+    if (!shown) return false;
     SDL_Surface* target = shown;
     if (!DrawableDirectly(shown)) {
         if (!frame_ || frame_->w != shown->w || frame_->h != shown->h)
             frame_.reset(SDL_CreateRGBSurfaceWithFormat(0, shown->w, shown->h, 32,
                                                         kRenderPixelFormat));
-        if (!frame_) return;
+        if (!frame_) return false;
         target = frame_.get();
     }
-    scene_->Draw(engine, background_, target);
+    if (!scene_->Draw(engine, background_, target)) return false;
     std::vector<SDL_Rect> areas = scene_->changed();
     if (presentAll_) areas.assign(1, SDL_Rect{0, 0, shown->w, shown->h});
-    if (areas.empty()) return;  // the window shows this frame already
+    if (areas.empty()) return true;  // the window shows this frame already
     if (target != shown) {
         SDL_SetSurfaceBlendMode(target, SDL_BLENDMODE_NONE);
         for (SDL_Rect r : areas) SDL_BlitSurface(target, &r, shown, &r);
     }
     if (SDL_UpdateWindowSurfaceRects(window_.get(), areas.data(), static_cast<int>(areas.size())) == 0)
         presentAll_ = false;
+    return true;
 }
 
 bool SdlBackend::OpenURL(const std::string& url) {

@@ -79,7 +79,7 @@ private:
     SdlBackend() = default;
     void UpdateScreenSize();
     void KeepMinimumSize();
-    void PresentSurface(const Engine& engine);
+    bool PresentSurface(const Engine& engine);  // false: left undrawn for the painter
 
     bool videoStarted_ = false;
     WindowPtr window_;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "engine/Assets.h"
 #include "engine/Log.h"
 #include "engine/sdl/DrawList.h"
 
@@ -115,19 +116,24 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, const std::vector<std::string
                    " (install fonts-dejavu-core)");
         return;
     }
-    regular_ = TTF_OpenFont(regular.c_str(), kOpenSize);
-    if (!regular_) {
+    fonts_->regular = TTF_OpenFont(regular.c_str(), kOpenSize);
+    if (!fonts_->regular) {
         Log::Error("Text can't be drawn: " + regular + " did not open: " + TTF_GetError());
         return;
     }
     std::string bold = FindFontFile(fontFolders, "DejaVuSans-Bold.ttf");
-    if (!bold.empty()) bold_ = TTF_OpenFont(bold.c_str(), kOpenSize);
+    if (!bold.empty()) fonts_->bold = TTF_OpenFont(bold.c_str(), kOpenSize);
 }
 
 TextRenderer::~TextRenderer() {
     lru_.clear();
-    if (bold_) TTF_CloseFont(bold_);
-    if (regular_) TTF_CloseFont(regular_);
+    {
+        // Waits for a rendering under way; one still queued finds the faces closed.
+        std::lock_guard<std::mutex> lock(fonts_->mutex);
+        if (fonts_->bold) TTF_CloseFont(fonts_->bold);
+        if (fonts_->regular) TTF_CloseFont(fonts_->regular);
+        fonts_->bold = fonts_->regular = nullptr;
+    }
     if (ttfStarted_) TTF_Quit();
 }
 
@@ -139,15 +145,15 @@ size_t TextRenderer::KeyHash::operator()(const TextBlockKey& k) const {
     return h;
 }
 
-TTF_Font* TextRenderer::FontFor(const TextBlockKey& key) {
-    TTF_Font* font = key.bold && bold_ ? bold_ : regular_;
+TTF_Font* TextRenderer::FontFor(Fonts& fonts, const TextBlockKey& key) {
+    TTF_Font* font = key.bold && fonts.bold ? fonts.bold : fonts.regular;
     if (!font) return nullptr;
-    TTF_SetFontStyle(font, key.bold && !bold_ ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    TTF_SetFontStyle(font, key.bold && !fonts.bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
     if (TTF_SetFontSize(font, key.pixelSize) != 0) return nullptr;
     return font;
 }
 
-std::vector<std::string> TextRenderer::Layout(TTF_Font* font, const TextBlockKey& key) const {
+std::vector<std::string> TextRenderer::Layout(TTF_Font* font, const TextBlockKey& key) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (true) {
@@ -175,7 +181,7 @@ std::vector<std::string> TextRenderer::Layout(TTF_Font* font, const TextBlockKey
     return lines;
 }
 
-SurfacePtr TextRenderer::RenderBlock(TTF_Font* font, const TextBlockKey& key) const {
+SurfacePtr TextRenderer::RenderBlock(TTF_Font* font, const TextBlockKey& key) {
     std::vector<SurfacePtr> rendered;
     int width = 0;
     for (const std::string& line : Layout(font, key)) {
@@ -215,26 +221,61 @@ void TextRenderer::EvictToFit(size_t incomingBytes) {
     }
 }
 
+void TextRenderer::Render(Fonts& fonts, const TextBlockKey& key, Rendered& into) {
+    std::lock_guard<std::mutex> lock(fonts.mutex);
+    TextBlockKey bounded = key;
+    bounded.pixelSize = std::min(key.pixelSize, kMaxPixelSize);
+    if (TTF_Font* font = FontFor(fonts, bounded)) {
+        into.surface = RenderBlock(font, bounded);
+        into.drawScale = static_cast<float>(key.pixelSize) / bounded.pixelSize;
+        if (into.surface && key.outlineEighths > 0) {
+            // The rim is as wide as asked on the screen, which the block is drawn at drawScale.
+            const float width = static_cast<float>(key.outlineEighths) / 8 / into.drawScale;
+            into.padding = static_cast<int>(std::ceil(width));
+            into.surface = WithRim(into.surface.get(), width, into.padding, key.letters, key.rim);
+        }
+    }
+    into.done.store(true, std::memory_order_release);
+}
+
 TextBlock TextRenderer::Get(const TextBlockKey& key) {
     if (key.text.empty() || key.pixelSize <= 0) return {};
     if (auto it = index_.find(key); it != index_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
         return it->second->block();
     }
-    TextBlockKey bounded = key;
-    bounded.pixelSize = std::min(key.pixelSize, kMaxPixelSize);
-    TTF_Font* font = FontFor(bounded);
-    if (!font) return {};
-    SurfacePtr surface = RenderBlock(font, bounded);
-    if (!surface) return {};
-    const float drawScale = static_cast<float>(key.pixelSize) / bounded.pixelSize;
-    int padding = 0;
-    if (key.outlineEighths > 0) {
-        // The rim is as wide as asked on the screen, which the block is drawn at drawScale.
-        const float width = static_cast<float>(key.outlineEighths) / 8 / drawScale;
-        padding = static_cast<int>(std::ceil(width));
-        surface = WithRim(surface.get(), width, padding, key.letters, key.rim);
-        if (!surface) return {};
+    if (blank_.count(key)) return {};
+    // What the painter rendered is taken when it is done; else it is rendered here.
+    if (auto p = pending_.find(key); p != pending_.end()) {
+        std::shared_ptr<Rendered> rendered = std::move(p->second);
+        pending_.erase(p);
+        if (rendered->done.load(std::memory_order_acquire)) return Keep(key, *rendered);
+    }
+    Rendered here;
+    Render(*fonts_, key, here);
+    return Keep(key, here);
+}
+
+bool TextRenderer::Ready(const TextBlockKey& key) {
+    if (key.text.empty() || key.pixelSize <= 0 || !hasFont() || index_.count(key) ||
+        blank_.count(key))
+        return true;
+    if (auto p = pending_.find(key); p != pending_.end())
+        return p->second->done.load(std::memory_order_acquire);
+    auto rendered = std::make_shared<Rendered>();
+    // The job shares the faces and its block, whatever becomes of this renderer.
+    if (!Painter::Post([fonts = fonts_, key, rendered] { Render(*fonts, key, *rendered); }))
+        return true;
+    pending_.emplace(key, std::move(rendered));
+    return false;
+}
+
+TextBlock TextRenderer::Keep(const TextBlockKey& key, Rendered& rendered) {
+    SurfacePtr surface = std::move(rendered.surface);
+    if (!surface) {
+        if (blank_.size() >= kMaxEntries) blank_.clear();
+        blank_.insert(key);
+        return {};
     }
     TexturePtr texture;
     if (renderer_) {
@@ -248,7 +289,7 @@ TextBlock TextRenderer::Get(const TextBlockKey& key) {
     EvictToFit(bytes);
     const uint64_t id = NewTextureId();
     lru_.push_front({key, std::move(texture), renderer_ ? nullptr : std::move(surface), w, h,
-                     drawScale, id, padding});
+                     rendered.drawScale, id, rendered.padding});
     index_[key] = lru_.begin();
     bytes_ += bytes;
     return lru_.front().block();

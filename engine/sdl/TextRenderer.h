@@ -7,9 +7,13 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <atomic>
 #include <list>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/sdl/SdlHandles.h"
@@ -50,9 +54,12 @@ public:
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
-    bool hasFont() const { return regular_ != nullptr; }
+    bool hasFont() const { return fonts_->regular != nullptr; }
     // The rendered block, or an empty one (no texture) for blank text or when there is no font.
     TextBlock Get(const TextBlockKey& key);
+    // Whether `Get` has this block at hand. Else, with a painter thread running, the painter
+    // is set to render it, and false says to come back later.
+    bool Ready(const TextBlockKey& key);
     size_t cachedCount() const { return lru_.size(); }
     size_t cachedBytes() const { return bytes_; }
 
@@ -76,15 +83,33 @@ private:
             return {texture.get(), surface.get(), width, height, drawScale, id, padding};
         }
     };
-    TTF_Font* FontFor(const TextBlockKey& key);
-    std::vector<std::string> Layout(TTF_Font* font, const TextBlockKey& key) const;
-    SurfacePtr RenderBlock(TTF_Font* font, const TextBlockKey& key) const;
+    // The faces, shared with renderings under way on the painter thread; one block at a time
+    // sets their size and style. Closed (null) once this renderer goes.
+    struct Fonts {
+        std::mutex mutex;
+        TTF_Font* regular = nullptr;
+        TTF_Font* bold = nullptr;  // nullptr: the regular face drawn with the bold style
+    };
+    // A block's pixels, rendered on any thread.
+    struct Rendered {
+        SurfacePtr surface;
+        float drawScale = 1;
+        int padding = 0;
+        std::atomic<bool> done{false};
+    };
+    static void Render(Fonts& fonts, const TextBlockKey& key, Rendered& into);
+    static TTF_Font* FontFor(Fonts& fonts, const TextBlockKey& key);
+    static std::vector<std::string> Layout(TTF_Font* font, const TextBlockKey& key);
+    static SurfacePtr RenderBlock(TTF_Font* font, const TextBlockKey& key);
+    TextBlock Keep(const TextBlockKey& key, Rendered& rendered);
     void EvictToFit(size_t incomingBytes);
 
     SDL_Renderer* renderer_;
-    TTF_Font* regular_ = nullptr;
-    TTF_Font* bold_ = nullptr;  // nullptr: the regular face drawn with the bold style
+    std::shared_ptr<Fonts> fonts_ = std::make_shared<Fonts>();
     bool ttfStarted_ = false;
+    std::unordered_map<TextBlockKey, std::shared_ptr<Rendered>, KeyHash> pending_;
+    // Blocks that rendered as nothing (blank lines only, say): not tried again every frame.
+    std::unordered_set<TextBlockKey, KeyHash> blank_;
     std::list<Entry> lru_;  // most recently used first
     std::unordered_map<TextBlockKey, std::list<Entry>::iterator, KeyHash> index_;
     size_t bytes_ = 0;

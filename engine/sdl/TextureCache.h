@@ -4,6 +4,7 @@
 // to reuse the address of a gone one is never mistaken for it.
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 
@@ -32,19 +33,39 @@ public:
 
     // The upload, or nullptr when the texture is empty or cannot be uploaded.
     const UploadedTexture* Get(const std::shared_ptr<const Texture>& texture);
+    // Whether `Get` can have this texture without stopping the frame for long: uploaded
+    // already, small and painted, or made ready by the painter thread. Else, with a painter
+    // running, the painter is set to paint and convert it, and false says to come back later.
+    bool Ready(const std::shared_ptr<const Texture>& texture);
     // Frees the uploads of textures nobody holds any more.
     void PurgeExpired();
     size_t size() const { return entries_.size(); }
+
+    // Pictures of at most this many pixels are converted on the spot.
+    static constexpr long kConvertedOnTheSpot = 1 << 17;
 
 private:
     struct Entry {
         std::weak_ptr<const Texture> source;
         UploadedTexture uploaded;
     };
-    UploadedTexture Upload(const Texture& texture) const;
+    // The render-format pixels and what they say, made on any thread.
+    struct Converted {
+        SurfacePtr surface;
+        bool opaque = false;
+        uint64_t maskId = 0;
+        std::atomic<bool> done{false};
+    };
+    struct Pending {
+        std::weak_ptr<const Texture> source;
+        std::shared_ptr<Converted> converted;
+    };
+    static void Convert(const Texture& texture, Converted& into);
+    UploadedTexture Upload(const Texture& texture, Converted& converted) const;
 
     SDL_Renderer* renderer_;
     std::unordered_map<const Texture*, Entry> entries_;
+    std::unordered_map<const Texture*, Pending> pending_;  // on the painter
 };
 
 // An SDL surface in the render format holding a copy of an engine texture.
