@@ -1,7 +1,5 @@
 #include "app/Run.h"
 
-#include <stdlib.h>
-
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -44,28 +42,19 @@ public:
         if (options.dataDir || !temporaryByDefault) {
             path_ = platform::ResolveDataFolder(options.dataDir);
         } else {
-            std::string base =
-                std::filesystem::temp_directory_path().string() + "/cardivo-run-XXXXXX";
-            if (!mkdtemp(base.data())) throw std::runtime_error("cannot make a data folder");
-            path_ = base;
-            owned_ = true;
             // Removed when the run ends: nothing saved in it needs to reach the disk.
-            engine::fileio::MarkScratchFolder(path_);
+            owned_.emplace(std::vector<std::string>{std::filesystem::temp_directory_path().string()},
+                           "cardivo-run-");
+            path_ = owned_->path();
         }
         std::string error;
         if (!platform::EnsureDataFolder(path_, &error)) throw std::runtime_error(error);
     }
-    ~RunFolder() {
-        if (!owned_) return;
-        engine::fileio::UnmarkScratchFolder(path_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
     const std::string& path() const { return path_; }
 
 private:
+    std::optional<engine::fileio::ScratchFolder> owned_;
     std::string path_;
-    bool owned_ = false;
 };
 
 void Screenshot(const engine::Engine& engine, const std::string& path) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -274,6 +275,26 @@ bool InScratchFolder(const std::string& path) {
     for (const std::string& folder : k.scratch)
         if ((path + "/").starts_with(folder)) return true;
     return false;
+}
+
+ScratchFolder::ScratchFolder(const std::vector<std::string>& parents, const std::string& prefix) {
+    std::string reasons;
+    for (const std::string& parent : parents) {
+        std::string base = parent + "/" + prefix + "XXXXXX";
+        if (::mkdtemp(base.data())) {
+            path_ = base;
+            MarkScratchFolder(path_);
+            return;
+        }
+        reasons += (reasons.empty() ? "" : "; ") + parent + ": " + std::strerror(errno);
+    }
+    throw std::runtime_error("cannot make a folder " + prefix + "XXXXXX (" + reasons + ")");
+}
+
+ScratchFolder::~ScratchFolder() {
+    UnmarkScratchFolder(path_);
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
 }
 
 std::optional<std::string> ReadAll(const std::string& path, std::string* error, size_t maxBytes) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine::fileio {
 
@@ -79,6 +80,21 @@ void MarkScratchFolder(const std::string& folder);
 void UnmarkScratchFolder(const std::string& folder);
 // Whether `path` is a marked folder or lies inside one.
 bool InScratchFolder(const std::string& path);
+
+// Such a folder, owned: made under the first of `parents` that takes it, named `prefix` and a
+// unique ending, marked while it lives and removed with everything in it at its end. Throws
+// std::runtime_error when no parent takes it.
+class ScratchFolder {
+public:
+    ScratchFolder(const std::vector<std::string>& parents, const std::string& prefix);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 // Tests stand in for a crash here: called after the temporary file is complete and before the
 // rename.

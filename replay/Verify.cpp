@@ -1,12 +1,9 @@
 #include "replay/Verify.h"
 
-#include <stdlib.h>
-
 #include <bit>
 
 #include <filesystem>
 #include <mutex>
-#include <stdexcept>
 
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
@@ -42,34 +39,6 @@ std::mutex& ReplayTurn() {
     return m;
 }
 
-// A data folder of the replay's own, gone with it. The game saves as it plays; nothing of a
-// replay's folder is kept, so nothing in it is synced, and it lives in memory where the system
-// has a memory file system (no disk at all) and in the temporary folder elsewhere.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        for (const std::string& parent : {std::string("/dev/shm"),
-                                          std::filesystem::temp_directory_path().string()}) {
-            std::string base = parent + "/cardivo-replay-XXXXXX";
-            if (mkdtemp(base.data())) {
-                path_ = base;
-                engine::fileio::MarkScratchFolder(path_);
-                return;
-            }
-        }
-        throw std::runtime_error("no folder for the replay");
-    }
-    ~ScratchFolder() {
-        engine::fileio::UnmarkScratchFolder(path_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 struct Run {
     std::optional<ClaimedOutcome> reported;
     std::optional<size_t> reportFrame;
@@ -86,7 +55,11 @@ struct NetworkStops {
 };
 
 Run ReplayInScratch(const MatchRecord& record) {
-    ScratchFolder folder;
+    // A data folder of the replay's own, gone with it. The game saves as it plays; nothing of
+    // it is kept, so it lives in memory where the system has a memory file system (no disk at
+    // all) and in the temporary folder elsewhere.
+    engine::fileio::ScratchFolder folder(
+        {"/dev/shm", std::filesystem::temp_directory_path().string()}, "cardivo-replay-");
     NetworkStops networkStops;
     engine::HeadlessBackend backend(record.start.screen);
     engine::EngineConfig config;

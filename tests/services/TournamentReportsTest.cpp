@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
@@ -84,13 +85,9 @@ Entrant Enter(Services& s, const std::string& tournament) {
 // outcome claimed at the report. The game is gone when this returns, so the services replay
 // in this process.
 replay::MatchRecord Play(const Entrant& e, uint64_t framesSeed) {
-    harness::TempFolder folder;
     // Thrown away with the match: its saves need not reach the disk.
-    engine::fileio::MarkScratchFolder(folder.path());
-    struct Unmark {
-        const std::string& path;
-        ~Unmark() { engine::fileio::UnmarkScratchFolder(path); }
-    } unmark{folder.path()};
+    engine::fileio::ScratchFolder folder({std::filesystem::temp_directory_path().string()},
+                                         "cardivo-test-");
     app::Options options;
     options.headless = options.bot = true;
     options.platformSeed = e.seed;
