@@ -446,6 +446,7 @@ bool SceneRenderer::Compose(const std::vector<bool>& chosen, Color background) {
                     Execute(commands[i]);
         }
         area_.reset();
+        ++stats_.inPart;
     } else {
         ClearTo(background);
         for (size_t i = 0; i < commands.size(); ++i)

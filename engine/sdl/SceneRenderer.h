@@ -72,6 +72,7 @@ public:
         size_t layered = 0;     // ...of them in the layer
         bool composed = false;  // the layer was composed this frame
         long compositions = 0;  // since the start
+        long inPart = 0;        // ...of them only where drawings came or went
     };
     const Stats& stats() const { return stats_; }
 

@@ -15,7 +15,9 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kChunkFrames = 1024;
 constexpr int kFirstChannels = 16;
-bool g_deviceOpen = false;  // SDL_mixer has one set of channels for the whole process
+bool g_deviceOpen = false;
+// How far behind its time a sound converted ahead may start (seconds): unheard in music.
+constexpr double kLateStart = 0.25;  // SDL_mixer has one set of channels for the whole process
 
 // Loaded by the constructor before anything else is called.
 const SdlMixerLibrary& Mixer() {
@@ -91,8 +93,8 @@ SdlAudioDevice::~SdlAudioDevice() {
     g_deviceOpen = false;
 }
 
-std::unique_ptr<SdlAudioDevice::Sound> SdlAudioDevice::Convert(const AudioClip& clip) const {
-    const std::vector<int16_t>& samples = *clip.Sampled();
+std::unique_ptr<SdlAudioDevice::Sound> SdlAudioDevice::Convert(
+    const Format& to, const AudioClip& clip, const std::vector<int16_t>& samples) {
     if (clip.channels < 1 || clip.channels > 8 || clip.sampleRate < 1000 ||
         clip.sampleRate > 384000 || samples.size() % static_cast<size_t>(clip.channels) != 0 ||
         samples.size() * 2 > static_cast<size_t>(INT32_MAX) / 8) {
@@ -101,7 +103,7 @@ std::unique_ptr<SdlAudioDevice::Sound> SdlAudioDevice::Convert(const AudioClip& 
     }
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels), clip.sampleRate,
-                          format_, static_cast<Uint8>(channels_), frequency_) < 0) {
+                          to.format, static_cast<Uint8>(to.channels), to.frequency) < 0) {
         Log::Warning("Sound '" + clip.name + "' can't be converted: " + SDL_GetError());
         return nullptr;
     }
@@ -128,15 +130,18 @@ const SdlAudioDevice::Sound* SdlAudioDevice::SoundFor(const AudioClip& clip) {
     std::erase_if(clips_, [](const auto& c) { return c.second.samples.expired(); });
     ClipKey key{clip.Sampled().get(), clip.sampleRate, clip.channels};
     auto it = clips_.find(key);
-    if (it == clips_.end()) it = clips_.emplace(key, Converted{clip.samples, Convert(clip)}).first;
+    if (it == clips_.end())
+        it = clips_.emplace(key, Converted{clip.samples, Convert(format(), clip, *clip.samples)})
+                 .first;
     return it->second.sound.get();
 }
 
-std::unique_ptr<SdlAudioDevice::Sound> SdlAudioDevice::StartingAt(const Sound& sound, float seconds,
-                                                                  bool loop) const {
-    const size_t frameBytes = static_cast<size_t>(channels_) * (SDL_AUDIO_BITSIZE(format_) / 8);
+std::unique_ptr<SdlAudioDevice::Sound> SdlAudioDevice::StartingAt(const Format& of,
+                                                                  const Sound& sound,
+                                                                  double seconds, bool loop) {
+    const size_t frameBytes = static_cast<size_t>(of.channels) * (SDL_AUDIO_BITSIZE(of.format) / 8);
     const size_t frames = sound.bytes.size() / frameBytes;
-    const size_t start = static_cast<size_t>(std::lround(seconds * frequency_));
+    const size_t start = static_cast<size_t>(std::lround(seconds * of.frequency));
     if (start == 0 || start >= frames) return nullptr;
     auto tail = std::make_unique<Sound>();
     auto from = sound.bytes.begin() + static_cast<long>(start * frameBytes);
@@ -178,15 +183,22 @@ void SdlAudioDevice::Play(uint64_t source, const AudioClip& clip, float volume, 
     if (!open_) return;
     Release(source);  // a source plays one sound at a time
     if (!clip.ready()) {
-        waiting_[source] = {&clip, volume, loop, false, offsetSeconds, SDL_GetPerformanceCounter()};
+        waiting_[source] = {&clip, volume, loop, false, offsetSeconds, SDL_GetPerformanceCounter(), nullptr};
         return;
     }
     if (!clip.Sampled() || clip.Sampled()->empty()) return;
     const Sound* sound = SoundFor(clip);
     if (!sound) return;
+    StartVoice(source, clip, *sound,
+               offsetSeconds > 0 ? StartingAt(format(), *sound, offsetSeconds, loop) : nullptr,
+               volume, loop);
+}
+
+void SdlAudioDevice::StartVoice(uint64_t source, const AudioClip& clip, const Sound& sound,
+                                std::unique_ptr<Sound> fromOffset, float volume, bool loop) {
     Voice voice;
-    if (offsetSeconds > 0) voice.fromOffset = StartingAt(*sound, offsetSeconds, loop);
-    Mix_Chunk* chunk = voice.fromOffset ? voice.fromOffset->chunk.get() : sound->chunk.get();
+    voice.fromOffset = std::move(fromOffset);
+    Mix_Chunk* chunk = voice.fromOffset ? voice.fromOffset->chunk.get() : sound.chunk.get();
     voice.channel = FreeChannel();
     if (voice.channel < 0) {
         Log::Warning("Sound '" + clip.name + "' can't be played: no mixer channel is free");
@@ -205,19 +217,62 @@ void SdlAudioDevice::Stop(uint64_t source) {
     Release(source);
 }
 
+double SdlAudioDevice::OffsetOf(const Waiting& w, Uint64 now) {
+    double offset = w.offset + static_cast<double>(now - w.since) /
+                                   static_cast<double>(SDL_GetPerformanceFrequency());
+    if (w.loop && w.clip->length > 0) offset = std::fmod(offset, w.clip->length);
+    return offset;
+}
+
+std::shared_ptr<SdlAudioDevice::Prepared> SdlAudioDevice::PrepareAhead(const Waiting& w,
+                                                                       Uint64 now) const {
+    AudioClip::Samples samples = w.clip->Sampled();
+    if (!samples || samples->empty()) return nullptr;
+    auto prepared = std::make_shared<Prepared>();
+    // Cut where it will be a frame or two from now, when the conversion is done.
+    prepared->offset = OffsetOf(w, now);
+    // The job shares what it reads: the clip may go while it runs.
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = w.clip->name;
+    clip->sampleRate = w.clip->sampleRate;
+    clip->channels = w.clip->channels;
+    const bool posted = Painter::Post([prepared, clip, samples, to = format(), loop = w.loop] {
+        prepared->sound = Convert(to, *clip, *samples);
+        if (prepared->sound && prepared->offset > 0)
+            prepared->tail = StartingAt(to, *prepared->sound, prepared->offset, loop);
+        prepared->done.store(true, std::memory_order_release);
+    });
+    return posted ? prepared : nullptr;
+}
+
 void SdlAudioDevice::StartReady() {
     const Uint64 now = SDL_GetPerformanceCounter();
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    std::vector<std::pair<uint64_t, Waiting>> ready;
-    for (const auto& [source, waiting] : waiting_)
-        if (!waiting.paused && waiting.clip->ready()) ready.emplace_back(source, waiting);
-    for (auto& [source, w] : ready) {
+    std::vector<uint64_t> ready;
+    for (auto& [source, w] : waiting_) {
+        if (w.paused || !w.clip->ready()) continue;
+        const ClipKey key{w.clip->Sampled().get(), w.clip->sampleRate, w.clip->channels};
+        if (!w.prepared && !clips_.count(key)) w.prepared = PrepareAhead(w, now);
+        if (w.prepared && !w.prepared->done.load(std::memory_order_acquire)) continue;
+        ready.push_back(source);
+    }
+    for (uint64_t source : ready) {
+        Waiting w = std::move(waiting_[source]);
         waiting_.erase(source);
-        double offset = w.offset + static_cast<double>(now - w.since) / frequency;
-        const double length = w.clip->length;
-        if (w.loop && length > 0) offset = std::fmod(offset, length);
-        if (!w.loop && offset >= length) continue;  // it would have ended while it waited
-        Play(source, *w.clip, w.volume, w.loop, static_cast<float>(offset));
+        const double offset = OffsetOf(w, now);
+        if (!w.loop && offset >= w.clip->length) continue;  // it would have ended while it waited
+        if (!w.prepared || !w.prepared->sound) {
+            Play(source, *w.clip, w.volume, w.loop, static_cast<float>(offset));
+            continue;
+        }
+        const AudioClip::Samples& samples = w.clip->Sampled();
+        const ClipKey key{samples.get(), w.clip->sampleRate, w.clip->channels};
+        const Sound& sound =
+            *clips_.emplace(key, Converted{samples, std::move(w.prepared->sound)}).first->second.sound;
+        // Cut where it was due a moment ago, unless a pause meanwhile moved it.
+        std::unique_ptr<Sound> tail = std::move(w.prepared->tail);
+        if (std::abs(offset - w.prepared->offset) > kLateStart)
+            tail = offset > 0 ? StartingAt(format(), sound, offset, w.loop) : nullptr;
+        StartVoice(source, *w.clip, sound, std::move(tail), w.volume, w.loop);
     }
 }
 

@@ -5,6 +5,7 @@
 // device stays silent and says so once. The mixer is global: one device is open at a time.
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,17 @@ private:
         std::unique_ptr<Sound> fromOffset;  // a copy that starts part-way in
     };
     using ClipKey = std::tuple<const void*, int, int>;  // samples, rate, channels
+    struct Format {
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+    };
+    // A clip the mixer has not had yet, converted and cut to where it starts on the painter
+    // thread: a minute of music is a frame's worth of copying.
+    struct Prepared {
+        std::unique_ptr<Sound> sound, tail;
+        double offset = 0;  // where the tail starts
+        std::atomic<bool> done{false};
+    };
     // A play of a clip still being made ahead: it starts when the clip is ready, as far in as
     // the time waited, so the frame that asked never stops for it. Clips made ahead are held
     // for the whole process by whoever asked for them.
@@ -70,12 +82,22 @@ private:
         bool paused = false;
         double offset = 0;  // seconds in, up to `since`
         Uint64 since = 0;
+        std::shared_ptr<Prepared> prepared;
     };
 
     bool Open(const std::string& driver, std::string* error);
     const Sound* SoundFor(const AudioClip& clip);
-    std::unique_ptr<Sound> Convert(const AudioClip& clip) const;
-    std::unique_ptr<Sound> StartingAt(const Sound& sound, float seconds, bool loop) const;
+    static std::unique_ptr<Sound> Convert(const Format& to, const AudioClip& clip,
+                                          const std::vector<int16_t>& samples);
+    static std::unique_ptr<Sound> StartingAt(const Format& of, const Sound& sound, double seconds,
+                                             bool loop);
+    // Where a waiting play is by now, in seconds.
+    static double OffsetOf(const Waiting& w, Uint64 now);
+    // Hands the clip of a waiting play to the painter; nullptr when no painter runs.
+    std::shared_ptr<Prepared> PrepareAhead(const Waiting& w, Uint64 now) const;
+    void StartVoice(uint64_t source, const AudioClip& clip, const Sound& sound,
+                    std::unique_ptr<Sound> fromOffset, float volume, bool loop);
+    Format format() const { return {frequency_, channels_, format_}; }
     int FreeChannel();
     void Release(uint64_t source);
 

@@ -68,7 +68,7 @@ TEST_P(LayeredRender, EveryFrameOfABusyStretchIsTheFrameDrawnInFull) {
     SceneRendererOptions full;
     full.staticLayer = full.prescale = false;
     engine::sdl::OffscreenRenderer plain(engine::Color::Black(), full);
-    long layeredFrames = 0, compositions = 0;
+    long layeredFrames = 0, compositions = 0, inPart = 0;
     for (int frame = 0; frame < 150; ++frame) {
         if (frame == 100) session->engine().input().QueuePointerDown({10, 10});  // a stray tap
         if (frame == 101) session->engine().input().QueuePointerUp({10, 10});
@@ -85,10 +85,12 @@ TEST_P(LayeredRender, EveryFrameOfABusyStretchIsTheFrameDrawnInFull) {
         const auto& stats = fast.scene()->stats();
         if (stats.layered > 0) ++layeredFrames;
         compositions = stats.compositions;
+        inPart = stats.inPart;
         EXPECT_EQ(stats.layered + stats.drawn, plain.scene()->stats().drawn);
     }
     EXPECT_GT(layeredFrames, 140) << "the layer serves nearly every frame";
     EXPECT_LT(compositions, 40) << "and is composed again only when the table changes under it";
+    EXPECT_GT(inPart, 0) << "mostly only where it changed";
 }
 
 // The stock holds its whole deck at one spot; only the top card is drawn. What that changes is

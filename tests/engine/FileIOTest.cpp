@@ -7,11 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
-#include <fstream>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "tests/harness/Harness.h"
 #include "tests/harness/UnusualFiles.h"
@@ -140,6 +145,61 @@ TEST(FileIO, ABatchKeepsItsWritesUntilItClosesAndReadsSeeThem) {
     EXPECT_EQ(fileio::ReadAll(path), "two");
     EXPECT_FALSE(std::filesystem::exists(gone));
     EXPECT_TRUE(fileio::RetryKeptWrites());
+}
+
+std::string OnDisk(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// With a background writer (the window), a frame's close hands its writes to the writer's
+// thread: reads see them kept meanwhile, a write made by another thread while the writer is at
+// that file is the one that stays, and the writer's end writes what is still kept.
+TEST(FileIO, ABackgroundWriterWritesBesideTheFramesAndNeverPutsBackOlderContent) {
+    harness::TempFolder folder;
+    const std::string path = folder.path() + "/coins.txt";
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, letGo = false;
+    std::atomic<int> renames{0};
+    fileio::SetBeforeRenameHookForTests([&] {
+        if (renames++ > 0) return;  // only the writer's first write is held, before its rename
+        std::unique_lock<std::mutex> lock(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return letGo; });
+    });
+    {
+        fileio::BackgroundWriter writer;
+        {
+            fileio::WriteBatch frame;
+            EXPECT_TRUE(fileio::WriteAtomically(path, "10"));
+        }
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return held; });
+        }
+        EXPECT_EQ(fileio::ReadAll(path), "10");
+        EXPECT_TRUE(fileio::IsKept(path));
+        std::thread elsewhere([&] { EXPECT_TRUE(fileio::WriteAtomically(path, "25")); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // at the file's door
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            letGo = true;
+            changed.notify_all();
+        }
+        elsewhere.join();
+    }
+    EXPECT_EQ(OnDisk(path), "25");
+    EXPECT_FALSE(fileio::IsKept(path));
+    {
+        fileio::BackgroundWriter writer;
+        fileio::WriteBatch frame;
+        EXPECT_TRUE(fileio::WriteAtomically(path, "40"));
+    }
+    fileio::SetBeforeRenameHookForTests({});
+    EXPECT_FALSE(fileio::IsKept(path));
+    EXPECT_EQ(OnDisk(path), "40");
 }
 
 // A frame is a batch. A kept write that cannot be made at the frame's end stays kept (reads still

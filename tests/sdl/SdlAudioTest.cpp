@@ -139,9 +139,14 @@ TEST(SdlAudio, EverySourceGetsItsOwnChannelAndControlsOnlyIt) {
 }
 
 // The menu's music may still be on the worker when the first frame asks for it: the play must
-// not hold the frame. It starts on the first frame after the clip is made, as far in as the
-// time waited; a stopped one never starts, nor one that would have ended meanwhile.
-TEST(SdlAudio, APlayOfAClipStillBeingMadeStartsWhenItIsReady) {
+// not hold the frame. It starts on a frame after the clip is made (converted for the mixer on
+// the painter thread when one runs), as far in as the time waited; a stopped one never starts,
+// nor one that would have ended meanwhile.
+class SdlAudioAhead : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SdlAudioAhead, APlayOfAClipStillBeingMadeStartsWhenItIsReady) {
+    std::optional<engine::Painter> painter;
+    if (GetParam()) painter.emplace();
     SdlAudioDevice device({"dummy"});
     ASSERT_TRUE(device.isOpen());
     std::promise<void> release;
@@ -172,11 +177,16 @@ TEST(SdlAudio, APlayOfAClipStillBeingMadeStartsWhenItIsReady) {
     for (int i = 0; i < 500 && !stopped->ready(); ++i) SDL_Delay(2);
     ASSERT_TRUE(stopped->ready());
     EXPECT_TRUE(playsReturnedAtOnce);
-    device.StartReady();
+    for (int i = 0; i < 500 && !device.isPlaying(1); ++i) {
+        device.StartReady();
+        SDL_Delay(2);
+    }
     EXPECT_TRUE(device.isPlaying(1));
     EXPECT_FALSE(device.isPlaying(2));
     EXPECT_FALSE(device.isPlaying(3));
 }
+
+INSTANTIATE_TEST_SUITE_P(Painter, SdlAudioAhead, ::testing::Bool());
 
 TEST(SdlAudio, ClipsThatCannotPlayAreRefusedQuietlyOrWithAWarning) {
     CapturedLog log;
