@@ -239,11 +239,16 @@ int RunWindow(const Options& options) {
     // Not before: the first frame paints what it shows, and would wait for the painter.
     loop.afterFirstFrame = theme::PaintArtAhead;
     if (options.seconds) {
-        // Wall-clock seconds, so a timed run of the window ends when it says.
+        // Wall-clock seconds, so a timed run of the window ends when it says; a frame is shown
+        // first however short the run (two seconds more at most, for a window that shows none).
         const auto end = std::chrono::steady_clock::now() +
                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                              std::chrono::duration<double>(*options.seconds));
-        loop.keepRunning = [end] { return std::chrono::steady_clock::now() < end; };
+        engine::sdl::SdlBackend* window = backend.get();
+        loop.keepRunning = [end, window] {
+            const auto now = std::chrono::steady_clock::now();
+            return now < end || (!window->frameShown() && now < end + std::chrono::seconds(2));
+        };
     }
     engine::sdl::RunWindowLoop(runtime->engine(), *backend, loop);
     engine::Log::Flush();

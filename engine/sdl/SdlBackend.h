@@ -72,6 +72,8 @@ public:
     SDL_Renderer* renderer() const { return renderer_.get(); }  // nullptr: drawn in software
     SdlAudioDevice& sdlAudio() { return *audio_; }
     bool hasVsync() const { return vsync_; }
+    // Whether a frame has reached the window yet.
+    bool frameShown() const { return shown_; }
     void ToggleFullScreen();
     bool fullScreen() const;
 
