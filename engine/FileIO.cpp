@@ -389,6 +389,12 @@ BackgroundWriter::BackgroundWriter() {
     s.thread = std::thread(WriteWhenDue);
 }
 
+bool BackgroundWriter::Running() {
+    WriterState& s = TheWriter();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.running;
+}
+
 BackgroundWriter::~BackgroundWriter() {
     if (!owns_) return;
     WriterState& s = TheWriter();

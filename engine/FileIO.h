@@ -64,6 +64,8 @@ public:
     ~BackgroundWriter();
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+    // Whether one runs now.
+    static bool Running();
 
 private:
     bool owns_ = false;

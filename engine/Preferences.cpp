@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "engine/Engine.h"
@@ -148,6 +149,10 @@ void Preferences::Flush() {
         --skip_;
         return;
     }
+    // Beside the frames when a background writer runs (the window): the frame does not wait
+    // for the disk, and a write that fails is kept and tried again like every other save.
+    std::optional<fileio::WriteBatch> beside;
+    if (fileio::BackgroundWriter::Running()) beside.emplace();
     Write();
 }
 

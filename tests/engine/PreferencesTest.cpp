@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "engine/FileIO.h"
 #include "tests/harness/Harness.h"
@@ -15,6 +17,25 @@ using engine::LogLevel;
 using engine::Preferences;
 
 namespace {
+
+// In the window saves go to disk beside the frames: a frame's change is kept for the writer,
+// read back as it is, and on disk once the writer has been at it.
+TEST(Preferences, WithABackgroundWriterAFrameLeavesItsChangesToTheWriter) {
+    harness::Headless h;
+    const std::string path = h.dataFolder() + "/preferences.txt";
+    {
+        engine::fileio::BackgroundWriter writer;
+        Preferences::SetInt("HighScore_PP", 1200);
+        h.Frame();
+        EXPECT_FALSE(h.engine().preferences().pending());
+        EXPECT_EQ(engine::fileio::ReadAll(path), "i\tHighScore_PP\t1200\n");
+    }
+    EXPECT_FALSE(engine::fileio::IsKept(path));
+    std::ifstream onDisk(path);
+    std::string line;
+    std::getline(onDisk, line);
+    EXPECT_EQ(line, "i\tHighScore_PP\t1200");
+}
 
 TEST(Preferences, AFailedWriteStaysPendingAndIsRetriedUntilItGoesThrough) {
     harness::Headless h;
