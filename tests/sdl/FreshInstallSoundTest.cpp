@@ -36,10 +36,13 @@ public:
     MarkingDevice(std::string file) : file_(std::move(file)), device_({""}) {}
     void Play(uint64_t source, const engine::AudioClip& clip, float volume, bool loop,
               float offset) override {
-        device_.Play(source, clip, volume, loop, offset);
+        // A first play makes its clip, which a loaded machine may take longer over than a short
+        // effect lasts: where the mix was when it was asked, and when the play returned.
         std::error_code ec;
+        const double asked = static_cast<double>(std::filesystem::file_size(file_, ec));
+        device_.Play(source, clip, volume, loop, offset);
         marks.push_back({clip.name, static_cast<double>(std::filesystem::file_size(file_, ec)),
-                         clip.length, volume, offset});
+                         clip.length, volume, offset, asked});
     }
     void Stop(uint64_t source) override { device_.Stop(source); }
     void SetVolume(uint64_t source, float volume) override { device_.SetVolume(source, volume); }
@@ -56,6 +59,7 @@ public:
         float length;
         float volume;
         float offset;  // seconds into the clip
+        double asked;  // the byte when the play was asked
     };
     std::vector<Mark> marks;
 
@@ -218,7 +222,7 @@ TEST(FreshInstallSound, MusicAndEveryEffectOfPlayAreHeardInTheMix) {
         if (m.byte <= music->byte || m.clip == "table music") continue;
         EXPECT_GT(m.volume, 0.3f) << m.clip;
         ++heard[m.clip];
-        const double added = Level(effects, frame(m.byte),
+        const double added = Level(effects, frame(m.asked),
                                    frame(m.byte + std::min(m.length, 0.15f) * kBytesPerSecond));
         EXPECT_GT(added, 10 * silence)
             << m.clip << " at " << m.byte / kBytesPerSecond << " s: " << added;
