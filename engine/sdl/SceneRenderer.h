@@ -7,8 +7,11 @@
 // A frame is first recorded as a list of copies and fills. What a later opaque drawing hides is
 // left out, and what did not change since the frame before (the felt, the slots, the piles at
 // rest, the labels...) is composed once into a screen-sized layer, copied in one piece each
-// frame and composed again only when it changes. The pixels are those of drawing everything in
+// frame and composed again only where it changes. The pixels are those of drawing everything in
 // order: a drawing joins the layer only when nothing that changes lies under it.
+//
+// In a window, what a frame lacks (a picture to paint or convert, a text to render, a big
+// stretch to scale) is made on the painter thread while the window keeps the frame before.
 //
 // Without an SDL renderer (the software case: off-screen frames and the software window) it
 // draws into a surface with our own blitter, which tints, fades and stretches in one pass where
@@ -17,9 +20,8 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <memory>
-
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
