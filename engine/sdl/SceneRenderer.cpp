@@ -344,6 +344,17 @@ long SceneRenderer::LayerGain(const std::vector<bool>& chosen,
     return gain;
 }
 
+std::shared_ptr<SceneRenderer::SurfaceAhead> SceneRenderer::MadeAhead(
+    std::function<SurfacePtr()> make, bool onPainter) {
+    auto made = std::make_shared<SurfaceAhead>();
+    auto job = [made, make = std::move(make)] {
+        made->surface = make();
+        made->done.store(true, std::memory_order_release);
+    };
+    if (!onPainter || !Painter::Post(job)) job();
+    return made;
+}
+
 SurfacePtr SceneRenderer::NewLayerSurface() {
     const int w = frame_.screen.w, h = frame_.screen.h;
     auto make = [w, h] {
@@ -351,16 +362,10 @@ SurfacePtr SceneRenderer::NewLayerSurface() {
         if (s) SDL_FillRect(s.get(), nullptr, 0);
         return s;
     };
-    if (!options_.waitForPainter) return make();
     if (!layerAhead_ || layerAheadWidth_ != w || layerAheadHeight_ != h) {
-        layerAhead_ = std::make_shared<SurfaceAhead>();
+        layerAhead_ = MadeAhead(make, options_.waitForPainter);
         layerAheadWidth_ = w;
         layerAheadHeight_ = h;
-        auto job = [made = layerAhead_, make] {
-            made->surface = make();
-            made->done.store(true, std::memory_order_release);
-        };
-        if (!Painter::Post(job)) job();
     }
     if (!layerAhead_->done.load(std::memory_order_acquire)) return nullptr;
     SurfacePtr made = std::move(layerAhead_->surface);
@@ -571,21 +576,17 @@ void SceneRenderer::PrepareStretches(bool newScreen) {
 }
 
 SceneRenderer::Scaled* SceneRenderer::StartScaling(const DrawCommand& c, const Stretch& stretch) {
-    auto made = std::make_shared<SurfaceAhead>();
     const SDL_Surface* source = c.surface;
-    SurfacePtr copy;
+    std::shared_ptr<const SDL_Surface> copy;
     if (options_.waitForPainter && Painter::Running() &&
         long(source->w) * source->h <= kScaledOnPainter)
-        copy.reset(SDL_DuplicateSurface(const_cast<SDL_Surface*>(source)));
-    auto scale = [made, stretch](const SDL_Surface* from) {
-        made->surface.reset(blit::Stretched(from, stretch.source, stretch.width, stretch.height));
-        made->done.store(true, std::memory_order_release);
-    };
+        copy.reset(SDL_DuplicateSurface(const_cast<SDL_Surface*>(source)), SDL_FreeSurface);
     // The painter scales a copy of the picture, which the frame may let go of meanwhile.
-    if (!copy || !Painter::Post([scale, from = std::shared_ptr<SDL_Surface>(std::move(copy))] {
-            scale(from.get());
-        }))
-        scale(source);
+    auto made = MadeAhead(
+        [stretch, copy, from = copy ? copy.get() : source] {
+            return SurfacePtr(blit::Stretched(from, stretch.source, stretch.width, stretch.height));
+        },
+        copy != nullptr);
     scaled_.insert(scaled_.begin(), Scaled{stretch, std::move(made)});
     if (scaled_.size() > kMaxScaled) scaled_.pop_back();
     return &scaled_.front();

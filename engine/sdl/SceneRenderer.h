@@ -88,6 +88,9 @@ private:
         SurfacePtr surface;
         std::atomic<bool> done{false};
     };
+    // Made by `make` on the painter thread when `onPainter` and one runs, else at once.
+    static std::shared_ptr<SurfaceAhead> MadeAhead(std::function<SurfacePtr()> make,
+                                                   bool onPainter);
     struct Layer {
         TexturePtr texture;
         SurfacePtr surface;
