@@ -2,8 +2,8 @@
 
 #include "app/HeadlessSession.h"
 #include "match/Game.h"
-#include "online/DailyBonus.h"
-#include "presentation/UI.h"
+#include "screens/bonus/DailyBonus.h"
+#include "screens/hud/UI.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"

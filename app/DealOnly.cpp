@@ -6,12 +6,12 @@
 #include "app/HeadlessSession.h"
 #include "engine/Preferences.h"
 #include "match/Game.h"
-#include "online/Daily.h"
-#include "persistence/PreferenceKeys.h"
+#include "screens/daily/Daily.h"
+#include "data/PreferenceKeys.h"
 #include "match/MatchStart.h"
 #include "platform/SharedRandomSource.h"
-#include "platform/Tournament.h"
-#include "presentation/Technical.h"
+#include "tournament/Tournament.h"
+#include "kit/Technical.h"
 
 namespace app {
 

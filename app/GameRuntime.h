@@ -12,8 +12,8 @@
 #include "engine/Engine.h"
 #include "platform/DataFolder.h"
 #include "replay/Recorder.h"
-#include "platform/ServicesTournament.h"
-#include "platform/Tournament.h"
+#include "tournament/ServicesTournament.h"
+#include "tournament/Tournament.h"
 
 namespace app {
 

@@ -17,7 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/headless/HeadlessBackend.h"
-#include "presentation/DateTime.h"
+#include "kit/DateTime.h"
 
 class Card;
 

@@ -5,7 +5,7 @@
 
 #include "app/PlayScript.h"
 #include "engine/TextExcerpt.h"
-#include "platform/TournamentRandom.h"
+#include "tournament/TournamentRandom.h"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "presentation/DateTime.h"
+#include "kit/DateTime.h"
 
 namespace app {
 

@@ -24,10 +24,10 @@
 #include "engine/sdl/SdlBackend.h"
 #include "engine/sdl/WindowLoop.h"
 #include "match/Game.h"
-#include "online/NetworkTime.h"
+#include "data/online/NetworkTime.h"
 #include "platform/DataFolder.h"
-#include "platform/TournamentRandom.h"
-#include "presentation/SplashScreen.h"
+#include "tournament/TournamentRandom.h"
+#include "screens/menus/SplashScreen.h"
 #include "replay/Replayer.h"
 #include "replay/VerifyCommand.h"
 

@@ -1,8 +1,8 @@
 #include "match/Game.h"
 
 #include "engine/NamedOperations.h"
-#include "match/Dev_GameManager.h"
-#include "presentation/Dev_SoundManager.h"
+#include "kit/Dev_GameManager.h"
+#include "sound/Dev_SoundManager.h"
 #include "table/Card.h"
 
 bool Game::CallOperation(std::string_view name, const engine::EventArg&) {

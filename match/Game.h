@@ -19,7 +19,7 @@
 #include "engine/widgets/Image.h"
 #include "engine/widgets/ScrollSnap.h"
 #include "engine/widgets/Text.h"
-#include "presentation/SingletonGuard.h"
+#include "kit/SingletonGuard.h"
 #include "table/GameLogic.h"
 
 class Card;

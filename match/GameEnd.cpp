@@ -4,15 +4,15 @@
 
 #include "engine/Log.h"
 #include "engine/Tween.h"
-#include "match/Dev_GameManager.h"
+#include "kit/Dev_GameManager.h"
 #include "match/Game.h"
-#include "match/RoutinesManager.h"
-#include "online/Daily.h"
-#include "persistence/Saving.h"
+#include "kit/RoutinesManager.h"
+#include "screens/daily/Daily.h"
+#include "data/Saving.h"
 #include "platform/ScoreReport.h"
-#include "presentation/Dev_SoundManager.h"
-#include "presentation/MusicManager.h"
-#include "presentation/UI.h"
+#include "sound/Dev_SoundManager.h"
+#include "sound/MusicManager.h"
+#include "screens/hud/UI.h"
 #include "table/FinalStack.h"
 
 using engine::Log;

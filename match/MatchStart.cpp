@@ -3,9 +3,9 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "match/Game.h"
-#include "presentation/Constants.h"
-#include "presentation/Settings.h"
-#include "presentation/UI.h"
+#include "kit/Constants.h"
+#include "screens/settings/Settings.h"
+#include "screens/hud/UI.h"
 #include "table/Card.h"
 
 namespace matchstart {

@@ -5,7 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "match/Game.h"
-#include "presentation/MusicManager.h"
+#include "sound/MusicManager.h"
 
 using engine::Log;
 

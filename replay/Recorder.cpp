@@ -6,7 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "match/Game.h"
-#include "persistence/PreferenceKeys.h"
+#include "data/PreferenceKeys.h"
 #include "platform/ScoreReport.h"
 #include "table/Card.h"
 #include "table/FinalStack.h"

@@ -2,9 +2,9 @@
 
 #include "engine/Preferences.h"
 #include "match/MatchStart.h"
-#include "persistence/PreferenceKeys.h"
+#include "data/PreferenceKeys.h"
 #include "platform/ScoreReport.h"
-#include "platform/Tournament.h"
+#include "tournament/Tournament.h"
 #include "replay/Recorder.h"
 
 namespace replay {

@@ -1,8 +1,8 @@
 // The help screens: a choice of rules, news and questions with links and a mail to support,
 // and the page that shows the chosen text.
 #include "assets/Theme.h"
-#include "online/Addresses.h"
-#include "presentation/Info.h"
+#include "data/online/Addresses.h"
+#include "screens/help/Info.h"
 #include "scenes/GameScreensKit.h"
 #include "scenes/SceneKit.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "assets/Theme.h"
-#include "presentation/KeyboardPlay.h"
+#include "screens/hud/KeyboardPlay.h"
 #include "scenes/GameScreensKit.h"
 #include "scenes/SceneKit.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/widgets/Text.h"
-#include "presentation/UI.h"
+#include "screens/hud/UI.h"
 
 namespace scenes::screens {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "assets/Theme.h"
-#include "persistence/StatisticPanel.h"
-#include "persistence/TrophyPanel.h"
+#include "screens/records/StatisticPanel.h"
+#include "screens/records/TrophyPanel.h"
 #include "scenes/GameScreensKit.h"
 #include "scenes/SceneKit.h"
 

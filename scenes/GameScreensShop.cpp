@@ -4,9 +4,9 @@
 
 #include "assets/MetaArt.h"
 #include "assets/Theme.h"
-#include "online/Shop.h"
-#include "online/ShopElement.h"
-#include "online/UnlockTimer.h"
+#include "screens/shop/Shop.h"
+#include "screens/shop/ShopElement.h"
+#include "screens/menus/UnlockTimer.h"
 #include "scenes/GameScreensKit.h"
 #include "scenes/MenuSceneArt.h"
 #include "scenes/SceneKit.h"

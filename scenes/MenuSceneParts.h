@@ -5,7 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/widgets/Button.h"
-#include "presentation/MenuManager.h"
+#include "screens/menus/MenuManager.h"
 
 namespace scenes::menu {
 

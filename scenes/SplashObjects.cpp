@@ -1,10 +1,10 @@
 #include "scenes/SplashObjects.h"
 
 #include "assets/Theme.h"
-#include "online/FirebaseDatabaseScript.h"
-#include "online/FirebaseStorageScript.h"
-#include "online/Network.h"
-#include "presentation/SplashScreen.h"
+#include "data/online/FirebaseDatabaseScript.h"
+#include "data/online/FirebaseStorageScript.h"
+#include "data/online/Network.h"
+#include "screens/menus/SplashScreen.h"
 #include "scenes/SceneKit.h"
 
 namespace scenes {

@@ -9,8 +9,8 @@
 #include "engine/widgets/RectMask.h"
 #include "engine/widgets/ScrollSnap.h"
 #include "match/Game.h"
-#include "persistence/PreferenceKeys.h"
-#include "presentation/InGameTutorial.h"
+#include "data/PreferenceKeys.h"
+#include "screens/help/InGameTutorial.h"
 #include "scenes/SceneKit.h"
 #include "scenes/TableLayout.h"
 

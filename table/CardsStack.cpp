@@ -6,7 +6,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "presentation/Constants.h"
+#include "kit/Constants.h"
 #include "table/Card.h"
 
 namespace {

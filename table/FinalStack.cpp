@@ -8,8 +8,8 @@
 #include "engine/Time.h"
 #include "engine/widgets/EventTrigger.h"
 #include "match/Game.h"
-#include "presentation/Constants.h"
-#include "presentation/UI.h"
+#include "kit/Constants.h"
+#include "screens/hud/UI.h"
 #include "table/Card.h"
 #include "table/OpenedStack.h"
 

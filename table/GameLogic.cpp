@@ -10,7 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "match/Game.h"
-#include "match/RoutinesManager.h"
+#include "kit/RoutinesManager.h"
 #include "platform/SharedRandomSource.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"

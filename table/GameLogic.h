@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "presentation/SingletonGuard.h"
+#include "kit/SingletonGuard.h"
 #include "table/CardData.h"
 
 class Card;

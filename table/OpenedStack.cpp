@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "match/Game.h"
-#include "presentation/Constants.h"
+#include "kit/Constants.h"
 #include "table/Card.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "app/PlayScript.h"
 #include "engine/FileIO.h"
 #include "platform/DataFolder.h"
-#include "platform/TournamentRandom.h"
+#include "tournament/TournamentRandom.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/Program.h"
 #include "tests/harness/UnusualFiles.h"

@@ -6,8 +6,8 @@
 #include "app/PlayScript.h"
 #include "engine/Engine.h"
 #include "engine/headless/HeadlessBackend.h"
-#include "presentation/KeyboardPlay.h"
-#include "presentation/UI.h"
+#include "screens/hud/KeyboardPlay.h"
+#include "screens/hud/UI.h"
 #include "table/ClosedStack.h"
 #include "tests/match/MatchPlay.h"
 

@@ -16,9 +16,9 @@
 #include "engine/sdl/Offscreen.h"
 #include "engine/widgets/Button.h"
 #include "match/Game.h"
-#include "persistence/Statistic.h"
-#include "presentation/Settings.h"
-#include "presentation/UI.h"
+#include "data/Statistic.h"
+#include "screens/settings/Settings.h"
+#include "screens/hud/UI.h"
 #include "app/PlayScript.h"
 #include "tests/harness/Harness.h"
 

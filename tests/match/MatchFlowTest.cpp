@@ -3,7 +3,7 @@
 #include <set>
 
 #include "engine/Log.h"
-#include "platform/Tournament.h"
+#include "tournament/Tournament.h"
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
 #include "tests/match/MatchPlay.h"
@@ -171,7 +171,7 @@ TEST(MatchFlow, OverlappingTwentyOneAndBustEachCreditWhatTheirOwnPopupShowed) {
 #include <filesystem>
 #include <fstream>
 
-#include "presentation/UI.h"
+#include "screens/hud/UI.h"
 #include "table/Card.h"
 #include "table/OpenedStack.h"
 

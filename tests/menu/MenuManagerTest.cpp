@@ -7,9 +7,9 @@
 #include "engine/Preferences.h"
 #include "engine/RectTransform.h"
 #include "engine/widgets/Animator.h"
-#include "online/Addresses.h"
-#include "persistence/PreferenceKeys.h"
-#include "platform/TournamentScreens.h"
+#include "data/online/Addresses.h"
+#include "data/PreferenceKeys.h"
+#include "tournament/TournamentScreens.h"
 #include "tests/menu/MenuTestScene.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "engine/GameObject.h"
 #include "engine/widgets/Button.h"
-#include "platform/Tournament.h"
-#include "presentation/MenuManager.h"
+#include "tournament/Tournament.h"
+#include "screens/menus/MenuManager.h"
 #include "tests/harness/Harness.h"
 
 namespace menutest {

@@ -1,6 +1,6 @@
 // The daily bonus against our real services on 127.0.0.1 with a pinned day: what a stored
 // claim makes due, the boxes it draws, what a claim pays and stores, and the restart rule.
-#include "online/DailyBonus.h"
+#include "screens/bonus/DailyBonus.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/Log.h"
-#include "online/NetworkTime.h"
-#include "persistence/Files.h"
-#include "persistence/GameData.h"
-#include "presentation/UI.h"
+#include "data/online/NetworkTime.h"
+#include "data/Files.h"
+#include "data/GameData.h"
+#include "screens/hud/UI.h"
 #include "tests/online/LiveServices.h"
 
 namespace {

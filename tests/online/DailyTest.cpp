@@ -1,7 +1,7 @@
 // The daily challenge: the calendar of this and last month, the deal made from the date, a
 // match started from a day cell, and the record of wins on our real services (a crown once
 // per day, a better time replacing a worse one and never the reverse), read back as marks.
-#include "online/Daily.h"
+#include "screens/daily/Daily.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include "app/HeadlessSession.h"
 #include "engine/Log.h"
 #include "match/Game.h"
-#include "online/Calendar.h"
-#include "online/DailyBonus.h"
-#include "online/NetworkTime.h"
-#include "persistence/Files.h"
-#include "persistence/GameData.h"
-#include "persistence/Statistic.h"
-#include "presentation/Technical.h"
-#include "presentation/UI.h"
+#include "screens/daily/Calendar.h"
+#include "screens/bonus/DailyBonus.h"
+#include "data/online/NetworkTime.h"
+#include "data/Files.h"
+#include "data/GameData.h"
+#include "data/Statistic.h"
+#include "kit/Technical.h"
+#include "screens/hud/UI.h"
 #include "tests/match/MatchPlay.h"
 #include "tests/online/LiveServices.h"
 

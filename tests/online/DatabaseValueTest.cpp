@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "online/DatabaseValue.h"
-#include "online/FirebaseStorageScript.h"
-#include "online/NetworkTime.h"
+#include "data/online/DatabaseValue.h"
+#include "data/online/FirebaseStorageScript.h"
+#include "data/online/NetworkTime.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "online/Transport.h"
+#include "data/online/Transport.h"
 #include "tests/online/LocalHttpServer.h"
 
 namespace testnet {

@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "online/Addresses.h"
-#include "online/Http.h"
-#include "online/Network.h"
+#include "data/online/Addresses.h"
+#include "data/online/Http.h"
+#include "data/online/Network.h"
 #include "tests/online/LocalHttpServer.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "presentation/Constants.h"
-#include "presentation/Settings.h"
+#include "kit/Constants.h"
+#include "screens/settings/Settings.h"
 #include "tests/harness/SmallVideo.h"
 #include "tests/online/LiveServices.h"
 

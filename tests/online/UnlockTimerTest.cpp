@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Preferences.h"
-#include "online/UnlockTimer.h"
-#include "persistence/PreferenceKeys.h"
+#include "screens/menus/UnlockTimer.h"
+#include "data/PreferenceKeys.h"
 #include "scenes/SceneKit.h"
 #include "tests/harness/Harness.h"
 

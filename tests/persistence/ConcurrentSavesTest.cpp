@@ -16,7 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/headless/HeadlessBackend.h"
-#include "persistence/Files.h"
+#include "data/Files.h"
 #include "tests/harness/Harness.h"
 
 namespace {

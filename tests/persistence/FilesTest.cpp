@@ -1,4 +1,4 @@
-#include "persistence/Files.h"
+#include "data/Files.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

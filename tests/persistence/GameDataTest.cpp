@@ -1,6 +1,6 @@
 // The player's data: the coin balance (never below 0, shown in every coin text, kept across a
 // restart) and the stored settings the loader hands to the match before its first deal.
-#include "persistence/GameData.h"
+#include "data/GameData.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include "app/HeadlessSession.h"
 #include "engine/Log.h"
 #include "match/Game.h"
-#include "persistence/Files.h"
-#include "presentation/Settings.h"
+#include "data/Files.h"
+#include "screens/settings/Settings.h"
 #include "table/FinalStack.h"
 #include "tests/harness/Harness.h"
 #include "tests/match/MatchPlay.h"

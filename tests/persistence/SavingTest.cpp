@@ -1,6 +1,6 @@
 // Deleting the saved game removes exactly its file set from the data folder, and nothing at all
 // when there is no folder.
-#include "persistence/Saving.h"
+#include "data/Saving.h"
 
 #include <gtest/gtest.h>
 

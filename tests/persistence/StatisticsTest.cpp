@@ -9,12 +9,12 @@
 
 #include "engine/Log.h"
 #include "engine/Preferences.h"
-#include "persistence/PreferenceKeys.h"
-#include "persistence/Files.h"
-#include "persistence/Statistic.h"
-#include "persistence/StatisticPanel.h"
-#include "persistence/TrophyPanel.h"
-#include "presentation/UI.h"
+#include "data/PreferenceKeys.h"
+#include "data/Files.h"
+#include "data/Statistic.h"
+#include "screens/records/StatisticPanel.h"
+#include "screens/records/TrophyPanel.h"
+#include "screens/hud/UI.h"
 #include "tests/match/MatchPlay.h"
 
 using matchplay::Match;

@@ -1,15 +1,15 @@
 // The deal-settings screen: what it shows on opening, what its sliders save, and the new game
 // that saving starts at once with the time-attack setting of the one before.
-#include "persistence/Winning.h"
+#include "screens/deals/Winning.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
 #include "match/Game.h"
-#include "persistence/CustomWinnigDeal.h"
-#include "persistence/Files.h"
-#include "persistence/GameData.h"
-#include "presentation/UI.h"
+#include "table/CustomWinnigDeal.h"
+#include "data/Files.h"
+#include "data/GameData.h"
+#include "screens/hud/UI.h"
 #include "tests/match/MatchPlay.h"
 
 namespace {

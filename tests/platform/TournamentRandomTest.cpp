@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/Log.h"
-#include "platform/TournamentRandom.h"
+#include "tournament/TournamentRandom.h"
 #include "tests/harness/Harness.h"
 
 using platform::ScriptedDrawError;

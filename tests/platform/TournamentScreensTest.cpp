@@ -8,8 +8,8 @@
 
 #include "engine/RectTransform.h"
 #include "engine/widgets/Text.h"
-#include "platform/Tournament.h"
-#include "platform/TournamentScreens.h"
+#include "tournament/Tournament.h"
+#include "tournament/TournamentScreens.h"
 #include "tests/harness/Harness.h"
 
 using platform::Tournament;

@@ -10,7 +10,7 @@
 
 #include "engine/FileIO.h"
 #include "engine/Log.h"
-#include "platform/TournamentStore.h"
+#include "tournament/TournamentStore.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/UnusualFiles.h"
 

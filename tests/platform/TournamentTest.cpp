@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Log.h"
-#include "platform/Tournament.h"
+#include "tournament/Tournament.h"
 #include "tests/harness/Harness.h"
 
 using platform::MatchInfo;

@@ -4,10 +4,10 @@
 
 #include "engine/GameObject.h"
 #include "engine/Preferences.h"
-#include "presentation/Dev_SoundManager.h"
-#include "presentation/MusicManager.h"
-#include "presentation/Technical.h"
-#include "presentation/Volumes.h"
+#include "sound/Dev_SoundManager.h"
+#include "sound/MusicManager.h"
+#include "kit/Technical.h"
+#include "sound/Volumes.h"
 #include "tests/harness/Harness.h"
 
 using engine::AudioClip;

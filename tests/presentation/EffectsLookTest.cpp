@@ -14,8 +14,8 @@
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
 #include "match/Game.h"
-#include "presentation/FinishPopUp.h"
-#include "presentation/UI.h"
+#include "screens/hud/FinishPopUp.h"
+#include "screens/hud/UI.h"
 #include "tests/match/MatchPlay.h"
 #include "tests/presentation/ScreenProbe.h"
 

@@ -6,10 +6,10 @@
 
 #include "engine/Log.h"
 #include "engine/Preferences.h"
-#include "persistence/PreferenceKeys.h"
-#include "presentation/Dev_SoundManager.h"
-#include "presentation/MusicManager.h"
-#include "presentation/UI.h"
+#include "data/PreferenceKeys.h"
+#include "sound/Dev_SoundManager.h"
+#include "sound/MusicManager.h"
+#include "screens/hud/UI.h"
 #include "tests/match/MatchPlay.h"
 #include "tests/presentation/ScreenProbe.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/widgets/Animator.h"
-#include "presentation/InGameTutorial.h"
+#include "screens/help/InGameTutorial.h"
 #include "tests/harness/Harness.h"
 
 using engine::GameObject;

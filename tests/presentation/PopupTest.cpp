@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
-#include "presentation/NetworkPopUp.h"
-#include "presentation/Popup.h"
-#include "presentation/Templates.h"
+#include "kit/NetworkPopUp.h"
+#include "kit/Popup.h"
+#include "kit/Templates.h"
 #include "tests/match/MatchPlay.h"
 #include "tests/presentation/ScreenProbe.h"
 

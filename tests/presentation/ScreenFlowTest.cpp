@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "engine/Log.h"
-#include "presentation/Popup.h"
-#include "presentation/UI.h"
+#include "kit/Popup.h"
+#include "screens/hud/UI.h"
 #include "tests/match/MatchPlay.h"
 #include "tests/presentation/ScreenProbe.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/GameObject.h"
-#include "presentation/FinishPopUp.h"
-#include "presentation/UI.h"
+#include "screens/hud/FinishPopUp.h"
+#include "screens/hud/UI.h"
 
 namespace screenprobe {
 

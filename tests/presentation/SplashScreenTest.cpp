@@ -7,9 +7,9 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/sdl/Offscreen.h"
-#include "online/Network.h"
-#include "presentation/SplashScreen.h"
-#include "presentation/UI.h"
+#include "data/online/Network.h"
+#include "screens/menus/SplashScreen.h"
+#include "screens/hud/UI.h"
 #include "tests/harness/Harness.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/RectTransform.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
-#include "presentation/Technical.h"
+#include "kit/Technical.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/Probe.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Input.h"
-#include "presentation/UI.h"
+#include "screens/hud/UI.h"
 #include "tests/table/TableScene.h"
 
 using engine::Vector2;

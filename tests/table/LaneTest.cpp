@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "presentation/UI.h"
+#include "screens/hud/UI.h"
 #include "tests/table/TableScene.h"
 
 using tabletest::kLaneX;

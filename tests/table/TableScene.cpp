@@ -13,10 +13,10 @@
 #include "engine/widgets/EventTrigger.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
-#include "match/Dev_GameManager.h"
-#include "match/RoutinesManager.h"
-#include "presentation/Technical.h"
-#include "presentation/UI.h"
+#include "kit/Dev_GameManager.h"
+#include "kit/RoutinesManager.h"
+#include "kit/Technical.h"
+#include "screens/hud/UI.h"
 #include "table/FinalStackParent.h"
 
 using engine::GameObject;

@@ -1,0 +1,372 @@
+#include "data/online/Outbox.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "engine/FileIO.h"
+#include "data/online/Addresses.h"
+#include "data/online/Http.h"
+#include "data/online/Transport.h"
+
+namespace online {
+namespace credentials {
+namespace {
+std::mutex tokenMutex;
+std::string token;
+}  // namespace
+
+void SetToken(std::string value) {
+    std::lock_guard<std::mutex> lock(tokenMutex);
+    token = std::move(value);
+}
+
+std::string Token() {
+    std::lock_guard<std::mutex> lock(tokenMutex);
+    return token;
+}
+}  // namespace credentials
+
+namespace outbox {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct CloseDb {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Db = std::unique_ptr<sqlite3, CloseDb>;
+
+struct Finalize {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+std::string FileOf(const std::string& folder) { return folder + "/outbox.sqlite"; }
+
+// The outbox file of one folder, opened for durable commits.
+Db Open(const std::string& folder, std::string& error) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(FileOf(folder).c_str(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    Db db(raw);
+    if (rc != SQLITE_OK) {
+        error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(raw, 2000);
+    // Every commit is synced: a write the player made must not be lost to a power cut before
+    // it reached the server. A scratch folder goes with the run, so nothing there is synced.
+    // Closing leaves the log for a later checkpoint, which costs no sync at exit.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const std::string setup =
+        std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") +
+        (engine::fileio::InScratchFolder(folder) ? "OFF;" : "FULL;") +
+        "CREATE TABLE IF NOT EXISTS outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " method TEXT NOT NULL, path TEXT NOT NULL, body TEXT NOT NULL);";
+    char* message = nullptr;
+    if (sqlite3_exec(raw, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        error = message ? message : "cannot set up the outbox";
+        sqlite3_free(message);
+        return nullptr;
+    }
+    return db;
+}
+
+Statement Prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    return Statement(raw);
+}
+
+void BindText(sqlite3_stmt* s, int index, const std::string& text) {
+    sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string Column(sqlite3_stmt* s, int column) {
+    const unsigned char* text = sqlite3_column_text(s, column);
+    return text ? std::string(reinterpret_cast<const char*>(text),
+                              static_cast<size_t>(sqlite3_column_bytes(s, column)))
+                : std::string();
+}
+
+bool Persist(sqlite3* db, const std::deque<Entry>& entries, std::string& error) {
+    if (entries.empty()) return true;
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    Statement insert = Prepare(db, "INSERT INTO outbox (method, path, body) VALUES (?, ?, ?)");
+    bool ok = insert != nullptr;
+    for (const Entry& e : entries) {
+        if (!ok) break;
+        sqlite3_reset(insert.get());
+        BindText(insert.get(), 1, e.method);
+        BindText(insert.get(), 2, e.path);
+        BindText(insert.get(), 3, e.body);
+        ok = sqlite3_step(insert.get()) == SQLITE_DONE;
+    }
+    if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    error = sqlite3_errmsg(db);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+struct Oldest {
+    int64_t seq;
+    Entry entry;
+};
+
+std::optional<Oldest> ReadOldest(sqlite3* db) {
+    Statement s = Prepare(db, "SELECT seq, method, path, body FROM outbox ORDER BY seq LIMIT 1");
+    if (!s || sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
+    return Oldest{sqlite3_column_int64(s.get(), 0),
+                  {Column(s.get(), 1), Column(s.get(), 2), Column(s.get(), 3)}};
+}
+
+void Delete(sqlite3* db, int64_t seq) {
+    Statement s = Prepare(db, "DELETE FROM outbox WHERE seq = ?");
+    if (!s) return;
+    sqlite3_bind_int64(s.get(), 1, seq);
+    sqlite3_step(s.get());
+}
+
+enum class Outcome { Acknowledged, Refused, TryLater };
+
+std::mutex listenerMutex;
+std::function<void(const Delivery&)> listener;
+
+void Tell(const Entry& entry, bool acknowledged, const HttpResponse& response) {
+    std::lock_guard<std::mutex> lock(listenerMutex);
+    if (listener) listener({entry, acknowledged, response.status, response.body});
+}
+
+Outcome Send(HttpClient& client, const Entry& entry, const std::atomic<bool>& abandon,
+             std::string& why, HttpResponse& response) {
+    const bool ownAddress = entry.path.starts_with('/');
+    const std::string root = ownAddress ? addresses::ServicesRoot() : addresses::Database();
+    if (root.empty()) {
+        why = "the game has no services address";
+        return Outcome::TryLater;
+    }
+    HttpRequest request;
+    request.method = entry.method;
+    request.url = ownAddress ? root + entry.path : root + entry.path + ".json";
+    request.body = entry.body;
+    const std::string token = credentials::Token();
+    if (!token.empty()) request.headers.push_back("Authorization: Bearer " + token);
+    // A report waits for its replay on the server: more than a database write takes.
+    request.limits.total = std::chrono::milliseconds(ownAddress ? 30000 : 5000);
+    request.abandon = &abandon;
+    response = client.Exchange(request);
+    if (response.arrived && response.status >= 200 && response.status < 300)
+        return Outcome::Acknowledged;
+    if (IsPassingFailure(response) || (response.status == 401 && token.empty())) {
+        why = response.arrived ? "status " + std::to_string(response.status) : response.error;
+        return Outcome::TryLater;
+    }
+    why = "status " + std::to_string(response.status) + ": " +
+          response.body.substr(0, response.body.find('\n'));
+    return Outcome::Refused;
+}
+
+// Puts fresh writes into their folders' files, in order.
+void Keep(const std::deque<std::pair<std::string, Entry>>& toStore, sqlite3* bound,
+          const std::string& boundFolder) {
+    size_t i = 0;
+    while (i < toStore.size()) {
+        const std::string& folder = toStore[i].first;
+        std::deque<Entry> run;
+        while (i < toStore.size() && toStore[i].first == folder) run.push_back(toStore[i++].second);
+        std::string error;
+        Db other;
+        sqlite3* db = bound;
+        if (folder != boundFolder || !bound) {
+            other = Open(folder, error);
+            db = other.get();
+        }
+        if (!db || !Persist(db, run, error))
+            workerlog::Error("Outbox: " + std::to_string(run.size()) +
+                             " writes were not kept in " + FileOf(folder) + ": " + error);
+    }
+}
+
+// The sender: one thread that keeps the bound folder's file and sends from it.
+struct Sender {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::string folder;             // the bound folder
+    std::deque<std::pair<std::string, Entry>> fresh;  // added (with its folder), not yet on disk
+    bool rebind = false;
+    bool stopping = false;
+    std::atomic<bool> abandon{false};  // cuts a send short when stopping (it stays kept)
+    std::thread thread;
+
+    ~Sender() { StopAndJoin(); }
+
+    void StartLocked() {
+        if (thread.joinable()) return;
+        stopping = false;
+        abandon = false;
+        thread = std::thread([this] { Run(); });
+    }
+
+    void StopAndJoin() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+            abandon = true;
+            wake.notify_all();
+        }
+        if (thread.joinable()) thread.join();
+    }
+
+    void Run() {
+        HttpClient client;
+        Db db;
+        std::string openFolder;
+        bool idle = false;  // the bound folder has no outbox file yet and nothing to keep
+        int tries = 0;
+        Clock::time_point nextTry = Clock::now();
+        for (;;) {
+            std::deque<std::pair<std::string, Entry>> toStore;
+            bool stop = false;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait_until(lock, nextTry,
+                                [&] { return stopping || rebind || !fresh.empty(); });
+                stop = stopping;
+                // Copied, not moved: until they are in the file they still count as waiting.
+                toStore = fresh;
+                if (rebind || !db) {
+                    rebind = false;
+                    if (folder != openFolder || !db) {
+                        db.reset();
+                        openFolder = folder;
+                        tries = 0;
+                        // No file and nothing to keep: nothing to send, and no file is made.
+                        idle = openFolder.empty() ||
+                               (!engine::fileio::Exists(FileOf(openFolder)) &&
+                                std::none_of(toStore.begin(), toStore.end(),
+                                             [&](const auto& f) { return f.first == openFolder; }));
+                        std::string error;
+                        if (!idle) db = Open(openFolder, error);
+                        if (!idle && !db)
+                            workerlog::Error("Outbox: cannot open " + FileOf(openFolder) + ": " +
+                                             error);
+                    }
+                }
+            }
+            Keep(toStore, db.get(), openFolder);
+            // Idle until now: the new writes go at once (a back-off in progress still holds).
+            if (!toStore.empty() && tries == 0) nextTry = Clock::now();
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                fresh.erase(fresh.begin(), fresh.begin() + static_cast<long>(toStore.size()));
+            }
+            if (stop) return;
+            if (!db || Clock::now() < nextTry) {
+                // Idle, it waits for a write to be added (or a new folder).
+                if (!db)
+                    nextTry = Clock::now() +
+                              (idle ? std::chrono::hours(1) : std::chrono::seconds(1));
+                continue;
+            }
+            std::optional<Oldest> oldest = ReadOldest(db.get());
+            if (!oldest) {
+                nextTry = Clock::now() + std::chrono::hours(1);  // until something is added
+                continue;
+            }
+            std::string why;
+            HttpResponse response;
+            Outcome outcome = Send(client, oldest->entry, abandon, why, response);
+            if (outcome == Outcome::TryLater) {
+                ++tries;
+                if (tries == 1)
+                    workerlog::Warning("Outbox: the write to " + oldest->entry.path +
+                                       " waits for the server (" + why + ")");
+                nextTry = Clock::now() + PauseBeforeTry(tries + 1);
+                continue;
+            }
+            if (outcome == Outcome::Refused)
+                workerlog::Error("Outbox: the server refused the write to " + oldest->entry.path +
+                                 " (" + why + "); it is dropped");
+            Delete(db.get(), oldest->seq);
+            Tell(oldest->entry, outcome == Outcome::Acknowledged, response);
+            tries = 0;
+            nextTry = Clock::now();
+        }
+    }
+};
+
+Sender& sender() {
+    static Sender s;
+    return s;
+}
+
+}  // namespace
+
+void Bind(const std::string& dataFolder) {
+    Sender& s = sender();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.folder != dataFolder) {
+        s.folder = dataFolder;
+        s.rebind = true;
+    }
+    s.StartLocked();
+    s.wake.notify_all();
+}
+
+void Add(const std::string& dataFolder, Entry entry) {
+    Sender& s = sender();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.folder != dataFolder) {
+        s.folder = dataFolder;
+        s.rebind = true;
+    }
+    s.fresh.emplace_back(dataFolder, std::move(entry));
+    s.StartLocked();
+    s.wake.notify_all();
+}
+
+void Stop() { sender().StopAndJoin(); }
+
+void SetDeliveryListener(std::function<void(const Delivery&)> fresh) {
+    std::lock_guard<std::mutex> lock(listenerMutex);
+    listener = std::move(fresh);
+}
+
+std::vector<Entry> Stored(const std::string& dataFolder) {
+    // What is still in memory first: an entry that leaves it is in the file before it does, so
+    // nothing waiting is missed (one may show twice for a moment).
+    std::vector<Entry> waiting;
+    {
+        Sender& sending = sender();
+        std::lock_guard<std::mutex> lock(sending.mutex);
+        for (const auto& [folder, entry] : sending.fresh)
+            if (folder == dataFolder) waiting.push_back(entry);
+    }
+    std::vector<Entry> entries;
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(FileOf(dataFolder).c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        Db db(raw);
+        sqlite3_busy_timeout(raw, 2000);
+        Statement s = Prepare(raw, "SELECT method, path, body FROM outbox ORDER BY seq");
+        while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+            entries.push_back({Column(s.get(), 0), Column(s.get(), 1), Column(s.get(), 2)});
+    } else {
+        sqlite3_close(raw);
+    }
+    entries.insert(entries.end(), waiting.begin(), waiting.end());
+    return entries;
+}
+
+}  // namespace outbox
+}  // namespace online

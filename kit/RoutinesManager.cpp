@@ -1,0 +1,3 @@
+#include "kit/RoutinesManager.h"
+
+void RoutinesManager::Awake() { ClaimInstance(this); }

@@ -1,3 +1,0 @@
-#include "match/RoutinesManager.h"
-
-void RoutinesManager::Awake() { ClaimInstance(this); }

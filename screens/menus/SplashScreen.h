@@ -1,0 +1,34 @@
+#pragma once
+// The start-up cover of the game scene: it asks for the server's date and the player's
+// identifier, shows the table, fades the splash picture and the logo in and out, and then
+// restores the saved game and goes away.
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/widgets/Image.h"
+#include "kit/SingletonGuard.h"
+
+class SplashScreen : public engine::ComponentOf<SplashScreen>,
+                     public GuardedSingleton<SplashScreen> {
+public:
+    // The splash picture (on its own object) and the logo.
+    engine::Ref<engine::Image> image;
+    engine::Ref<engine::Image> Logo;
+
+    // Seconds of the fade in, of the hold and of the fade out.
+    static constexpr float FADE_SECONDS = 1;
+    static constexpr float HOLD_SECONDS = 2;
+
+    // The cover is shown once per run of the application, and only where somebody looks at a
+    // screen (the window sets this): every match is a fresh start of this scene, and four
+    // seconds of cover before each match would hide the table while its clock already runs.
+    // Without the cover the same requests are made and the restore follows at once.
+    static inline bool showCover = false;
+
+protected:
+    void Awake() override { ClaimInstance(this); }
+    void OnEnable() override;
+
+private:
+    void EndAction();
+    bool wasEnabled_ = false;
+};

@@ -1,0 +1,68 @@
+#pragma once
+// The local tournament's own screens: a short "match starting" cover while a match is handed to
+// the game, and the results after a report. They are the platform's, not the game's: each is a
+// root object of whatever scene is showing, drawn over everything the game has put there.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "platform/MatchReceiver.h"
+#include "tournament/TournamentStore.h"
+
+namespace platform {
+
+struct MatchResults {
+    int64_t matchId = 0;
+    int32_t reported = 0;                  // what the game reported this time
+    std::optional<int32_t> recorded;       // the match's score as the store keeps it
+    std::optional<int32_t> best;           // the best score of every match
+    std::vector<MatchRecord> lastMatches;  // newest first
+};
+
+// What the services' results screen shows: the score, what the services made of it, and the
+// board around it. `version` changes whenever anything else does.
+struct StandingView {
+    enum class Verdict { Verifying, Accepted, Refused };
+    struct Row {
+        int64_t rank = 0;
+        std::string name;
+        int32_t score = 0;
+        bool you = false;
+    };
+    uint64_t version = 0;
+    std::string tournament;
+    int32_t score = 0;
+    Verdict verdict = Verdict::Verifying;
+    std::string reason;  // why it was refused
+    std::optional<int64_t> rank;
+    int64_t entrants = 0;
+    int64_t secondsLeft = 0;
+    std::vector<Row> rows;  // best first
+};
+
+class TournamentScreens {
+public:
+    static constexpr std::string_view kCover = "TournamentCover";
+    static constexpr std::string_view kResults = "TournamentResults";
+    // The results screen's control that leaves the platform (bots press it by this name).
+    static constexpr std::string_view kExitControl = "ExitTournament";
+    static constexpr int kLastMatchesShown = 5;
+
+    static engine::GameObject* ShowCover(const MatchInfo& match);
+    // Our services' screens: the cover while the player enters `tournament`, the same cover
+    // saying why they could not and that a practice match follows, and the results, which
+    // follow `view` as the verdict and the board arrive.
+    static engine::GameObject* ShowEntering(const std::string& tournament);
+    static void ShowEntryRefused(engine::GameObject* cover, const std::string& reason);
+    static engine::GameObject* ShowStanding(std::function<StandingView()> view,
+                                            std::function<void()> onExit);
+    // `onExit` runs when the player presses the exit control (once).
+    static engine::GameObject* ShowResults(const MatchResults& results,
+                                           std::function<void()> onExit);
+};
+
+}  // namespace platform
