@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "engine/Lifetime.h"
 #include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "data/online/Addresses.h"
@@ -56,6 +57,9 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
                          const std::string& dataFolder, bool logToFile,
                          bool embeddedServices)
     : lock_(dataFolder) {
+    // A new run of the application: what a run keeps starts afresh (the identifier, the
+    // services' date, the catalogue, the carried layout are all asked for or made again).
+    engine::Lifetime::Installation().Reset();
     if (logToFile) engine::Log::SetFile(dataFolder + "/cardivo.log");
     if (lock_.held()) {
         // Only now can no other writer be at work in the folder.
@@ -110,12 +114,6 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
     });
     engine_->RegisterScene("0_MainMenu", scenes::BuildMenuScene);
     engine_->RegisterScene("0_Main Developer", scenes::BuildGameScene);
-    // A new run of the application: the identifier and the server's date are asked for again.
-    GameData::ResetForNewRun();
-    ResourcesGame::ForgetAll();
-    NetworkTime::ForgetDateCurrent();
-    DailyBonus::latestEnter = DateTime{};
-    DailyBonus::entersSeries.reset();
     NetworkTime::PinDeviceDate(options.date);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Lifetime.h"
 #include "engine/Component.h"
 #include "kit/SingletonGuard.h"
 
@@ -38,7 +39,10 @@ class Files : public engine::ComponentOf<Files>, public GuardedSingleton<Files> 
     // and then some. Anything larger, or anything that is no plain file, reads as no file.
     static constexpr size_t MAX_FILE_BYTES = 16 * MAX_LINE_BYTES;
 
-    static inline std::string savePath;
+    struct ClassLevel {
+        std::string savePath;
+    };
+    static inline std::string& savePath = engine::Lifetime::Installation().Get<ClassLevel>().savePath;
 
     // The key's value, or "" when it has none (logged as a warning).
     static std::string ReadParam(Param param);

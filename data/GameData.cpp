@@ -10,15 +10,11 @@
 #include "engine/CloneMap.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "match/Game.h"
-#include "screens/daily/Daily.h"
 #include "data/online/FirebaseDatabaseScript.h"
 #include "data/online/NetworkTime.h"
 #include "data/Files.h"
 #include "data/Statistic.h"
-#include "screens/settings/Settings.h"
 #include "kit/Technical.h"
-#include "table/GameLogic.h"
 
 using engine::Log;
 
@@ -49,40 +45,6 @@ std::optional<T> StoredNumber(Files::Param param) {
 void ShowNumberChange(const char* what, int from, int to) {
     Log::Info(std::string(what) + " has been changed from " + std::to_string(from) + " to " +
               std::to_string(to));
-}
-
-void RestoreHandLayout() {
-    Game* game = Game::Instance.get();
-    const std::string stored = Files::ReadParam(Files::Param::IsLeftHandMode);
-    if (!game) return;
-    if (stored.empty()) {
-        Log::Info(std::string("IsLeftHandMode ") + (game->IsLeftHandMode() ? "True" : "False"));
-        game->SetIsLeftHandMode(false);
-        return;
-    }
-    if (stored != "1" || game->IsLeftHandMode()) return;
-    try {
-        game->SwitchHandMode();  // the flag and the mirrored table, as the switch does it
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Error during SwitchHandMode at the start: ") + e.what());
-    }
-}
-
-void RestoreModes() {
-    Settings* settings = Settings::Instance.get();
-    Game* game = Game::Instance.get();
-    const std::string drawThree = Files::ReadParam(Files::Param::IsDrawThree);
-    if (drawThree.empty()) {
-        if (settings) settings->SetIsDrawThree(true);
-        Log::Info("sdsdsdsd");
-    } else {
-        if (settings) settings->SetIsDrawThree(drawThree == "1");
-        if (game) game->isDrawThreeGame = true;
-    }
-    const std::string vegas = Files::ReadParam(Files::Param::IsVegasMode);
-    const bool vegasOn = vegas.empty() || vegas == "1";
-    if (settings) settings->SetIsVegasMode(vegasOn);
-    if (game) game->SetIsVegasModeGame(vegasOn);
 }
 
 }  // namespace
@@ -141,8 +103,7 @@ void GameData::ShowCoins() {
 
 void GameData::LoadGameData() {
     Log::Info("LoadGameData Start");
-    RestoreHandLayout();
-    RestoreModes();
+    modesLoading();
     GameData* data = Instance.get();
 
     const int winningDeal = StoredNumber<int>(Files::Param::WinningDeal).value_or(70);
@@ -157,7 +118,7 @@ void GameData::LoadGameData() {
     // The first deal draws its own seed; drawing one here as well would shift every deal of the
     // shared stream by one draw.
     if (std::optional<int> seed = StoredNumber<int>(Files::Param::GameSeed)) {
-        if (GameLogic::Instance) GameLogic::Instance->gameSeed = *seed;
+        seedLoaded(*seed);
     } else {
         Log::Info("GameSeed: none stored, the first deal makes the seed locally");
     }
@@ -231,7 +192,7 @@ engine::Routine GameData::DailyWonServerSave(DailyGameResult result, DateTime da
             const int crownCount = *count + 1;
             DB::WriteValue(DB::WriteRequest<std::string>(crownsPath + "/crowns",
                                                          std::to_string(crownCount), false));
-            if (Daily::Instance) Daily::Instance->SetCrownsAllTime(crownCount);
+            crownsCounted(crownCount);
             StatisticSave::SaveDaily();
         }
     }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Lifetime.h"
+#include "engine/Signal.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/widgets/Text.h"
@@ -30,7 +32,11 @@ public:
     // Every text on screen that shows the coin balance.
     std::vector<engine::Ref<engine::Text>> coinsOutputs;
     // Absent until the identifier routine has obtained it.
-    static inline std::optional<int64_t> playerId;
+    struct ClassLevel {
+        std::optional<int64_t> playerId;
+        int coins = 0;
+    };
+    static inline std::optional<int64_t>& playerId = engine::Lifetime::Installation().Get<ClassLevel>().playerId;
     std::optional<int32_t> scoreBest, stepsBest;
     std::optional<float> timeBest;
 
@@ -47,13 +53,15 @@ public:
     // Writes the balance into every coin text of the current instance.
     static void ShowCoins();
     // A new run of the application: no identifier yet, and the balance is read again.
-    static void ResetForNewRun() {
-        playerId.reset();
-        _coins = 0;
-    }
 
     // Restores the stored settings: hand layout, draw three, Vegas, the deal settings, the bests.
     static void LoadGameData();
+    // Heard while the stored data loads: the hand layout and the modes are due (the scene hands
+    // them to the match and the settings), then the stored deal seed.
+    static inline engine::Signal<> modesLoading;
+    static inline engine::Signal<int> seedLoaded;
+    // The player's daily crowns, counted anew after one more was earned.
+    static inline engine::Signal<int> crownsCounted;
 
     // Records a won daily challenge of `dailyDate` remotely; on time when it is today's.
     void DailyWon(int steps, float time, DateTime dailyDate);
@@ -71,5 +79,5 @@ private:
     int _complexity = 0;
     int _winningDeal = 0;
     engine::RoutineHandle dailySave_;
-    static inline int _coins = 0;
+    static inline int& _coins = engine::Lifetime::Installation().Get<ClassLevel>().coins;
 };

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
-#include "match/Game.h"
 #include "data/Files.h"
 #include "kit/Constants.h"
 
@@ -127,18 +126,16 @@ std::optional<Json> ParseObject(const std::string& text, std::string* error) {
 bool Write(Files::Param key, const std::string& json) { return Files::SaveParam(key, json); }
 
 // The block of the current game's draw mode.
-StatisticData& BlockOfCurrentGame(StatisticInfo& info) {
-    Game* game = Game::Instance.get();
-    return game && game->isDrawThreeGame ? info.Draw3 : info.Draw1;
+StatisticData& BlockOfCurrentGame(StatisticInfo& info, const MatchFacts& match) {
+    return match.known && match.drawThree ? info.Draw3 : info.Draw1;
 }
 
-// The time the match took, in seconds, as the player's clock counted it (busts included).
-float MatchSecondsPlayed(const Game& game) {
-    // A daily match has no time limit; its own clock counts up.
-    if (Game::isDailyGame) return std::max(0.0f, game.GameTime());
-    float played = static_cast<float>(Constants::SECONDS_TIME_ATTACK) - game.TimeAttackTime();
-    return std::clamp(played, 0.0f, static_cast<float>(Constants::SECONDS_TIME_ATTACK));
+MatchFacts AskMatch() {
+    MatchFacts facts;
+    StatisticSave::askMatch(facts);
+    return facts;
 }
+
 
 // Keeps the smaller time; 0 means no win has been timed yet.
 void KeepSmaller(float& field, float t) {
@@ -232,18 +229,18 @@ void StatisticSave::SaveDaily() {
 
 void StatisticSave::SaveWon(int score) {
     std::optional<StatisticInfo> info = Read();
-    Game* game = Game::Instance.get();
-    if (!info || !game) return;
-    StatisticData& block = BlockOfCurrentGame(*info);
+    const MatchFacts match = AskMatch();
+    if (!info || !match.known) return;
+    StatisticData& block = BlockOfCurrentGame(*info, match);
     // Wins counted before the true average existed enter it at the average they left.
     if (block.TimedWins == 0 && block.WonGame > 0) {
         block.TimedWins = block.WonGame;
         block.TotalTime = block.AverageTime * static_cast<float>(block.WonGame);
     }
     block.WonGame += 1;
-    if (!Game::isUndo) block.WinsWithoutUndo += 1;
+    if (!match.undo) block.WinsWithoutUndo += 1;
 
-    const float t = MatchSecondsPlayed(*game) / 60.0f;
+    const float t = match.secondsPlayed / 60.0f;
     if (block.LongestTime < t) block.LongestTime = t;
     KeepSmaller(block.ShortestTime, t);
     KeepSmaller(block.FewestTime, t);
@@ -251,8 +248,8 @@ void StatisticSave::SaveWon(int score) {
     block.TotalTime += t;
     block.AverageTime = block.TotalTime / static_cast<float>(block.TimedWins);
 
-    if (block.MostMoves <= 0 || Game::Steps() < block.MostMoves) block.MostMoves = Game::Steps();
-    if (game->IsVegasModeGame()) {
+    if (block.MostMoves <= 0 || match.steps < block.MostMoves) block.MostMoves = match.steps;
+    if (match.vegas) {
         if (block.HighVegasScore < score) block.HighVegasScore = score;
     } else if (block.HighStandarScore < score) {
         block.HighStandarScore = score;
@@ -266,7 +263,7 @@ void StatisticSave::SaveWon(int score) {
 void StatisticSave::SaveLose() {
     std::optional<StatisticInfo> info = Read();
     if (!info) return;
-    StatisticData& block = BlockOfCurrentGame(*info);
+    StatisticData& block = BlockOfCurrentGame(*info, AskMatch());
     block.LostGame += 1;
     block.CurrentWinStrick = 0;
     Write(Files::Param::Statistic, info->ToJson());
@@ -293,21 +290,6 @@ void TrophySave::SaveNewStep(int _step) {
     SaveTrophy<int32_t>(&TrophyData::steps, _step, std::greater<int32_t>());
 }
 
-void RecordMatchResult(bool won) {
-    Game* game = Game::Instance.get();
-    // The end control and a later time-out both open an end screen: one result per match.
-    if (!game || game->resultRecorded) return;
-    game->resultRecorded = true;
-    if (won) {
-        StatisticSave::SaveWon(game->FinalScore);
-    } else {
-        StatisticSave::SaveLose();
-    }
-    TrophySave::SaveNewScore(game->FinalScore);
-    TrophySave::SaveNewStep(Game::Steps());
-    // A best time only means something for a table played to its last card.
-    if (Game::Steps() >= 52) TrophySave::SaveNewTime(MatchSecondsPlayed(*game));
-}
 
 std::string FormatHashDecimals(double value) {
     if (!std::isfinite(value)) return "";

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Signal.h"
+
 struct StatisticData {
     // The first twelve fields, in this order, are what the statistics screen shows.
     int32_t WonGame = 0;
@@ -55,8 +57,20 @@ struct TrophyData {
     static std::optional<TrophyData> FromJson(const std::string& text, std::string* error);
 };
 
+// What the records need to know of the match they record, as the match controller tells it.
+struct MatchFacts {
+    bool known = false;  // a match answered
+    bool drawThree = false;
+    bool undo = false;
+    bool vegas = false;
+    int steps = 0;
+    float secondsPlayed = 0;  // as the player's clock counted it (busts included)
+};
+
 class StatisticSave {
 public:
+    // Asked when a result is recorded: the match fills in its facts.
+    static inline engine::Signal<MatchFacts&> askMatch;
     // After a won daily challenge: one more crown; a trophy at every thirtieth.
     static void SaveDaily();
     static void SaveWon(int score);
@@ -75,10 +89,6 @@ public:
 
     static std::optional<TrophyData> Read();
 };
-
-// The end of a match, recorded once: a win (completion or the end control) with its final score,
-// or a loss (the clock ran out), and the match's entries in the trophy lists.
-void RecordMatchResult(bool won);
 
 // "#.##": at most two decimals, no trailing zeros, no leading zero ("0.5" is ".5", 0 is "").
 std::string FormatHashDecimals(double value);

@@ -13,8 +13,10 @@ public:
     // A full-screen video player with its audio source: the tutorial video.
     engine::Ref<engine::GameObject> videoCamera;
 
-    // An active copy of `original` as the last child of the UI object, so it is drawn above
-    // every screen. Nullptr when the template is missing.
+    // The object that holds the screens (the UI's, which gives it as it wakes).
+    static inline engine::Ref<engine::GameObject> screens;
+    // An active copy of `original` as the last child of the screens' object, so it is drawn
+    // above every screen. Nullptr when the template is missing.
     static engine::GameObject* CopyAboveScreens(const engine::Ref<engine::GameObject>& original);
 
     void RemapRefs(const engine::CloneMap& map) override;

@@ -12,31 +12,42 @@
 #include "engine/Assets.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/Lifetime.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/RectTransform.h"
 #include "engine/Routine.h"
+#include "engine/Signal.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/ScrollSnap.h"
 #include "engine/widgets/Text.h"
 #include "kit/SingletonGuard.h"
 #include "table/GameLogic.h"
+#include "table/MatchTable.h"
 
 class Card;
 class Popup;
 class Dev_SoundManager;
 class Dev_GameManager;
 
-class Game : public engine::ComponentOf<Game>, public GuardedSingleton<Game> {
+class Game : public engine::ComponentOf<Game, MatchTable>, public GuardedSingleton<Game> {
 public:
-    enum class State { Empty = 0, Start = 1, Game = 2, Autocompleting = 3, Win = 4, Pause = 5, Loss = 6 };
-
-    // Class-level: kept across loads of the game scene.
-    static inline State state = State::Empty;
-    static inline bool isTimeAttack = false;
+    // Class-level: kept across loads of the game scene, in the lifetime each belongs to. The
+    // match state, the deal, the card look and the lane counters are the table's part of the
+    // controller (MatchTable).
+    struct MatchLevel {
+        bool isTimeAttack = false;
+        bool isUndo = false;
+        int steps = 0;
+    };
+    struct RunLevel {
+        bool isDailyGame = false;
+        std::optional<GameLogic::DeckSerialized> nextDealOverride;
+    };
+    static inline bool& isTimeAttack = engine::Lifetime::Match().Get<MatchLevel>().isTimeAttack;
     // The match on the table is a daily challenge (dealt from its date).
-    static inline bool isDailyGame = false;
-    static inline bool isUndo = false;
+    static inline bool& isDailyGame = engine::Lifetime::Installation().Get<RunLevel>().isDailyGame;
+    static inline bool& isUndo = engine::Lifetime::Match().Get<MatchLevel>().isUndo;
     static int Steps() { return _steps; }
     static void SetSteps(int value);
 
@@ -45,23 +56,19 @@ public:
     void SetTimeAttackTime(float value);
     float GameTime() const { return _gameTime; }
     void SetGameTime(float value);
-    int TotalCards = 52;
     bool IsVegasModeGame() const { return _isVegasModeGame; }
     void SetIsVegasModeGame(bool value) { _isVegasModeGame = value; }
     bool isDrawThreeGame = false;
-    bool IsLeftHandMode() const { return _isLeftHandMode; }
     void SetIsLeftHandMode(bool value);
-    bool spawning = false;
     bool isGameWon = false;
     // Set once this match's result went into the statistics and trophies.
     bool resultRecorded = false;
-    engine::Ref<Card> currentCard;
-    std::optional<GameLogic::DeckSerialized> deck;
     GameLogic::DeckSerialized cardsSerialized;
     int FinalScore = 0;
     // A deal fixed in advance (play scripts): the next deal lays this deck, after the generator
     // has made its usual draws.
-    static inline std::optional<GameLogic::DeckSerialized> nextDealOverride;
+    static inline std::optional<GameLogic::DeckSerialized>& nextDealOverride =
+        engine::Lifetime::Installation().Get<RunLevel>().nextDealOverride;
 
     // Scene references.
     engine::Ref<engine::Text> timeText, stepsText, isLeftHandModeText;
@@ -69,19 +76,14 @@ public:
         TouchBlocker;
     engine::Ref<engine::RectTransform> TimesUpImg, GameCompleteImg;
     engine::Ref<engine::ScrollSnap> scrollSnap;
-    std::vector<std::shared_ptr<const engine::Sprite>> CardBG, GameBG, cardsSprites;
+    std::vector<std::shared_ptr<const engine::Sprite>> CardBG, GameBG;
     engine::Ref<engine::GameObject> GameBgSuit;
     engine::Ref<engine::Image> backgroundImage;
-    engine::Ref<engine::GameObject> cardTemplate;
-    std::shared_ptr<const engine::Sprite> cardSuit;
     engine::Ref<Dev_SoundManager> soundManager;
-    engine::Ref<Dev_GameManager> devManager;
 
     // Score board.
     int Scorev = 0;
     engine::Ref<engine::Text> ScoreValueTxt, Stack1Txt, Stack2Txt, Stack3Txt;
-    int streakCounter = 0;
-    int twentyOnes = 0;
     int LocalScore = 0, LocalBonusScore = 0, localStayBonus = 0, localStreakCounter = 0;
     int stackId = 0;
     engine::Vector2 currentPositionTemp;
@@ -149,6 +151,16 @@ public:
     void SubmitScore();
     bool scoreReported() const { return scoreReported_; }
 
+    // What the match tells the screens above it, which connect when their scene is built.
+    static inline engine::Signal<> dailyWon;  // a daily challenge's deal was played out
+    static inline engine::Signal<> won;       // the table is won: the screen is held for the win
+    // The finish screen is due with its title: a win (completed or ended) or a loss.
+    static inline engine::Signal<const std::string&, bool> finishDue;
+    static inline engine::Signal<> handModeSwitched;  // the table was mirrored: the HUD follows
+    // Asked by the clock and the end of the match: listeners set them while they show.
+    static inline engine::Signal<bool&> askFinishShowing;
+    static inline engine::Signal<bool&> askScreenOverTable;
+
     // Score board.
     void UpdateStackScore(int id, int score, bool hasAce);
     void MainScoreUpdate(int stackId, int score, engine::Vector2 currentPosition, bool show21,
@@ -209,15 +221,16 @@ private:
 
 protected:
     void Awake() override;
+    // What the table and the records signal or ask reaches the match: connected as it wakes.
+    void ConnectBelow();
     void Start() override;
     void Update() override;
 
 private:
-    static inline int _steps = 0;
+    static inline int& _steps = engine::Lifetime::Match().Get<MatchLevel>().steps;
     float _timeAttackTime = 0;
     float _gameTime = 0;
     bool _isVegasModeGame = false;
-    bool _isLeftHandMode = false;
     bool scoreReported_ = false;
     int pendingClockStarts_ = 0;
     engine::Ref<Popup> closeConfirm_;  // delayed clock starts scheduled and not yet run
@@ -226,3 +239,9 @@ private:
     engine::Vector2 backgroundCutFor_{};
     void CutBackgroundToScreen();
 };
+
+// The end of a match, recorded once: a win (completion or the end control) with its final score,
+// or a loss (the clock ran out), and the match's entries in the trophy lists.
+void RecordMatchResult(bool won);
+// The time the match took, in seconds, as the player's clock counted it (busts included).
+float MatchSecondsPlayed(const Game& game);

@@ -1,18 +1,19 @@
 // The end of a match: completion after the 52nd placement, the time-out, the end-match control,
 // and the score report.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Log.h"
 #include "engine/Tween.h"
+#include "kit/Constants.h"
 #include "kit/Dev_GameManager.h"
 #include "match/Game.h"
 #include "kit/RoutinesManager.h"
-#include "screens/daily/Daily.h"
 #include "data/Saving.h"
+#include "data/Statistic.h"
 #include "platform/ScoreReport.h"
 #include "sound/Dev_SoundManager.h"
 #include "sound/MusicManager.h"
-#include "screens/hud/UI.h"
 #include "table/FinalStack.h"
 
 using engine::Log;
@@ -55,11 +56,11 @@ void Game::CheckForWin() {
 void Game::GameWon() {
     state = State::Win;
     Log::Info("Game won");
-    if (isDailyGame && Daily::Instance) Daily::Instance->DailyGameWon();
+    if (isDailyGame) dailyWon();
     Log::Info("<b><color=olive>SFX - WIN</color></b>");
     if (MusicManager* music = MusicManager::Instance.get())
         if (engine::AudioSource* source = music->musicSource()) source->Stop();
-    if (UI::Instance) UI::Instance->BlockScreenForWin();
+    won();
     if (GameCompleteImg) {
         GameCompleteImg->gameObject().SetActive(true);
         engine::tween::AnchorPosX(*GameCompleteImg, 0, 1);
@@ -70,7 +71,7 @@ void Game::GameWon() {
 
 void Game::WinPopup() {
     if (GameCompleteImg) GameCompleteImg->gameObject().SetActive(false);
-    if (UI::Instance) UI::Instance->ShowWinPopUp("Completed");
+    finishDue("Completed", true);
 }
 
 void Game::TimeAttackLoss() {
@@ -78,7 +79,7 @@ void Game::TimeAttackLoss() {
     Saving::DeleteOldGame();
     state = State::Loss;
     StopGameTimer();
-    if (UI::Instance) UI::Instance->ShowLossPopUp("Time's Up");
+    finishDue("Time's Up", false);
 }
 
 void Game::ExitGame() {
@@ -91,7 +92,7 @@ void Game::ExitGame() {
 void Game::CalculateFinalScore() {
     Log::Info("Score value before bonus " + std::to_string(Scorev));
     Log::Info("Bonus Time " + std::to_string(static_cast<int>(std::ceil(TimeAttackTime()))));
-    if (UI::Instance) UI::Instance->ShowWinPopUp("Game Ended");
+    finishDue("Game Ended", true);
 }
 
 void Game::SubmitScore() {
@@ -106,4 +107,27 @@ void Game::SubmitScore() {
     if (soundManager) soundManager->ButtonClickSound();
     if (MusicManager::Instance) MusicManager::Instance->DestroyMusicManager();
     platform::ReportFinalScore(FinalScore);
+}
+
+float MatchSecondsPlayed(const Game& game) {
+    // A daily match has no time limit; its own clock counts up.
+    if (Game::isDailyGame) return std::max(0.0f, game.GameTime());
+    float played = static_cast<float>(Constants::SECONDS_TIME_ATTACK) - game.TimeAttackTime();
+    return std::clamp(played, 0.0f, static_cast<float>(Constants::SECONDS_TIME_ATTACK));
+}
+
+void RecordMatchResult(bool won) {
+    Game* game = Game::Instance.get();
+    // The end control and a later time-out both open an end screen: one result per match.
+    if (!game || game->resultRecorded) return;
+    game->resultRecorded = true;
+    if (won) {
+        StatisticSave::SaveWon(game->FinalScore);
+    } else {
+        StatisticSave::SaveLose();
+    }
+    TrophySave::SaveNewScore(game->FinalScore);
+    TrophySave::SaveNewStep(Game::Steps());
+    // A best time only means something for a table played to its last card.
+    if (Game::Steps() >= 52) TrophySave::SaveNewTime(MatchSecondsPlayed(*game));
 }

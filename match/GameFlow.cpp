@@ -15,13 +15,12 @@
 #include "table/CustomWinnigDeal.h"
 #include "data/GameData.h"
 #include "data/PreferenceKeys.h"
+#include "data/Statistic.h"
 #include "platform/SharedRandomSource.h"
 #include "kit/Constants.h"
 #include "sound/Dev_SoundManager.h"
 #include "sound/MusicManager.h"
 #include "kit/Popup.h"
-#include "screens/settings/Settings.h"
-#include "screens/hud/UI.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
@@ -68,6 +67,8 @@ void Game::SetIsLeftHandMode(bool value) {
 
 void Game::Awake() {
     if (!ClaimInstance(this)) return;
+    BecomeCurrent();
+    ConnectBelow();
     if (engine::GameObject* cards = engine::GameObject::Find("Cards")) {
         Card::cardsParent = &cards->rectTransform();
     } else {
@@ -81,6 +82,42 @@ void Game::Awake() {
     soundManager = engine::Engine::Current().FindObjectOfType<Dev_SoundManager>();
     devManager = engine::Engine::Current().FindObjectOfType<Dev_GameManager>();
     isGameWon = false;
+}
+
+void Game::ConnectBelow() {
+    StatisticSave::askMatch.Connect(*this, [this](MatchFacts& facts) {
+        facts.known = true;
+        facts.drawThree = isDrawThreeGame;
+        facts.undo = isUndo;
+        facts.vegas = IsVegasModeGame();
+        facts.steps = Steps();
+        facts.secondsPlayed = MatchSecondsPlayed(*this);
+    });
+    Card::placedOnLane.Connect(*this, [] { StepDone(); });
+    FinalStack::cardsSettled.Connect(*this, [this] { CheckGameStatus(); });
+    FinalStack::totalChanged.Connect(
+        *this, [this](int id, int total, bool hasAce) { UpdateStackScore(id, total, hasAce); });
+    FinalStack::twentyOne.Connect(*this, [this](int id, int score, engine::Vector2 at, bool show21,
+                                                int bonus) {
+        MainScoreUpdate(id, score, at, show21, bonus);
+    });
+    FinalStack::stayed.Connect(*this, [this](int id, int score, engine::Vector2 at, bool show21,
+                                             int bonus) {
+        StayScoreUpdate(id, score, at, show21, bonus);
+    });
+    FinalStack::busted.Connect(*this, [this](engine::Vector2 at) { DecreseTime(at); });
+    // A chosen picture that has come in shows at once.
+    ResourcesGame::chosenPictureIn.Connect(*this, [](ResourcesGame::Type kind, int id) {
+        if (kind == ResourcesGame::Type::Back) {
+            Card::SetCardsBack(id);
+        } else {
+            SetBackground(id);
+        }
+    });
+    GameLogic::cleared.Connect(*this, [this] {
+        SetSteps(0);
+        SetGameTime(0);
+    });
 }
 
 namespace {
@@ -140,8 +177,9 @@ void Game::CutBackgroundToScreen() {
 namespace {
 // The finish screen shows once a match has ended, whichever way.
 bool FinishShowing() {
-    UI* ui = UI::Instance.get();
-    return ui && ui->finishPopUp && ui->finishPopUp->activeSelf();
+    bool showing = false;
+    Game::askFinishShowing(showing);
+    return showing;
 }
 }  // namespace
 
@@ -375,11 +413,9 @@ void Game::IsTimerAfterCard() {
 bool Game::TableCovered() const {
     // The finish screen too: an ended match must not time out behind it.
     if (closeConfirm_ || FinishShowing()) return true;
-    UI* ui = UI::Instance.get();
-    if (!ui) return false;
-    for (size_t i = 0; i < ui->menus.size(); ++i)
-        if (i != static_cast<size_t>(UI::Menu::Game) && Showing(ui->menus[i])) return true;
-    return false;
+    bool covered = false;
+    askScreenOverTable(covered);
+    return covered;
 }
 
 engine::Routine Game::TimeAttackTimer() {
@@ -442,7 +478,7 @@ void Game::SwitchHandMode() {
     }
     // The HUD too: each lane's total and Stay button stay by their lane, the stock's count by
     // the stock, and the numbers and END go to the side the stock left.
-    if (Settings* settings = Settings::Instance.get()) settings->MirrorPlacements();
+    handModeSwitched();
     for (const auto& pile : CardsStack::Instance)
         if (pile) mirror(pile->Rect());
     if (OpenedStack::Instance) mirror(OpenedStack::Instance->Rect());
@@ -451,7 +487,7 @@ void Game::SwitchHandMode() {
         if (!card || !card->rect) continue;
         mirror(*card->rect);
         // One caught gliding would end where the old side put it.
-        if (card->isMoving) Settings::RefreshWhenAtRest(card);
+        if (card->isMoving) Card::RefreshWhenAtRest(card);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "kit/Carried.h"
 #include "platform/MatchReceiver.h"
 
 namespace matchstart {
@@ -17,15 +18,8 @@ void OnGameSceneBuilding();
 // Hears of every match as its scene is about to be built (nullptr: nobody).
 void SetListener(std::function<void(const platform::MatchInfo&)> listener);
 
-// Class-level values the game carries from screen to screen that change how a match plays or
-// what its end shows; a record keeps them and its replay restores them.
-struct CarriedState {
-    float deltaHorizontal = 0, deltaVertical = 0, deltaVerticalClosed = 0;
-    float screenScaleFactor = 1;
-    int orientation = 0;  // engine::ScreenOrientation as the settings last applied it
-    int menu = 0;         // UI::Menu last shown
-    int highscore = 0;    // UI::highscore
-};
+// The installation's carried state, taken whole for a record and put back whole by its replay.
+using CarriedState = ::CarriedState;
 CarriedState CaptureCarried();
 void RestoreCarried(const CarriedState& state);
 

@@ -203,8 +203,9 @@ StartState ReadStart(Reader& r) {
     s.carried.deltaVertical = r.Float("layout spacing", 0, 10000);
     s.carried.deltaVerticalClosed = r.Float("layout spacing", 0, 10000);
     s.carried.screenScaleFactor = r.Float("scale factor", 1e-4f, 1e4f);
-    s.carried.orientation = static_cast<int>(r.Bounded("orientation", 0, 5, false));
-    s.carried.menu = static_cast<int>(r.Bounded("menu", 0, 63, false));
+    s.carried.orientation =
+        static_cast<engine::ScreenOrientation>(r.Bounded("orientation", 0, 5, false));
+    s.carried.menu = static_cast<ScreenMenu>(r.Bounded("menu", 0, 63, false));
     s.carried.highscore =
         static_cast<int>(r.Bounded("high score", INT32_MIN, INT32_MAX, true));
     s.firstTime = static_cast<int32_t>(r.Bounded("first-time mark", INT32_MIN, INT32_MAX, true));

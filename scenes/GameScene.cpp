@@ -19,6 +19,7 @@
 #include "scenes/LaneClear.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SplashObjects.h"
+#include "scenes/StoredModes.h"
 #include "scenes/TableOverlays.h"
 #include "scenes/TableLayout.h"
 #include "assets/TableArt.h"
@@ -261,7 +262,7 @@ void BuildGameScene(engine::Scene&) {
     services->AddComponent<Technical>();
     services->AddComponent<Constants>();
     services->AddComponent<Files>();
-    services->AddComponent<GameData>();
+    ConnectStoredModes(*services->AddComponent<GameData>());
     services->AddComponent<GameLogic>();
     services->AddComponent<RoutinesManager>();
     services->AddComponent<Dev_GameManager>();

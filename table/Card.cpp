@@ -11,16 +11,15 @@
 #include "engine/Time.h"
 #include "engine/widgets/EventTrigger.h"
 #include "kit/Dev_GameManager.h"
-#include "match/Game.h"
 #include "kit/RoutinesManager.h"
 #include "data/online/ResourcesGame.h"
 #include "kit/Constants.h"
 #include "sound/MusicManager.h"
 #include "kit/Technical.h"
-#include "screens/hud/UI.h"
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
 #include "table/GameLogic.h"
+#include "table/MatchTable.h"
 #include "table/OpenedStack.h"
 
 using engine::Log;
@@ -48,14 +47,14 @@ bool IsLane(const CardsStack* pile) {
 
 // The standard card size is the template's, whatever a flip has done to this card.
 Vector2 StandardSize(const Card& card) {
-    const Game* game = Game::Instance.get();
+    const MatchTable* game = MatchTable::Current();
     if (game && game->cardTemplate) return game->cardTemplate->rectTransform().sizeDelta;
     return card.rect->sizeDelta;
 }
 
 // A face comes from the deck record of the card's place in the deal.
 void ShowPicture(Card& card, bool face) {
-    const Game* game = Game::Instance.get();
+    const MatchTable* game = MatchTable::Current();
     if (!game || !card.image) return;
     if (!face) {
         card.image->sprite = game->cardSuit;
@@ -120,19 +119,19 @@ void Card::SetIsOpened(bool value) {
 // Input.
 
 void Card::PointerDown() {
-    Game* game = Game::Instance.get();
+    MatchTable* game = MatchTable::Current();
     const ClosedStack* stock = ClosedStack::Instance.get();
     const OpenedStack* waste = OpenedStack::Instance.get();
-    const bool popUpShown =
-        UI::Instance && UI::Instance->autoPopUpState != UI::PositionState::Start;
+    bool popUpShown = false;
+    askPressBlocked(popUpShown);
     // The waste's card may be taken while it still glides in from the stock (or back from a
     // cancelled drop): a player reaches for it as soon as it shows.
     const bool movingOutOfReach = isMoving && !(Lies(*this, waste) && IsLastInStack());
-    if (isPointerDown || Game::state == Game::State::Win || (game && game->spawning) ||
+    if (isPointerDown || MatchTable::state == MatchTable::State::Win || (game && game->spawning) ||
         (!IsOpened() && !Lies(*this, stock)) || movingOutOfReach || popUpShown)
         return;
     isPointerDown = true;
-    if (Game::state == Game::State::Start) Game::state = Game::State::Game;
+    if (MatchTable::state == MatchTable::State::Start) MatchTable::state = MatchTable::State::Game;
     if (game) game->currentCard = this;
     clickedPosition = engine::Input::pointerPosition();
     pressedAt_ = rect->localPosition();
@@ -191,7 +190,7 @@ engine::Routine Card::CardDragging(Card& card) {
 void Card::PointerUp() {
     if (!isPointerDown) return;
     isPointerDown = false;
-    if (Game* game = Game::Instance.get()) game->currentCard = nullptr;
+    if (MatchTable* game = MatchTable::Current()) game->currentCard = nullptr;
     // A flick can press, travel and let go before the drag check has seen it move.
     if (!isDrugging && dragArmed_ &&
         Vector2::Distance(clickedPosition, engine::Input::pointerPosition()) > kDragStartDistance)
@@ -277,8 +276,8 @@ void Card::CardClicked() {
     PlaySfx(MusicManager::Sfx::NewCard);
     SetPosition(*waste, true, true);
     gameObject().SetAsLastSibling();
-    if (UI::Instance) UI::Instance->DisableAllStayButton();
-    if (Game* game = Game::Instance.get()) {
+    turnedFromStock();
+    if (MatchTable* game = MatchTable::Current()) {
         game->TotalCards -= 1;
         if (ClosedStack::Instance) ClosedStack::Instance->UpdateCardCounter(game->TotalCards);
     }
@@ -295,7 +294,7 @@ void Card::FinalStackClicked(FinalStack& finalStack) {
 void Card::MoveToLane(FinalStack& lane) {
     if (cardsParent) gameObject().SetParent(&cardsParent->gameObject(), true);
     SetPosition(lane, true, true);
-    Game::StepDone();
+    placedOnLane();
 }
 
 bool Card::CheckMagnetCard(const Card& card) const {
@@ -340,11 +339,11 @@ void Card::SetPosition(CardsStack& stack, bool isOpened, bool isSmoothMovement) 
     }
     glide_ = PlayAnimation(SmoothMoveRect(target, kGlideTime));
     if (lane) {
-        if (Game::state == Game::State::Game) PlaySfx(MusicManager::Sfx::CardToColumn);
+        if (MatchTable::state == MatchTable::State::Game) PlaySfx(MusicManager::Sfx::CardToColumn);
         RestartLaneCountdown(*lane);
         return;
     }
-    const Game* game = Game::Instance.get();
+    const MatchTable* game = MatchTable::Current();
     const bool quiet =
         game && (game->spawning || (game->devManager && game->devManager->isReturningToStack));
     if (!quiet) PlaySfx(MusicManager::Sfx::NewCard);
@@ -444,6 +443,26 @@ void Card::RefreshPosition() {
     rect->anchoredPosition = pile->GetCardPositionInStack(*this);
 }
 
+void Card::RefreshWhenAtRest(engine::Ref<Card> card) {
+    // A card can be in two glides at once, so the flag alone does not tell: it also has to stay
+    // put for two fixed steps.
+    if (RoutinesManager* owner = RoutinesManager::Instance.get())
+        owner->StartRoutine(ReplaceWhenAtRest(std::move(card)));
+}
+
+engine::Routine Card::ReplaceWhenAtRest(engine::Ref<Card> card) {
+    for (;;) {
+        co_await engine::WaitUntil([card] { return !card || !card->isMoving; });
+        if (!card) co_return;
+        const engine::Vector2 at = card->rect->anchoredPosition;
+        co_await engine::NextFixedStep();
+        co_await engine::NextFixedStep();
+        if (!card) co_return;
+        if (!card->isMoving && card->rect->anchoredPosition == at) break;
+    }
+    card->RefreshPosition();
+}
+
 bool Card::SetCardsBack(int idBack) {
     const ResourcesGame::MyResource* resource =
         ResourcesGame::Find(ResourcesGame::Type::Back, idBack);
@@ -453,7 +472,7 @@ bool Card::SetCardsBack(int idBack) {
         Log::Error("SetCardsBack: card back " + std::to_string(idBack) + " is not on the device");
         return false;
     }
-    Game* game = Game::Instance.get();
+    MatchTable* game = MatchTable::Current();
     if (!game) return false;
     game->cardSuit = engine::Sprite::FromTexture(picture);
     for (const engine::Ref<Card>& card : cards)

@@ -5,10 +5,12 @@
 #include <array>
 
 #include "engine/Component.h"
+#include "engine/Lifetime.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/RectTransform.h"
 #include "engine/Routine.h"
+#include "engine/Signal.h"
 #include "engine/widgets/Image.h"
 #include "table/CardData.h"
 #include "table/CardsStack.h"
@@ -21,7 +23,17 @@ public:
     // The registry of the match's 52 cards, slot = idInDeck; it outlives scene loads.
     static inline std::array<engine::Ref<Card>, 52> cards{};
     static inline engine::Ref<engine::RectTransform> cardsParent;
-    static inline float timerToRefreshFinalStackSeriesCounter = 0;
+    struct ClassLevel {
+        float timerToRefreshFinalStackSeriesCounter = 0;
+    };
+    static inline float& timerToRefreshFinalStackSeriesCounter =
+        engine::Lifetime::Match().Get<ClassLevel>().timerToRefreshFinalStackSeriesCounter;
+
+    // Heard above the table (the match, the HUD), which connect when their scene is built.
+    static inline engine::Signal<> turnedFromStock;  // the stock's top card went to the waste
+    static inline engine::Signal<> placedOnLane;     // one placement: a step of the match
+    // Asked on every press: a listener sets it when something over the table holds presses.
+    static inline engine::Signal<bool&> askPressBlocked;
 
     CardData cardData;
     engine::Ref<engine::RectTransform> rect;
@@ -63,6 +75,9 @@ public:
     engine::Routine FlipAnimation(bool isShouldBeOpened);
     static engine::Routine TimerToRefreshFinalStackSeriesCounter(FinalStack& cardsStack);
     void RefreshPosition();
+    // A card caught gliding by a re-layout ends its glide where the old layout put it; this
+    // gives it its place in the new one once it has come to rest.
+    static void RefreshWhenAtRest(engine::Ref<Card> card);
     // Makes downloaded card back idBack the back of every face-down card; false when it is not
     // in the catalogue, not on the device or does not decode.
     static bool SetCardsBack(int idBack);
@@ -73,6 +88,7 @@ protected:
     void Awake() override;
 
 private:
+    static engine::Routine ReplaceWhenAtRest(engine::Ref<Card> card);
     // The motion routines run on RoutinesManager, so they hold the card (and the lane) weakly.
     static engine::Routine Glide(engine::Ref<Card> card, engine::Vector2 target, float time);
     static engine::Routine Flip(engine::Ref<Card> card, bool isShouldBeOpened);

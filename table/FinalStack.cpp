@@ -7,10 +7,9 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/widgets/EventTrigger.h"
-#include "match/Game.h"
 #include "kit/Constants.h"
-#include "screens/hud/UI.h"
 #include "table/Card.h"
+#include "table/MatchTable.h"
 #include "table/OpenedStack.h"
 
 using engine::Log;
@@ -157,7 +156,7 @@ void FinalStack::SettlePlacedCards() {
         return;
     }
     ScorePlacedCards();
-    if (Game* game = Game::Instance.get()) game->CheckGameStatus();
+    cardsSettled();
 }
 
 // Every placed card is added once, in the order placed: a countdown taken over by a later
@@ -204,8 +203,8 @@ void FinalStack::StackScoreCal(Card& card) {
         adjust();
     }
     stackScore += value;
-    Game* game = Game::Instance.get();
-    if (game) game->UpdateStackScore(id, stackScore, hasAce);
+    MatchTable* game = MatchTable::Current();
+    totalChanged(id, stackScore, hasAce);
     if (stackScore >= 22) CardCollapse();
     if (stackScore == 21) {
         if (game) game->streakCounter += 1;
@@ -267,10 +266,10 @@ engine::Routine FinalStack::GatherRoutine(float time) {
 void FinalStack::CalculateTotalStackScore() {
     // A report that finds no collapse under way belongs to a deal that has been replaced.
     if (!collapsing_) return;
-    if (UI* ui = UI::Instance.get()) ui->DisableSingleButton(id);
+    stayOffered(id, false);
     hasAce = false;
-    if (Game* game = Game::Instance.get()) {
-        game->UpdateStackScore(id, 0, false);
+    if (MatchTable* game = MatchTable::Current()) {
+        totalChanged(id, 0, false);
         ReportOutcome(*game);
     }
     if (!fromAnimator)
@@ -287,9 +286,9 @@ void FinalStack::CalculateTotalStackScore() {
 }
 
 // Exactly one outcome per collapse: a special 21 leaves 0 on the lane, which is not a stay too.
-void FinalStack::ReportOutcome(Game& game) {
+void FinalStack::ReportOutcome(MatchTable& game) {
     if (stackScore >= 22) {
-        game.DecreseTime(GlobalAnchorPosition);
+        busted(GlobalAnchorPosition);
         return;
     }
     const int count = CardCount();
@@ -311,7 +310,7 @@ void FinalStack::ReportOutcome(Game& game) {
             bonus = 600;
         }
         game.twentyOnes += 1;
-        game.MainScoreUpdate(id, stackScore, GlobalAnchorPosition, true, bonus);
+        twentyOne(id, stackScore, GlobalAnchorPosition, true, bonus);
         return;
     }
     Log::Info("cards + stay ");
@@ -320,7 +319,7 @@ void FinalStack::ReportOutcome(Game& game) {
         bonus = 800;
         Log::Info("5 cards + stay = 800pts");
     }
-    game.StayScoreUpdate(id, stackScore, GlobalAnchorPosition, false, bonus);
+    stayed(id, stackScore, GlobalAnchorPosition, false, bonus);
 }
 
 void FinalStack::JoinHeldCards() {
@@ -343,7 +342,7 @@ void FinalStack::JoinHeldCards() {
 
 void FinalStack::EnableStayButton() {
     if (cards.empty() || collapsing_) return;
-    if (UI* ui = UI::Instance.get()) ui->EnableSingleButton(id);
+    stayOffered(id, true);
 }
 
 void FinalStack::ClearReset() {

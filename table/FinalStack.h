@@ -7,17 +7,31 @@
 #include <vector>
 
 #include "engine/Ref.h"
+#include "engine/Math.h"
 #include "engine/Routine.h"
+#include "engine/Signal.h"
 #include "engine/widgets/Animator.h"
 #include "table/CardsStack.h"
 
-class Game;
+class MatchTable;
 
 class FinalStack : public CardsStackOf<FinalStack> {
 public:
     static inline std::array<engine::Ref<FinalStack>, 3> Instance{};
     // The face-up spacing of a lane that is empty or holds at most three cards.
     static constexpr float kEmptyLaneSpacing = 150;
+
+    // What the lanes tell the match and the HUD above them, which connect when their scene is
+    // built. Each outcome carries the lane's id, its amount, where its effect starts, whether it
+    // shows the 21 and its bonus, as the score board takes them.
+    static inline engine::Signal<int, int, bool> totalChanged;  // id, total, hasAce
+    static inline engine::Signal<int, int, engine::Vector2, bool, int> twentyOne;
+    static inline engine::Signal<int, int, engine::Vector2, bool, int> stayed;
+    static inline engine::Signal<engine::Vector2> busted;
+    // Every card placed on a lane has been counted: the end of the match may be due.
+    static inline engine::Signal<> cardsSettled;
+    // A lane's Stay button is offered (true) or taken away (false).
+    static inline engine::Signal<int, bool> stayOffered;
 
     float CARDS_FINAL_STACK_POSITION_DELTA_VERTICAL = kEmptyLaneSpacing;
     int stackScore = 0;
@@ -71,7 +85,7 @@ private:
     void SettlePlacedCards();
     void ScorePlacedCards();
     void HoldBackUnscoredCards();
-    void ReportOutcome(Game& game);
+    void ReportOutcome(MatchTable& game);
     void JoinHeldCards();
     const char* ClearTrigger() const { return stackScore == 21 ? "Success" : "Fail"; }
 

@@ -9,12 +9,13 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "match/Game.h"
 #include "kit/RoutinesManager.h"
+#include "data/GameData.h"
 #include "platform/SharedRandomSource.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
+#include "table/MatchTable.h"
 #include "table/OpenedStack.h"
 
 using engine::Log;
@@ -37,8 +38,8 @@ int GeneralDraw(int min, int max) {
     return std::clamp(engine::Random::Range(min, max), min, max - 1);
 }
 
-Game* TheGame(const char* operation) {
-    Game* game = Game::Instance.get();
+MatchTable* TheGame(const char* operation) {
+    MatchTable* game = MatchTable::Current();
     if (!game) Log::Error(std::string(operation) + ": no Game in the scene");
     return game;
 }
@@ -86,13 +87,13 @@ GameLogic::SeededDeal::~SeededDeal() {
 }
 
 void GameLogic::Awake() {
-    ClaimInstance(this);
+    if (!ClaimInstance(this)) return;
+    GameData::seedLoaded.Connect(*this, [this](int seed) { gameSeed = seed; });
 }
 
 void GameLogic::ClearGame() {
-    Game::SetSteps(0);
-    Game* game = Game::Instance.get();
-    if (game) game->SetGameTime(0);
+    cleared();
+    MatchTable* game = MatchTable::Current();
     for (engine::Ref<Card>& slot : Card::cards) {
         if (Card* card = slot.get()) engine::GameObject::Destroy(&card->gameObject());
         slot.Reset();
@@ -109,7 +110,7 @@ void GameLogic::ClearGame() {
 }
 
 void GameLogic::GenerateDeckRandom(int) {
-    Game* game = TheGame("GenerateDeckRandom");
+    MatchTable* game = TheGame("GenerateDeckRandom");
     if (!game) return;
     ClearGame();
     DeckSerialized& deck = game->deck.emplace();
@@ -121,7 +122,7 @@ void GameLogic::GenerateDeckRandom(int) {
 }
 
 void GameLogic::GenerateDeckWinEasy(int, int _complexity) {
-    Game* game = TheGame("GenerateDeckWinEasy");
+    MatchTable* game = TheGame("GenerateDeckWinEasy");
     if (!game) return;
     ClearGame();
     DeckSerialized& deck = game->deck.emplace();
@@ -149,7 +150,7 @@ void GameLogic::GenerateDeckWinEasy(int, int _complexity) {
 
 void GameLogic::MixFinalDeck(int _complexity) {
     if (_complexity < 2) return;
-    Game* game = TheGame("MixFinalDeck");
+    MatchTable* game = TheGame("MixFinalDeck");
     if (!game) return;
     if (!game->deck || game->deck->Count() != 52) {
         Log::Error("MixFinalDeck: there is no 52-card deck to mix");
@@ -174,7 +175,7 @@ void GameLogic::MixFinalDeck(int _complexity) {
 }
 
 void GameLogic::CheckDeck() {
-    Game* game = Game::Instance.get();
+    MatchTable* game = MatchTable::Current();
     if (!game || !game->deck) return;
     const DeckSerialized& deck = *game->deck;
     for (int i = 0; i < deck.Count(); ++i)

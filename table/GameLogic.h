@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Signal.h"
 #include "kit/SingletonGuard.h"
 #include "table/CardData.h"
 
@@ -49,6 +50,8 @@ public:
     };
 
     void ClearGame();
+    // The table was cleared for a new deal: the match's steps and clock start again.
+    static inline engine::Signal<> cleared;
     void GenerateDeckRandom(int randomSeed);
     void GenerateDeckWinEasy(int randomSeed, int _complexity);
     void MixFinalDeck(int _complexity);

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "match/Game.h"
+#include "table/MatchTable.h"
 #include "kit/Constants.h"
 #include "table/Card.h"
 
 namespace {
 // The waste fans to the right, or to the left in the left-hand layout.
 float Side() {
-    const Game* game = Game::Instance.get();
+    const MatchTable* game = MatchTable::Current();
     return game && game->IsLeftHandMode() ? -1.0f : 1.0f;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Lifetime.h"
 #include "engine/Component.h"
 #include "engine/Routine.h"
 #include "data/online/ResourcesGame.h"
@@ -14,7 +15,10 @@
 class FirebaseStorageScript : public engine::ComponentOf<FirebaseStorageScript> {
 public:
     // Downloads in progress; the shop and the screens hold back behind a popup while above 0.
-    static inline int32_t filesDownloading = 0;
+    struct ClassLevel {
+        int32_t filesDownloading = 0;
+    };
+    static inline int32_t& filesDownloading = engine::Lifetime::Installation().Get<ClassLevel>().filesDownloading;
 
     // Ends once the transfer has ended (one frame at the least); the file is then at the
     // resource's PathLocal, or the download did not happen.

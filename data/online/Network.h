@@ -7,11 +7,16 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Routine.h"
-#include "screens/shop/Shop.h"
+#include "engine/Signal.h"
 #include "kit/SingletonGuard.h"
+
+// The shop's two lists (Shop::Type): table backgrounds and card backs.
+enum class ShopList { Backgrounds = 0, Backs = 1 };
 
 namespace online {
 class Call;
@@ -45,7 +50,11 @@ public:
     void DownloadData();
     // The player's purchases of one kind, read from the database once the catalogue is loaded
     // and the identifier known; pending writes of this device are added (they are newer).
-    engine::Routine DownloadPurchasesData(Shop::Type type);
+    engine::Routine DownloadPurchasesData(ShopList type);
+    // The player's purchases of one list have been asked for: `answered` when the database
+    // answered, with what it holds; `playerId` is whose they are. The shop takes them in.
+    static inline engine::Signal<ShopList, bool, const std::vector<int32_t>&, const std::string&>
+        purchasesRead;
 
 protected:
     void Awake() override { ClaimInstance(this); }

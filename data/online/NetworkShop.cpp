@@ -1,19 +1,12 @@
 // The shop's side of Network: the catalogue load and the player's purchases.
-#include <algorithm>
-
-#include <nlohmann/json.hpp>
-
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "data/online/Addresses.h"
 #include "data/online/FirebaseDatabaseScript.h"
 #include "data/online/FirebaseStorageScript.h"
 #include "data/online/Network.h"
-#include "data/online/Outbox.h"
 #include "data/online/ResourcesGame.h"
-#include "screens/shop/Shop.h"
 #include "data/GameData.h"
-#include "screens/hud/UI.h"
 
 using engine::Log;
 using Type = ResourcesGame::Type;
@@ -35,28 +28,6 @@ struct LoadInProgress {
 
 void DownloadOnNetwork(const ResourcesGame::MyResource& resource) {
     if (Network::Instance) Network::Instance->StartRoutine(FirebaseStorageScript::DownloadFile(resource));
-}
-
-// The newest purchases record this device has written but the database may not have yet.
-std::optional<Shop::Purchases> PendingPurchases(const std::string& id) {
-    if (!engine::Engine::HasCurrent()) return std::nullopt;
-    std::optional<Shop::Purchases> pending;
-    for (const online::outbox::Entry& entry :
-         online::outbox::Stored(engine::Engine::Current().dataFolder())) {
-        if (entry.method != "PUT" || entry.path != "users/" + id + "/purchases") continue;
-        nlohmann::json body = nlohmann::json::parse(entry.body, nullptr, false);
-        online::database::IntList backs, backgrounds;
-        if (!body.is_object() || !body.contains("backs") || !body.contains("backgrounds") ||
-            !online::database::Convert(body["backs"], backs) ||
-            !online::database::Convert(body["backgrounds"], backgrounds))
-            continue;
-        pending = Shop::Purchases{backs, backgrounds};
-    }
-    return pending;
-}
-
-void AddOnce(std::vector<int32_t>& list, int32_t n) {
-    if (std::find(list.begin(), list.end(), n) == list.end()) list.push_back(n);
 }
 
 }  // namespace
@@ -103,11 +74,11 @@ engine::Routine Network::DownloadMiniatures() {
 }
 
 void Network::DownloadData() {
-    StartRoutine(DownloadPurchasesData(Shop::Type::Backs));
-    StartRoutine(DownloadPurchasesData(Shop::Type::Backgrounds));
+    StartRoutine(DownloadPurchasesData(ShopList::Backs));
+    StartRoutine(DownloadPurchasesData(ShopList::Backgrounds));
 }
 
-engine::Routine Network::DownloadPurchasesData(Shop::Type type) {
+engine::Routine Network::DownloadPurchasesData(ShopList type) {
     // An offline game has no player to read purchases for (and no shop to buy in).
     if (online::addresses::NoServices()) co_return;
     co_await engine::WaitUntil([] {
@@ -115,24 +86,9 @@ engine::Routine Network::DownloadPurchasesData(Shop::Type type) {
                GameData::playerId.has_value();
     });
     const std::string id = FirebaseDatabaseScript::PlayerIdText();
-    const bool backs = type == Shop::Type::Backs;
+    const bool backs = type == ShopList::Backs;
     FirebaseDatabaseScript::ReadRequest<online::database::IntList> request(
         "users/" + id + "/purchases/" + (backs ? "backs" : "backgrounds"), "");
     co_await FirebaseDatabaseScript::ReadValueList(request);
-    Shop* shop = Shop::Instance.get();
-    if (!shop) co_return;
-    if (!request.answered) {
-        Log::Warning(std::string("The purchased ") + (backs ? "card backs" : "backgrounds") +
-                     " could not be read");
-        co_return;
-    }
-    std::vector<int32_t>& list = shop->ListOf(type);
-    for (const int32_t n : request.value) AddOnce(list, n);
-    if (std::optional<Shop::Purchases> pending = PendingPurchases(id))
-        for (const int32_t n : backs ? pending->backs : pending->backgrounds) AddOnce(list, n);
-    (backs ? shop->backsKnown : shop->backgroundsKnown) = true;
-    // Owned items lose their price tags in a list built before the purchases arrived.
-    shop->isShopLoadedAndOpened = false;
-    if (UI::menuCurrent == UI::Menu::Shop) shop->RefreshShop();
-    ResourcesGame::Initialize(backs ? Type::Back : Type::Background);
+    purchasesRead(type, request.answered, request.value, id);
 }

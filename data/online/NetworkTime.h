@@ -1,6 +1,7 @@
 #pragma once
 // The server's date, from the time endpoint ("/in.php"), whose text holds
 // "Date=DD-MM-YYYY".
+#include "engine/Lifetime.h"
 #include <optional>
 #include <string>
 
@@ -30,6 +31,9 @@ public:
 
 private:
     static engine::Routine FetchDate();
-    static inline std::optional<DateTime> _dateCurrent;
-    static inline std::optional<DateTime> _devicePinned;
+    struct ClassLevel {
+        std::optional<DateTime> dateCurrent, devicePinned;
+    };
+    static inline std::optional<DateTime>& _dateCurrent = engine::Lifetime::Installation().Get<ClassLevel>().dateCurrent;
+    static inline std::optional<DateTime>& _devicePinned = engine::Lifetime::Installation().Get<ClassLevel>().devicePinned;
 };

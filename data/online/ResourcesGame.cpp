@@ -6,14 +6,11 @@
 #include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/sdl/ImageCodec.h"
-#include "match/Game.h"
 #include "data/online/Addresses.h"
 #include "data/online/FirebaseStorageScript.h"
 #include "data/online/Network.h"
-#include "screens/shop/Shop.h"
 #include "data/Files.h"
 #include "kit/Constants.h"
-#include "table/Card.h"
 
 using engine::Log;
 
@@ -23,8 +20,7 @@ namespace {
 // whole new file over a missing one), so a picture decoded once serves the whole run, and the
 // renderer keeps its upload of it.
 std::map<std::string, std::shared_ptr<const engine::Texture>>& Pictures() {
-    static std::map<std::string, std::shared_ptr<const engine::Texture>> pictures;
-    return pictures;
+    return ResourcesGame::Run().pictures;
 }
 
 // Downloads a purchased picture that is missing and applies it once it is in, when it is the
@@ -32,11 +28,7 @@ std::map<std::string, std::shared_ptr<const engine::Texture>>& Pictures() {
 engine::Routine DownloadAndApply(ResourcesGame::MyResource resource, int id, bool chosen) {
     co_await FirebaseStorageScript::DownloadFile(resource);
     if (!chosen || !resource.IsExistOnDevice()) co_return;
-    if (resource.type() == ResourcesGame::Type::Back) {
-        Card::SetCardsBack(id);
-    } else {
-        Game::SetBackground(id);
-    }
+    ResourcesGame::chosenPictureIn(resource.type(), id);
 }
 
 }  // namespace
@@ -140,7 +132,9 @@ std::optional<std::vector<int32_t>> ResourcesGame::ReadPrices(const MyResource& 
 void ResourcesGame::Initialize(Type type) {
     const bool isBack = type == Type::Back;
     const std::optional<MyResource>& data = isBack ? backsData : backgroundsData;
-    if (!data || !Shop::Instance) return;
+    std::optional<std::vector<int32_t>> purchased;
+    askPurchased(type, purchased);
+    if (!data || !purchased) return;
     std::optional<std::vector<int32_t>> prices = ReadPrices(*data);
     if (!prices) return;
     const std::string stored =
@@ -153,8 +147,7 @@ void ResourcesGame::Initialize(Type type) {
             Log::Warning("The stored choice " + stored + " is no number: none is chosen");
         }
     }
-    const std::vector<int32_t>& owned =
-        isBack ? Shop::Instance->purshases.backs : Shop::Instance->purshases.backgrounds;
+    const std::vector<int32_t>& owned = *purchased;
     for (const int32_t n : owned) {
         if (n < 0 || static_cast<size_t>(n) >= prices->size()) {
             Log::Warning("Purchase " + std::to_string(n) + " is not in the catalogue");
@@ -169,11 +162,7 @@ void ResourcesGame::Initialize(Type type) {
             if (Network::Instance)
                 Network::Instance->StartRoutine(DownloadAndApply(resource, n, n == chosen));
         } else if (n == chosen) {
-            if (isBack) {
-                Card::SetCardsBack(n);
-            } else {
-                Game::SetBackground(n);
-            }
+            chosenPictureIn(type, n);
         }
     }
 }
@@ -202,12 +191,3 @@ std::shared_ptr<const engine::Texture> ResourcesGame::LoadPicture(const MyResour
     return texture;
 }
 
-void ResourcesGame::ForgetAll() {
-    backs.clear();
-    backgrounds.clear();
-    backgroundsMiniatures.clear();
-    backsData.reset();
-    backgroundsData.reset();
-    catalogue = Catalogue::NotLoaded;
-    Pictures().clear();
-}

@@ -57,6 +57,9 @@ Series Advanced(const std::optional<Series>& series) {
 
 void DailyBonus::Awake() {
     if (!ClaimInstance(this)) return;
+    UI::menuOpened.Connect(*this, [this](UI::Menu menu) {
+        if (menu == UI::Menu::DailyBonus) DrawBoxes();
+    });
     rewards = {{Series::Day1, 50},  {Series::Day2, 100}, {Series::Day3, 150},
                {Series::Day4, 200}, {Series::Day5, 250}, {Series::DayFinal, 300}};
 }

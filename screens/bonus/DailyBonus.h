@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/Assets.h"
+#include "engine/Lifetime.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -37,8 +38,12 @@ public:
 
     // The minimum date until the fetch has run (nothing is due then); absent when nothing is
     // stored.
-    static inline std::optional<DateTime> latestEnter = DateTime{};
-    static inline std::optional<SeriesEnters> entersSeries;
+    struct ClassLevel {
+        std::optional<DateTime> latestEnter = DateTime{};
+        std::optional<SeriesEnters> entersSeries;
+    };
+    static inline std::optional<DateTime>& latestEnter = engine::Lifetime::Installation().Get<ClassLevel>().latestEnter;
+    static inline std::optional<SeriesEnters>& entersSeries = engine::Lifetime::Installation().Get<ClassLevel>().entersSeries;
 
     // A bonus is due: the services' date is known and the latest claim was yesterday, or two
     // or more days ago (the series then starts again), or there was none.

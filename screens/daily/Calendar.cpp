@@ -1,4 +1,5 @@
 #include "screens/daily/Calendar.h"
+#include "screens/hud/UI.h"
 
 #include <algorithm>
 
@@ -111,4 +112,18 @@ void Calendar::RemapRefs(const engine::CloneMap& map) {
     for (auto& w : weeks) map.Remap(w);
     map.Remap(nextButton);
     map.Remap(prevButton);
+}
+
+void Calendar::Awake() {
+    if (!ClaimInstance(this)) return;
+    UI::menuOpened.Connect(*this, [this](UI::Menu menu) {
+        if (menu != UI::Menu::DailyChallenge) return;
+        const DateTime today = NetworkTime::Today();
+        if (!isCurrentMonth) OpenMonth(today, true);
+        // Every opening, not only the first: a day won since shows its mark.
+        if (Daily::Instance) {
+            Daily::Instance->RefreshDaily();
+            Daily::Instance->ChooseDay(today.day);
+        }
+    });
 }

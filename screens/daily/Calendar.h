@@ -52,7 +52,7 @@ public:
     void RemapRefs(const engine::CloneMap& map) override;
 
 protected:
-    void Awake() override { ClaimInstance(this); }
+    void Awake() override;
 
 private:
     void ShowMonthOfDaily();

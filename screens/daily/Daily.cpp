@@ -166,3 +166,9 @@ void Daily::RemapRefs(const engine::CloneMap& map) {
     map.Remap(crownsAllTimeText);
     map.Remap(crownsMonthText);
 }
+
+void Daily::Awake() {
+    if (!ClaimInstance(this)) return;
+    Game::dailyWon.Connect(*this, [this] { DailyGameWon(); });
+    GameData::crownsCounted.Connect(*this, [this](int crowns) { SetCrownsAllTime(crowns); });
+}

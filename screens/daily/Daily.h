@@ -43,7 +43,7 @@ public:
     void RemapRefs(const engine::CloneMap& map) override;
 
 protected:
-    void Awake() override { ClaimInstance(this); }
+    void Awake() override;
     void Update() override;
 
 private:

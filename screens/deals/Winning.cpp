@@ -74,3 +74,10 @@ void Winning::RemapRefs(const engine::CloneMap& map) {
     map.Remap(winningText);
     map.Remap(complexityText);
 }
+
+void Winning::Awake() {
+    if (!ClaimInstance(this)) return;
+    UI::menuOpened.Connect(*this, [this](UI::Menu menu) {
+        if (menu == UI::Menu::Winning) WinningDealShow();
+    });
+}

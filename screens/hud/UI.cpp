@@ -33,7 +33,9 @@
 #include "kit/NetworkPopUp.h"
 #include "kit/Popup.h"
 #include "kit/Technical.h"
+#include "kit/Templates.h"
 #include "sound/Volumes.h"
+#include "table/Card.h"
 #include "table/FinalStack.h"
 
 using engine::Log;
@@ -79,7 +81,29 @@ std::string Decimal(float value) {
 }  // namespace
 
 void UI::Awake() {
-    ClaimInstance(this, /*logSecond=*/false);
+    if (!ClaimInstance(this, /*logSecond=*/false)) return;
+    Templates::screens = &gameObject();
+    // The table's Stay buttons and its presses answer to the HUD.
+    Card::turnedFromStock.Connect(*this, [this] { DisableAllStayButton(); });
+    FinalStack::stayOffered.Connect(*this, [this](int lane, bool offered) {
+        offered ? EnableSingleButton(lane) : DisableSingleButton(lane);
+    });
+    Card::askPressBlocked.Connect(*this, [this](bool& blocked) {
+        blocked = blocked || autoPopUpState != PositionState::Start;
+    });
+    // The end of the match and what the clock asks of the screens.
+    Game::won.Connect(*this, [this] { BlockScreenForWin(); });
+    Game::finishDue.Connect(*this, [this](const std::string& title, bool won) {
+        won ? ShowWinPopUp(title) : ShowLossPopUp(title);
+    });
+    Game::askFinishShowing.Connect(*this, [this](bool& showing) {
+        showing = showing || (finishPopUp && finishPopUp->activeSelf());
+    });
+    Game::askScreenOverTable.Connect(*this, [this](bool& covered) {
+        for (size_t i = 0; i < menus.size(); ++i)
+            if (i != static_cast<size_t>(Menu::Game) && menus[i] && menus[i]->activeSelf())
+                covered = true;
+    });
 }
 
 void UI::OnEnable() {
@@ -147,35 +171,11 @@ void UI::SwitchTo(Menu menu) {
                                    0);
                 return;
             }
-            if (Calendar* calendar = Calendar::Instance.get()) {
-                const DateTime today = NetworkTime::Today();
-                if (!calendar->isCurrentMonth) calendar->OpenMonth(today, true);
-                // Every opening, not only the first: a day won since shows its mark.
-                if (Daily::Instance) {
-                    Daily::Instance->RefreshDaily();
-                    Daily::Instance->ChooseDay(today.day);
-                }
-            }
-            break;
-        case Menu::DailyBonus:
-            if (DailyBonus::Instance) DailyBonus::Instance->DrawBoxes();
-            break;
-        case Menu::Winning:
-            if (Winning::Instance) Winning::Instance->WinningDealShow();
-            break;
-        case Menu::Trophy:
-            if (TrophyPanel::Instance) TrophyPanel::Instance->SetScore();
-            break;
-        case Menu::Statistic:
-            if (StatisticPanel::Instance) StatisticPanel::Instance->SetStatistic();
-            break;
-        case Menu::Shop:
-            if (Shop::Instance) Shop::Instance->RefreshShop();
             break;
         default:
-            // The winning-deal settings refresh themselves on opening once that screen arrives.
             break;
     }
+    menuOpened(menu);
     menuCurrent = menu;
 }
 

@@ -9,8 +9,11 @@
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Signal.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/ParticleSystem.h"
+#include "engine/Lifetime.h"
+#include "kit/Carried.h"
 #include "kit/SingletonGuard.h"
 
 class FinishPopUp;
@@ -18,27 +21,16 @@ class FinishPopUp;
 class UI : public engine::ComponentOf<UI>, public GuardedSingleton<UI> {
 public:
     // Each value is also the index of that screen's panel in `menus`.
-    enum class Menu {
-        Main = 0,
-        Game = 1,
-        Settings = 2,
-        ShopMenu = 3,
-        Shop = 4,
-        DailyChallenge = 5,
-        Winning = 6,
-        DailyBonus = 7,
-        CoinsMenu = 8,
-        Info = 9,
-        InfoPage = 10,
-        Trophy = 11,
-        Statistic = 12,
-    };
+    using Menu = ScreenMenu;
     static constexpr int kMenuCount = 13;
     enum class PositionState { Start = 0, Movement = 1, End = 2 };
 
-    static inline Menu menuCurrent = Menu::Main;
+    static inline Menu& menuCurrent = engine::Lifetime::Installation().Get<CarriedState>().menu;
+    // A screen has just been shown: the screen itself refreshes what it shows (the calendar,
+    // the bonus boxes, the deal settings, the records, the shop).
+    static inline engine::Signal<Menu> menuOpened;
     // A copy of the stored "highscore"; nothing writes that key any more and nothing shows it.
-    static inline int highscore = 0;
+    static inline int& highscore = engine::Lifetime::Installation().Get<CarriedState>().highscore;
     PositionState autoPopUpState = PositionState::Start;
     engine::Ref<engine::GameObject> autoPopUp;
     // Carries the FinishPopUp component and the audio source with the score-roll clip.

@@ -2,6 +2,7 @@
 // The start-up cover of the game scene: it asks for the server's date and the player's
 // identifier, shows the table, fades the splash picture and the logo in and out, and then
 // restores the saved game and goes away.
+#include "engine/Lifetime.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/widgets/Image.h"
@@ -22,7 +23,10 @@ public:
     // screen (the window sets this): every match is a fresh start of this scene, and four
     // seconds of cover before each match would hide the table while its clock already runs.
     // Without the cover the same requests are made and the restore follows at once.
-    static inline bool showCover = false;
+    struct ClassLevel {
+        bool showCover = false;
+    };
+    static inline bool& showCover = engine::Lifetime::Installation().Get<ClassLevel>().showCover;
 
 protected:
     void Awake() override { ClaimInstance(this); }

@@ -1,4 +1,5 @@
 #include "screens/records/StatisticPanel.h"
+#include "screens/hud/UI.h"
 
 #include "engine/CloneMap.h"
 #include "engine/Log.h"
@@ -34,4 +35,11 @@ void StatisticPanel::RemapRefs(const engine::CloneMap& map) {
     map.Remap(textCrons);
     for (auto& t : Draw1) map.Remap(t);
     for (auto& t : Draw3) map.Remap(t);
+}
+
+void StatisticPanel::Awake() {
+    if (!ClaimInstance(this)) return;
+    UI::menuOpened.Connect(*this, [this](UI::Menu menu) {
+        if (menu == UI::Menu::Statistic) SetStatistic();
+    });
 }

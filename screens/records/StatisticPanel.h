@@ -20,5 +20,5 @@ public:
     void RemapRefs(const engine::CloneMap& map) override;
 
 protected:
-    void Awake() override { ClaimInstance(this); }
+    void Awake() override;
 };

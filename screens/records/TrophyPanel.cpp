@@ -6,11 +6,16 @@
 #include "engine/Preferences.h"
 #include "data/PreferenceKeys.h"
 #include "match/Game.h"
+#include "screens/hud/UI.h"
 #include "data/Files.h"
 #include "data/Statistic.h"
 
 void TrophyPanel::Awake() {
-    if (!ClaimInstance(this) || !contentPosition || !rowTemplate) return;
+    if (!ClaimInstance(this)) return;
+    UI::menuOpened.Connect(*this, [this](UI::Menu menu) {
+        if (menu == UI::Menu::Trophy) SetScore();
+    });
+    if (!contentPosition || !rowTemplate) return;
     textScore.clear();
     for (int i = 0; i < countTable; ++i) {
         engine::GameObject* row = engine::GameObject::Instantiate(*rowTemplate, contentPosition.get());

@@ -61,6 +61,7 @@ engine::Backend& Screen() { return engine::Engine::Current().backend(); }
 
 void Settings::Awake() {
     if (!ClaimInstance(this)) return;
+    Game::handModeSwitched.Connect(*this, [this] { MirrorPlacements(); });
     // The scene is built in portrait sizes, whatever an earlier scene left in the spacings.
     currentScreen_ = ScreenOrientation::Portrait;
     Constants::ResetSpacings();
@@ -228,28 +229,8 @@ void Settings::SetOrientation(ScreenOrientation screenOrientationNew) {
             card->RefreshPosition();
             continue;
         }
-        RefreshWhenAtRest(card);
+        Card::RefreshWhenAtRest(card);
     }
-}
-
-void Settings::RefreshWhenAtRest(engine::Ref<Card> card) {
-    // A card can be in two glides at once, so the flag alone does not tell: it also has to stay
-    // put for two fixed steps.
-    if (RoutinesManager* owner = RoutinesManager::Instance.get())
-        owner->StartRoutine(ReplaceWhenAtRest(std::move(card)));
-}
-
-engine::Routine Settings::ReplaceWhenAtRest(engine::Ref<Card> card) {
-    for (;;) {
-        co_await engine::WaitUntil([card] { return !card || !card->isMoving; });
-        if (!card) co_return;
-        const engine::Vector2 at = card->rect->anchoredPosition;
-        co_await engine::NextFixedStep();
-        co_await engine::NextFixedStep();
-        if (!card) co_return;
-        if (!card->isMoving && card->rect->anchoredPosition == at) break;
-    }
-    card->RefreshPosition();
 }
 
 void Settings::ResizeCards() {

@@ -15,6 +15,8 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Text.h"
 #include "engine/widgets/VideoPlayer.h"
+#include "engine/Lifetime.h"
+#include "kit/Carried.h"
 #include "kit/SingletonGuard.h"
 
 class Card;
@@ -66,10 +68,6 @@ public:
     void CloseTutorialVideo();
     void EndReached(engine::VideoPlayer& vp);
 
-    // A card caught gliding by a re-layout ends its glide where the old layout put it; this
-    // gives it its place in the new one once it has come to rest.
-    static void RefreshWhenAtRest(engine::Ref<Card> card);
-
     // The left-hand layout's half for the HUD: each placed control goes to the other side.
     void MirrorPlacements();
 
@@ -90,7 +88,6 @@ private:
     // While the video plays over the table, the match's clock and the game's music wait.
     void HoldTableForVideo(bool hold);
     engine::Routine AutoRotationChecker();
-    static engine::Routine ReplaceWhenAtRest(engine::Ref<Card> card);
     void PlacePiles(bool landscape);
     void RefreshLabels();
 
@@ -100,8 +97,14 @@ private:
     engine::Ref<engine::GameObject> videoObject_;
     bool tableHeld_ = false;
     bool musicHeld_ = false;
-    static inline engine::ScreenOrientation currentScreen_ = engine::ScreenOrientation::Portrait;
-    static inline bool fetchingTutorial_ = false;
+    struct ClassLevel {
+        bool fetchingTutorial = false;
+    };
+    // The orientation the settings last applied is carried with the table's spacings.
+    static inline engine::ScreenOrientation& currentScreen_ =
+        engine::Lifetime::Installation().Get<CarriedState>().orientation;
+    static inline bool& fetchingTutorial_ =
+        engine::Lifetime::Installation().Get<ClassLevel>().fetchingTutorial;
 };
 
 // Starts its video with the sound when first enabled.

@@ -4,12 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/NamedOperations.h"
 #include "engine/widgets/Button.h"
 #include "match/Game.h"
 #include "data/online/FirebaseDatabaseScript.h"
 #include "data/online/FirebaseStorageScript.h"
+#include "data/online/Network.h"
+#include "data/online/Outbox.h"
 #include "screens/shop/ShopElement.h"
 #include "data/Files.h"
 #include "data/GameData.h"
@@ -22,6 +25,29 @@
 using engine::Log;
 
 namespace {
+
+// The newest purchases record this device has written but the database may not have yet.
+std::optional<Shop::Purchases> PendingPurchases(const std::string& id) {
+    if (!engine::Engine::HasCurrent()) return std::nullopt;
+    std::optional<Shop::Purchases> pending;
+    for (const online::outbox::Entry& entry :
+         online::outbox::Stored(engine::Engine::Current().dataFolder())) {
+        if (entry.method != "PUT" || entry.path != "users/" + id + "/purchases") continue;
+        nlohmann::json body = nlohmann::json::parse(entry.body, nullptr, false);
+        online::database::IntList backs, backgrounds;
+        if (!body.is_object() || !body.contains("backs") || !body.contains("backgrounds") ||
+            !online::database::Convert(body["backs"], backs) ||
+            !online::database::Convert(body["backgrounds"], backgrounds))
+            continue;
+        pending = Shop::Purchases{backs, backgrounds};
+    }
+    return pending;
+}
+
+void AddOnce(std::vector<int32_t>& list, int32_t n) {
+    if (std::find(list.begin(), list.end(), n) == list.end()) list.push_back(n);
+}
+
 
 constexpr int kPerRow = 5;
 
@@ -252,4 +278,39 @@ void Shop::RemapRefs(const engine::CloneMap& map) {
     map.Remap(emptyText);
     map.Remap(backgroundsTab);
     map.Remap(backsTab);
+}
+
+void Shop::Awake() {
+    if (!ClaimInstance(this)) return;
+    Network::purchasesRead.Connect(*this, [this](ShopList list, bool answered,
+                                                 const std::vector<int32_t>& owned,
+                                                 const std::string& id) {
+        TakePurchases(list, answered, owned, id);
+    });
+    ResourcesGame::askPurchased.Connect(
+        *this, [this](ResourcesGame::Type kind, std::optional<std::vector<int32_t>>& owned) {
+            owned = kind == ResourcesGame::Type::Back ? purshases.backs : purshases.backgrounds;
+        });
+    UI::menuOpened.Connect(*this, [this](UI::Menu menu) {
+        if (menu == UI::Menu::Shop) RefreshShop();
+    });
+}
+
+void Shop::TakePurchases(Type list, bool answered, const std::vector<int32_t>& owned,
+                         const std::string& id) {
+    const bool backs = list == Type::Backs;
+    if (!answered) {
+        Log::Warning(std::string("The purchased ") + (backs ? "card backs" : "backgrounds") +
+                     " could not be read");
+        return;
+    }
+    std::vector<int32_t>& mine = ListOf(list);
+    for (const int32_t n : owned) AddOnce(mine, n);
+    if (std::optional<Purchases> pending = PendingPurchases(id))
+        for (const int32_t n : backs ? pending->backs : pending->backgrounds) AddOnce(mine, n);
+    (backs ? backsKnown : backgroundsKnown) = true;
+    // Owned items lose their price tags in a list built before the purchases arrived.
+    isShopLoadedAndOpened = false;
+    if (UI::menuCurrent == UI::Menu::Shop) RefreshShop();
+    ResourcesGame::Initialize(backs ? ResourcesGame::Type::Back : ResourcesGame::Type::Background);
 }

@@ -16,13 +16,14 @@
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
 #include "data/online/ResourcesGame.h"
+#include "data/online/Network.h"
 #include "kit/SingletonGuard.h"
 
 class ShopElement;
 
 class Shop : public engine::ComponentOf<Shop>, public GuardedSingleton<Shop> {
 public:
-    enum class Type { Backgrounds = 0, Backs = 1 };
+    using Type = ShopList;
 
     struct Purchases {
         std::vector<int32_t> backs;
@@ -68,12 +69,16 @@ public:
     void RemapRefs(const engine::CloneMap& map) override;
 
 protected:
-    void Awake() override { ClaimInstance(this); }
+    void Awake() override;
     void OnEnable() override;
 
 private:
     // Why this purchase cannot be made now, or "" when it can.
     std::string WhyNotBuy(const ShopElement& element) const;
     void Refuse(const std::string& reason);
+    // The player's purchases of one list as the database gave them, with the ones this device
+    // has bought but not yet delivered.
+    void TakePurchases(Type list, bool answered, const std::vector<int32_t>& owned,
+                       const std::string& id);
     bool widthStored_ = false;
 };

@@ -30,11 +30,12 @@ protected:
     void Open(bool cover) {
         engine::Log::StartCapture();
         engine::Log::ClearCaptured();
-        SplashScreen::showCover = cover;
         app::Options options;
         options.headless = true;
         options.frameTime = 1.0 / 64;
         session = std::make_unique<app::HeadlessSession>(options, folder.path());
+        // As the window does: a run starts afresh, then asks for its cover.
+        SplashScreen::showCover = cover;
         ASSERT_TRUE(session->StartMatch());
         splash = SplashScreen::Instance ? &SplashScreen::Instance->gameObject() : nullptr;
     }

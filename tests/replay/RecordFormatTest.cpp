@@ -26,7 +26,8 @@ MatchRecord WindowLikeMatch() {
     r.start.screen = {540, 960};
     r.start.clock = {12.345678901, 740, 617, 0.0123};
     r.start.pointer = {{10.5f, 20.25f}, {10.5f, 20.25f}, {3, 4}, false, 0};
-    r.start.carried = {52, 150, 50, 0.5f, 1, 2, 4000};
+    r.start.carried = {52, 150, 50, 0.5f, engine::ScreenOrientation::Portrait, ScreenMenu::Settings,
+                       4000};
     r.start.firstTime = 1;
     r.start.inGameTutorial = 0;
     r.start.bestScore = 5120;

@@ -1,0 +1,105 @@
+#pragma once
+// State that outlives a scene, kept by the lifetime it belongs to. Class-level fields of the game
+// (they survive scene loads, as they would on a device) live in slots of a lifetime instead of
+// being scattered statics reset by hand:
+//   - the installation: one run of the game, from the start of its runtime to its end;
+//   - the match: from the build of a match's scene to the next match's.
+// (What lives as long as a scene needs no owner here: handles to scene objects read as absent
+// once their scene is gone.)
+// A class keeps its fields in one struct and names them through references into its slot, so
+// the game's own names stay as they are. A slot is made, value-initialised, on first use and
+// never moves; Reset puts every slot back to its initial value in place, in one call; a
+// snapshot takes a lifetime whole and puts it back whole. All of it is the main thread's.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Lifetime {
+    struct SlotBase {
+        virtual ~SlotBase() = default;
+        virtual void Reset() = 0;
+        virtual std::unique_ptr<SlotBase> Copy() const = 0;
+        virtual void Assign(const SlotBase& other) = 0;
+    };
+    template <typename T>
+    struct SlotOf final : SlotBase {
+        T value{};
+        void Reset() override { value = T{}; }
+        std::unique_ptr<SlotBase> Copy() const override {
+            auto copy = std::make_unique<SlotOf<T>>();
+            copy->value = value;
+            return copy;
+        }
+        void Assign(const SlotBase& other) override {
+            value = static_cast<const SlotOf<T>&>(other).value;
+        }
+    };
+public:
+    Lifetime() = default;
+    Lifetime(const Lifetime&) = delete;
+    Lifetime& operator=(const Lifetime&) = delete;
+
+    // The program's two lifetimes.
+    static Lifetime& Installation();
+    static Lifetime& Match();
+
+    template <typename T>
+    T& Get() {
+        const size_t id = TypeId<T>();
+        if (id >= slots_.size()) slots_.resize(id + 1);
+        if (!slots_[id]) slots_[id] = std::make_unique<SlotOf<T>>();
+        return static_cast<SlotOf<T>&>(*slots_[id]).value;
+    }
+
+    // Every slot back to its initial value; references into the slots stay good.
+    void Reset() {
+        for (const auto& slot : slots_)
+            if (slot) slot->Reset();
+    }
+
+    class Snapshot {
+    public:
+        Snapshot() = default;
+        Snapshot(const Snapshot& other) { *this = other; }
+        Snapshot& operator=(const Snapshot& other) {
+            if (this == &other) return *this;
+            slots_.clear();
+            for (const auto& slot : other.slots_) slots_.push_back(slot ? slot->Copy() : nullptr);
+            return *this;
+        }
+
+    private:
+        friend class Lifetime;
+        std::vector<std::unique_ptr<SlotBase>> slots_;
+    };
+    Snapshot Take() const {
+        Snapshot s;
+        for (const auto& slot : slots_) s.slots_.push_back(slot ? slot->Copy() : nullptr);
+        return s;
+    }
+    // Slots made after the snapshot go back to their initial value.
+    void Restore(const Snapshot& s) {
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            if (!slots_[i]) continue;
+            if (i < s.slots_.size() && s.slots_[i]) {
+                slots_[i]->Assign(*s.slots_[i]);
+            } else {
+                slots_[i]->Reset();
+            }
+        }
+    }
+
+private:
+    static size_t NextTypeId();
+    template <typename T>
+    static size_t TypeId() {
+        static const size_t id = NextTypeId();
+        return id;
+    }
+
+    std::vector<std::unique_ptr<SlotBase>> slots_;
+};
+
+}  // namespace engine
