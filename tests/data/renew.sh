@@ -8,10 +8,14 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 data=$PWD
-build=${1:-../../build/default}
-case $build in /*) ;; *) build=$PWD/$build ;; esac
-outcomes_only=0
-[ "${2:-}" = --outcomes-only ] && outcomes_only=1
+build=$data/../../build/default outcomes_only=0
+for a in "$@"; do
+    case $a in
+        --outcomes-only) outcomes_only=1 ;;
+        /*) build=$a ;;
+        *) build=$OLDPWD/$a ;;  # as given, from where this was started
+    esac
+done
 game=$build/cardivo services=$build/cardivo-services
 [ -x "$game" ] && [ -x "$services" ] || { echo "no cardivo and cardivo-services in $build"; exit 2; }
 
