@@ -4,6 +4,7 @@
 #include "data/online/FirebaseDatabaseScript.h"
 #include "data/online/FirebaseStorageScript.h"
 #include "data/online/Network.h"
+#include "screens/bonus/DailyBonus.h"
 #include "screens/menus/SplashScreen.h"
 #include "scenes/SceneKit.h"
 
@@ -12,7 +13,9 @@ namespace scenes {
 void BuildOnlineServices(engine::GameObject* services) {
     services->AddComponent<FirebaseDatabaseScript>();
     services->AddComponent<FirebaseStorageScript>();
-    services->AddComponent<Network>();
+    auto* network = services->AddComponent<Network>();
+    // The identifier's routine ends by asking the daily bonus for its data.
+    Network::dailyBonusDue.Connect(*network, [] { DailyBonus::GetInfoFromServer(); });
 }
 
 void BuildSplash(engine::GameObject* canvas) {

@@ -8,7 +8,6 @@
 
 #include "engine/Log.h"
 #include "data/online/Addresses.h"
-#include "screens/bonus/DailyBonus.h"
 #include "data/online/FirebaseDatabaseScript.h"
 #include "data/online/Http.h"
 #include "data/online/NetworkTime.h"
@@ -97,7 +96,7 @@ void Network::AskDailyBonus() {
     if (dailyBonusFetch) {
         dailyBonusFetch();
     } else {
-        DailyBonus::GetInfoFromServer();
+        dailyBonusDue();
     }
 }
 

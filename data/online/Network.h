@@ -41,6 +41,8 @@ public:
     // Asked for at the end of the identifier routine in place of the daily bonus's fetch, when
     // set (tests watch the asking through it).
     static inline std::function<void()> dailyBonusFetch;
+    // Otherwise the daily bonus is told its data is due (the scene connects it).
+    static inline engine::Signal<> dailyBonusDue;
 
     // The shop's catalogue: the two price lists, then every miniature and card back that is
     // not on the device. Loaded once per run of the application, before the shop opens or any
