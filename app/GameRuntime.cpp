@@ -5,15 +5,17 @@
 #include <functional>
 #include <stdexcept>
 
+#include "data/curl/CurlHttp.h"
 #include "engine/Lifetime.h"
+#include "engine/sdl/SdlPainting.h"
 #include "engine/FileIO.h"
 #include "engine/Log.h"
-#include "data/online/Addresses.h"
+#include "data/Addresses.h"
 #include "screens/bonus/DailyBonus.h"
-#include "data/online/NetworkTime.h"
-#include "data/online/Outbox.h"
-#include "data/online/ResourcesGame.h"
-#include "data/online/Transport.h"
+#include "data/NetworkTime.h"
+#include "data/Outbox.h"
+#include "data/ResourcesGame.h"
+#include "data/Transport.h"
 #include "data/GameData.h"
 #include "platform/ScoreReport.h"
 #include "tournament/TournamentRandom.h"
@@ -53,6 +55,11 @@ std::function<int(int, int)> ScriptedEngineDraws(std::vector<int> values) {
 }
 }  // namespace
 
+void InstallBackends() {
+    engine::sdl::InstallPainting();
+    online::UseCurl();
+}
+
 GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
                          const std::string& dataFolder, bool logToFile,
                          bool embeddedServices)
@@ -60,6 +67,7 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
     // A new run of the application: what a run keeps starts afresh (the identifier, the
     // services' date, the catalogue, the carried layout are all asked for or made again).
     engine::Lifetime::Installation().Reset();
+    InstallBackends();
     if (logToFile) engine::Log::SetFile(dataFolder + "/cardivo.log");
     if (lock_.held()) {
         // Only now can no other writer be at work in the folder.

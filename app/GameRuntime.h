@@ -17,6 +17,11 @@
 
 namespace app {
 
+// The game's backends behind the engine's and the request layer's seams: SDL paints pictures
+// and letters, curl carries HTTP. Every run of the game installs them; so do tools and tests
+// that paint or talk without a run.
+void InstallBackends();
+
 class GameRuntime {
 public:
     // Throws platform::DataFolderInUse when another game holds the folder. With `logToFile`

@@ -24,7 +24,7 @@
 #include "engine/sdl/SdlBackend.h"
 #include "engine/sdl/WindowLoop.h"
 #include "match/Game.h"
-#include "data/online/NetworkTime.h"
+#include "data/NetworkTime.h"
 #include "platform/DataFolder.h"
 #include "tournament/TournamentRandom.h"
 #include "screens/menus/SplashScreen.h"

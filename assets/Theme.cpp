@@ -15,7 +15,7 @@
 #include "assets/SoundEffects.h"
 #include "assets/TableArt.h"
 #include "assets/Widgets.h"
-#include "engine/sdl/TextRenderer.h"
+#include "engine/Lettering.h"
 
 namespace theme {
 
@@ -43,7 +43,7 @@ struct LazyBadges {
     Painted painted = std::make_shared<std::optional<art::Badges>>();
     SpritePtr Badge(std::string name, int w, int h, SpritePtr art::Badges::*which) const {
         return PaintedOnFirstUse(std::move(name), w, h, [p = painted, which] {
-            if (!*p) *p = art::MakeBadges(engine::sdl::DefaultFontFolders());
+            if (!*p) *p = art::MakeBadges(engine::DefaultFontFolders());
             return (**p).*which;
         });
     }
@@ -97,10 +97,10 @@ SpritePtr PerSize(std::map<std::pair<int, int>, SpritePtr>& made, engine::Vector
 const SpriteList& CardFaces(bool fourColour) {
     if (fourColour) {
         static const SpriteList faces =
-            art::MakeCardFaces(engine::sdl::DefaultFontFolders(), art::kFourColourInks);
+            art::MakeCardFaces(engine::DefaultFontFolders(), art::kFourColourInks);
         return faces;
     }
-    static const SpriteList faces = art::MakeCardFaces(engine::sdl::DefaultFontFolders());
+    static const SpriteList faces = art::MakeCardFaces(engine::DefaultFontFolders());
     return faces;
 }
 

@@ -10,7 +10,7 @@
 #include "engine/Tween.h"
 #include "kit/Dev_GameManager.h"
 #include "match/Game.h"
-#include "data/online/ResourcesGame.h"
+#include "data/ResourcesGame.h"
 #include "kit/RoutinesManager.h"
 #include "table/CustomWinnigDeal.h"
 #include "data/GameData.h"

@@ -1,7 +1,7 @@
 // The help screens: a choice of rules, news and questions with links and a mail to support,
 // and the page that shows the chosen text.
 #include "assets/Theme.h"
-#include "data/online/Addresses.h"
+#include "data/Addresses.h"
 #include "screens/help/Info.h"
 #include "scenes/GameScreensKit.h"
 #include "scenes/SceneKit.h"

@@ -8,7 +8,7 @@
 #include "engine/widgets/Slider.h"
 #include "engine/widgets/VideoPlayer.h"
 #include "match/Game.h"
-#include "data/online/Addresses.h"
+#include "data/Addresses.h"
 #include "kit/Anchors.h"
 #include "kit/Banner.h"
 #include "kit/Constants.h"

@@ -1,9 +1,9 @@
 #include "scenes/SplashObjects.h"
 
 #include "assets/Theme.h"
-#include "data/online/FirebaseDatabaseScript.h"
-#include "data/online/FirebaseStorageScript.h"
-#include "data/online/Network.h"
+#include "data/FirebaseDatabaseScript.h"
+#include "data/FirebaseStorageScript.h"
+#include "data/Network.h"
 #include "screens/bonus/DailyBonus.h"
 #include "screens/menus/SplashScreen.h"
 #include "scenes/SceneKit.h"

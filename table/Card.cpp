@@ -12,7 +12,7 @@
 #include "engine/widgets/EventTrigger.h"
 #include "kit/Dev_GameManager.h"
 #include "kit/RoutinesManager.h"
-#include "data/online/ResourcesGame.h"
+#include "data/ResourcesGame.h"
 #include "kit/Constants.h"
 #include "sound/MusicManager.h"
 #include "kit/Technical.h"

@@ -1,23 +1,22 @@
 #pragma once
-// Pictures from files and downloads: PNG and JPEG bytes decoded into engine textures. The bytes
-// may come from anywhere, so anything else, anything broken and anything too big to be a card
-// back or a background is refused with a reason.
+// Pictures from files and downloads decoded by SDL_image: PNG and JPEG bytes into engine
+// textures; anything else, anything broken and anything too big is refused with a reason.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Assets.h"
+#include "engine/Pictures.h"
 
 namespace engine::sdl {
 
-// Larger pictures are refused before they are decoded: the largest the game shows is a
-// 1080 x 1920 background, and a 4K picture (3840 x 2160) is as far as we go. Without a bound a
-// small file that declares 8192 x 8192 would cost close to a gigabyte to decode.
-constexpr int kMaxImageSide = 4096;
-constexpr int64_t kMaxImagePixels = 3840 * 2160;
-constexpr size_t kMaxImageBytes = 32u << 20;
+// The engine's limits on pictures, as the decoder applies them.
+using engine::kMaxImageBytes;
+using engine::kMaxImagePixels;
+using engine::kMaxImageSide;
 
+// SDL_image's decoding behind engine::DecodeImage (see InstallPainting in SdlPainting.h).
 // The texture, or nullptr with the reason in `error`.
 std::shared_ptr<Texture> DecodeImage(const std::vector<uint8_t>& bytes, std::string* error);
 

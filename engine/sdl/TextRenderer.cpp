@@ -98,11 +98,6 @@ SurfacePtr WithRim(const SDL_Surface* letters, float width, int padding, uint32_
 
 }  // namespace
 
-std::vector<std::string> DefaultFontFolders() {
-    return {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
-            "/usr/local/share/fonts/dejavu"};
-}
-
 TextRenderer::TextRenderer(SDL_Renderer* renderer, const std::vector<std::string>& fontFolders)
     : renderer_(renderer) {
     if (TTF_Init() != 0) {

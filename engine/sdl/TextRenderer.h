@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/Lettering.h"
 #include "engine/sdl/SdlHandles.h"
 
 namespace engine::sdl {
@@ -44,7 +45,7 @@ struct TextBlock {
 };
 
 // The folders searched for DejaVuSans.ttf and DejaVuSans-Bold.ttf, in order.
-std::vector<std::string> DefaultFontFolders();
+using engine::DefaultFontFolders;
 
 class TextRenderer {
 public:

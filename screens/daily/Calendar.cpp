@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "screens/daily/Daily.h"
-#include "data/online/NetworkTime.h"
+#include "data/NetworkTime.h"
 
 std::string Calendar::MonthName(int month) {
     static const char* const names[] = {"January", "February", "March",     "April",

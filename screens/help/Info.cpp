@@ -3,7 +3,7 @@
 #include "engine/CloneMap.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "data/online/Addresses.h"
+#include "data/Addresses.h"
 #include "screens/hud/UI.h"
 
 std::string Info::RulesText() {

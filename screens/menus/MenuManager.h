@@ -7,7 +7,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
-#include "data/online/Addresses.h"
+#include "data/Addresses.h"
 
 class Dev_SoundManager;
 

@@ -15,8 +15,8 @@
 #include "engine/Routine.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
-#include "data/online/ResourcesGame.h"
-#include "data/online/Network.h"
+#include "data/ResourcesGame.h"
+#include "data/Network.h"
 #include "kit/SingletonGuard.h"
 
 class ShopElement;

@@ -4,8 +4,8 @@
 
 #include "engine/Log.h"
 #include "engine/NamedOperations.h"
-#include "data/online/FirebaseStorageScript.h"
-#include "data/online/Network.h"
+#include "data/FirebaseStorageScript.h"
+#include "data/Network.h"
 #include "kit/Popup.h"
 #include "kit/Technical.h"
 

@@ -7,7 +7,7 @@
 #include "engine/Preferences.h"
 #include "engine/RectTransform.h"
 #include "engine/widgets/Animator.h"
-#include "data/online/Addresses.h"
+#include "data/Addresses.h"
 #include "data/PreferenceKeys.h"
 #include "tournament/TournamentScreens.h"
 #include "tests/menu/MenuTestScene.h"

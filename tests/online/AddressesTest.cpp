@@ -1,6 +1,6 @@
 // The support mail link built from a setting: whatever the setting holds, the link has one
 // recipient and one subject.
-#include "data/online/Addresses.h"
+#include "data/Addresses.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/Log.h"
-#include "data/online/NetworkTime.h"
+#include "data/NetworkTime.h"
 #include "data/Files.h"
 #include "data/GameData.h"
 #include "screens/hud/UI.h"

@@ -13,7 +13,7 @@
 #include "match/Game.h"
 #include "screens/daily/Calendar.h"
 #include "screens/bonus/DailyBonus.h"
-#include "data/online/NetworkTime.h"
+#include "data/NetworkTime.h"
 #include "data/Files.h"
 #include "data/GameData.h"
 #include "data/Statistic.h"

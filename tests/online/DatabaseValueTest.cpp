@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "data/online/DatabaseValue.h"
-#include "data/online/FirebaseStorageScript.h"
-#include "data/online/NetworkTime.h"
+#include "data/DatabaseValue.h"
+#include "data/FirebaseStorageScript.h"
+#include "data/NetworkTime.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "data/online/Transport.h"
+#include "data/Transport.h"
 #include "tests/online/LocalHttpServer.h"
 
 namespace testnet {

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/HeadlessSession.h"
-#include "data/online/Http.h"
+#include "data/Http.h"
 #include "services/Server.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/ScopedEnv.h"

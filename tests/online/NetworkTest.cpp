@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "data/online/Addresses.h"
-#include "data/online/Http.h"
-#include "data/online/Network.h"
+#include "data/Addresses.h"
+#include "data/Http.h"
+#include "data/Network.h"
 #include "tests/online/LocalHttpServer.h"
 
 namespace {

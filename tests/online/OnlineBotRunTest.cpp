@@ -16,7 +16,7 @@
 #include "engine/Routine.h"
 #include "match/Game.h"
 #include "screens/bonus/DailyBonus.h"
-#include "data/online/Network.h"
+#include "data/Network.h"
 #include "screens/hud/UI.h"
 #include "services/ReplayVerifier.h"
 #include "services/Server.h"

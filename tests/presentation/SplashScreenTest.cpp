@@ -7,7 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/sdl/Offscreen.h"
-#include "data/online/Network.h"
+#include "data/Network.h"
 #include "screens/menus/SplashScreen.h"
 #include "screens/hud/UI.h"
 #include "tests/harness/Harness.h"

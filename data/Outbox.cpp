@@ -1,4 +1,4 @@
-#include "data/online/Outbox.h"
+#include "data/Outbox.h"
 
 #include <sqlite3.h>
 
@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "engine/FileIO.h"
-#include "data/online/Addresses.h"
-#include "data/online/Http.h"
-#include "data/online/Transport.h"
+#include "data/Addresses.h"
+#include "data/Http.h"
+#include "data/Transport.h"
 
 namespace online {
 namespace credentials {

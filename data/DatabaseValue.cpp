@@ -1,4 +1,4 @@
-#include "data/online/DatabaseValue.h"
+#include "data/DatabaseValue.h"
 
 #include <charconv>
 #include <cmath>

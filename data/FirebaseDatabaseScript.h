@@ -14,8 +14,8 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
-#include "data/online/DatabaseValue.h"
-#include "data/online/Transport.h"
+#include "data/DatabaseValue.h"
+#include "data/Transport.h"
 #include "data/GameData.h"
 #include "kit/DateTime.h"
 

@@ -33,6 +33,19 @@ struct HttpResponse {
 };
 
 // One client keeps its connection open between exchanges (one per worker thread).
+// How the program makes exchanges: the game's backend is curl (data/curl); a program
+// without one (the services' replays, which must see no network) answers every exchange with
+// "this program has no network".
+class HttpExchanger {
+public:
+    virtual ~HttpExchanger() = default;
+    virtual HttpResponse Exchange(const HttpRequest& request) = 0;
+};
+using HttpExchangerMaker = std::unique_ptr<HttpExchanger> (*)();
+// Set once by the program before its first exchange; workers read it.
+void SetHttpExchangerMaker(HttpExchangerMaker maker);
+
+// One client per thread: it keeps its connection open between exchanges.
 class HttpClient {
 public:
     HttpClient();
@@ -43,8 +56,7 @@ public:
     HttpResponse Exchange(const HttpRequest& request);
 
 private:
-    struct Handle;
-    std::unique_ptr<Handle> handle_;
+    std::unique_ptr<HttpExchanger> exchanger_;
 };
 
 HttpResponse HttpGet(const std::string& url, HttpLimits limits = {});

@@ -1,4 +1,4 @@
-#include "data/online/FirebaseStorageScript.h"
+#include "data/FirebaseStorageScript.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "engine/Log.h"
-#include "engine/sdl/ImageCodec.h"
-#include "data/online/Transport.h"
+#include "engine/Pictures.h"
+#include "data/Transport.h"
 #include "kit/Constants.h"
 
 namespace {
@@ -116,7 +116,7 @@ std::string FirebaseStorageScript::WhyRefused(const std::string& fileName,
     if (ext != "png" && ext != "jpg" && ext != "jpeg") return "a ." + ext + " file is not taken";
     std::string why;
     std::vector<uint8_t> data(bytes.begin(), bytes.end());
-    if (!engine::sdl::DecodeImage(data, &why)) return "the picture does not decode: " + why;
+    if (!engine::DecodeImage(data, &why)) return "the picture does not decode: " + why;
     return "";
 }
 

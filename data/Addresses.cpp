@@ -1,4 +1,4 @@
-#include "data/online/Addresses.h"
+#include "data/Addresses.h"
 
 #include <cctype>
 #include <chrono>

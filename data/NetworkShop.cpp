@@ -1,11 +1,11 @@
 // The shop's side of Network: the catalogue load and the player's purchases.
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "data/online/Addresses.h"
-#include "data/online/FirebaseDatabaseScript.h"
-#include "data/online/FirebaseStorageScript.h"
-#include "data/online/Network.h"
-#include "data/online/ResourcesGame.h"
+#include "data/Addresses.h"
+#include "data/FirebaseDatabaseScript.h"
+#include "data/FirebaseStorageScript.h"
+#include "data/Network.h"
+#include "data/ResourcesGame.h"
 #include "data/GameData.h"
 
 using engine::Log;

@@ -10,7 +10,7 @@
 #include "engine/Lifetime.h"
 #include "engine/Component.h"
 #include "engine/Routine.h"
-#include "data/online/ResourcesGame.h"
+#include "data/ResourcesGame.h"
 
 class FirebaseStorageScript : public engine::ComponentOf<FirebaseStorageScript> {
 public:

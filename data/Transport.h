@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "data/online/Http.h"
+#include "data/Http.h"
 
 namespace online {
 

@@ -1,4 +1,4 @@
-#include "data/online/Network.h"
+#include "data/Network.h"
 
 #include <charconv>
 #include <limits>
@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
-#include "data/online/Addresses.h"
-#include "data/online/FirebaseDatabaseScript.h"
-#include "data/online/Http.h"
-#include "data/online/NetworkTime.h"
-#include "data/online/Outbox.h"
-#include "data/online/Transport.h"
+#include "data/Addresses.h"
+#include "data/FirebaseDatabaseScript.h"
+#include "data/Http.h"
+#include "data/NetworkTime.h"
+#include "data/Outbox.h"
+#include "data/Transport.h"
 #include "data/Files.h"
 #include "data/GameData.h"
 #include "kit/Technical.h"

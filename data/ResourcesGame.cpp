@@ -1,14 +1,14 @@
-#include "data/online/ResourcesGame.h"
+#include "data/ResourcesGame.h"
 
 #include <algorithm>
 #include <map>
 
 #include "engine/FileIO.h"
 #include "engine/Log.h"
-#include "engine/sdl/ImageCodec.h"
-#include "data/online/Addresses.h"
-#include "data/online/FirebaseStorageScript.h"
-#include "data/online/Network.h"
+#include "engine/Pictures.h"
+#include "data/Addresses.h"
+#include "data/FirebaseStorageScript.h"
+#include "data/Network.h"
 #include "data/Files.h"
 #include "kit/Constants.h"
 
@@ -171,14 +171,14 @@ std::shared_ptr<const engine::Texture> ResourcesGame::LoadPicture(const MyResour
     const std::string path = resource.PathLocal();
     if (auto known = Pictures().find(path); known != Pictures().end()) return known->second;
     std::string error;
-    std::optional<std::string> bytes = engine::fileio::ReadAll(path, &error, engine::sdl::kMaxImageBytes);
+    std::optional<std::string> bytes = engine::fileio::ReadAll(path, &error, engine::kMaxImageBytes);
     if (!bytes) {
         Log::Error("Picture " + resource.pathRelativeFolder + resource.fileName +
                    " cannot be read: " + error);
         return nullptr;
     }
     std::vector<uint8_t> data(bytes->begin(), bytes->end());
-    std::shared_ptr<engine::Texture> texture = engine::sdl::DecodeImage(data, &error);
+    std::shared_ptr<engine::Texture> texture = engine::DecodeImage(data, &error);
     if (!texture) {
         // Damaged on the device: it goes, and the next catalogue load downloads it again.
         Log::Error("Picture " + resource.pathRelativeFolder + resource.fileName +

@@ -1,13 +1,13 @@
-#include "data/online/NetworkTime.h"
+#include "data/NetworkTime.h"
 
 #include <ctime>
 #include <memory>
 
 #include "engine/Log.h"
 #include "kit/RoutinesManager.h"
-#include "data/online/Addresses.h"
-#include "data/online/Network.h"
-#include "data/online/Transport.h"
+#include "data/Addresses.h"
+#include "data/Network.h"
+#include "data/Transport.h"
 #include "kit/Technical.h"
 
 namespace {

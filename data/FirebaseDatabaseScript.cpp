@@ -1,8 +1,8 @@
-#include "data/online/FirebaseDatabaseScript.h"
+#include "data/FirebaseDatabaseScript.h"
 
 #include "engine/Engine.h"
-#include "data/online/Addresses.h"
-#include "data/online/Outbox.h"
+#include "data/Addresses.h"
+#include "data/Outbox.h"
 #include "kit/Technical.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "data/online/Transport.h"
+#include "data/Transport.h"
 
 #include <algorithm>
 #include <condition_variable>

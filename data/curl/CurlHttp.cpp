@@ -1,8 +1,13 @@
-#include "data/online/Http.h"
+#include "data/curl/CurlHttp.h"
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <string>
+
+#include "data/Http.h"
 
 namespace online {
 namespace {
@@ -30,24 +35,27 @@ void InitCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-}  // namespace
+class CurlExchanger final : public HttpExchanger {
+public:
+    CurlExchanger() {
+        InitCurlOnce();
+        curl_ = curl_easy_init();
+    }
+    ~CurlExchanger() override {
+        if (curl_) curl_easy_cleanup(curl_);
+    }
+    CurlExchanger(const CurlExchanger&) = delete;
+    CurlExchanger& operator=(const CurlExchanger&) = delete;
 
-struct HttpClient::Handle {
-    CURL* curl = nullptr;
+    HttpResponse Exchange(const HttpRequest& request) override;
+
+private:
+    CURL* curl_ = nullptr;
 };
 
-HttpClient::HttpClient() : handle_(std::make_unique<Handle>()) {
-    InitCurlOnce();
-    handle_->curl = curl_easy_init();
-}
-
-HttpClient::~HttpClient() {
-    if (handle_->curl) curl_easy_cleanup(handle_->curl);
-}
-
-HttpResponse HttpClient::Exchange(const HttpRequest& request) {
+HttpResponse CurlExchanger::Exchange(const HttpRequest& request) {
     HttpResponse response;
-    CURL* c = handle_->curl;
+    CURL* c = curl_;
     if (!c) {
         response.error = "cannot create a request";
         return response;
@@ -94,12 +102,10 @@ HttpResponse HttpClient::Exchange(const HttpRequest& request) {
     return response;
 }
 
-HttpResponse HttpGet(const std::string& url, HttpLimits limits) {
-    HttpClient client;
-    HttpRequest request;
-    request.url = url;
-    request.limits = limits;
-    return client.Exchange(request);
-}
+std::unique_ptr<HttpExchanger> MakeCurl() { return std::make_unique<CurlExchanger>(); }
+
+}  // namespace
+
+void UseCurl() { SetHttpExchangerMaker(&MakeCurl); }
 
 }  // namespace online
