@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Lifetime.h"
 #include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -53,7 +54,11 @@ public:
     };
 
     // The newest component (no singleton guard).
-    static inline engine::Ref<FirebaseDatabaseScript> Instance;
+    struct SceneLevel {
+        engine::Ref<FirebaseDatabaseScript> instance;
+    };
+    static inline engine::Ref<FirebaseDatabaseScript>& Instance =
+        engine::Lifetime::Scene().Get<SceneLevel>().instance;
 
     template <typename T>
     static void WriteValue(const WriteRequest<T>& writeRequest);

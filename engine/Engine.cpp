@@ -7,6 +7,7 @@
 #include "engine/FileIO.h"
 #include "engine/FrameStats.h"
 #include "engine/GameObject.h"
+#include "engine/Lifetime.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/StepObserver.h"
@@ -82,6 +83,8 @@ void Engine::UnloadScene() {
 
 void Engine::BuildScene(const std::string& name) {
     scene_ = std::make_unique<Scene>(name);
+    // What a scene's components registered belongs to the scene that is gone.
+    Lifetime::Scene().Reset();
     BeginBuild();
     builders_[name](*scene_);
     EndBuild();

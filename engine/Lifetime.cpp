@@ -7,6 +7,11 @@ Lifetime& Lifetime::Installation() {
     return lifetime;
 }
 
+Lifetime& Lifetime::Scene() {
+    static Lifetime lifetime;
+    return lifetime;
+}
+
 Lifetime& Lifetime::Match() {
     static Lifetime lifetime;
     return lifetime;

@@ -3,9 +3,9 @@
 // (they survive scene loads, as they would on a device) live in slots of a lifetime instead of
 // being scattered statics reset by hand:
 //   - the installation: one run of the game, from the start of its runtime to its end;
+//   - the scene: from the build of a scene to the next one's (the singletons' Instance handles
+//     and the registries of scene objects);
 //   - the match: from the build of a match's scene to the next match's.
-// (What lives as long as a scene needs no owner here: handles to scene objects read as absent
-// once their scene is gone.)
 // A class keeps its fields in one struct and names them through references into its slot, so
 // the game's own names stay as they are. A slot is made, value-initialised, on first use and
 // never moves; Reset puts every slot back to its initial value in place, in one call; a
@@ -41,8 +41,9 @@ public:
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
 
-    // The program's two lifetimes.
+    // The program's three lifetimes. The engine resets the scene's as it builds a scene.
     static Lifetime& Installation();
+    static Lifetime& Scene();
     static Lifetime& Match();
 
     template <typename T>

@@ -4,6 +4,7 @@
 // Technical::SingletonCloneCreated, which logs it); otherwise the newcomer becomes Instance.
 // An instance destroyed with its scene reads as absent, so after a scene change the next one
 // takes over quietly.
+#include "engine/Lifetime.h"
 #include "engine/Ref.h"
 
 namespace engine {
@@ -17,8 +18,13 @@ void RejectSecondInstance(engine::Component& second, bool log);
 
 template <typename T>
 class GuardedSingleton {
+    struct Slot {
+        engine::Ref<T> instance;
+    };
+
 public:
-    static inline engine::Ref<T> Instance;
+    // The scene's one instance, kept in the scene's lifetime.
+    static inline engine::Ref<T>& Instance = engine::Lifetime::Scene().Get<Slot>().instance;
 
 protected:
     // True when `self` is (now) the instance; false when it was a second copy and is going.

@@ -1,5 +1,6 @@
 #pragma once
 // The scene's store of templates: inactive objects that are copied when a popup is needed.
+#include "engine/Lifetime.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
@@ -14,7 +15,10 @@ public:
     engine::Ref<engine::GameObject> videoCamera;
 
     // The object that holds the screens (the UI's, which gives it as it wakes).
-    static inline engine::Ref<engine::GameObject> screens;
+    struct SceneLevel {
+        engine::Ref<engine::GameObject> screens;
+    };
+    static inline engine::Ref<engine::GameObject>& screens = engine::Lifetime::Scene().Get<SceneLevel>().screens;
     // An active copy of `original` as the last child of the screens' object, so it is drawn
     // above every screen. Nullptr when the template is missing.
     static engine::GameObject* CopyAboveScreens(const engine::Ref<engine::GameObject>& original);

@@ -21,8 +21,17 @@ class FinalStack;
 class Card : public engine::ComponentOf<Card> {
 public:
     // The registry of the match's 52 cards, slot = idInDeck; it outlives scene loads.
-    static inline std::array<engine::Ref<Card>, 52> cards{};
-    static inline engine::Ref<engine::RectTransform> cardsParent;
+    struct RunLevel {
+        std::array<engine::Ref<Card>, 52> cards{};
+    };
+    struct SceneLevel {
+        engine::Ref<engine::RectTransform> cardsParent;
+        engine::Ref<FinalStack> countdownLane;
+    };
+    static inline std::array<engine::Ref<Card>, 52>& cards =
+        engine::Lifetime::Installation().Get<RunLevel>().cards;
+    static inline engine::Ref<engine::RectTransform>& cardsParent =
+        engine::Lifetime::Scene().Get<SceneLevel>().cardsParent;
     struct ClassLevel {
         float timerToRefreshFinalStackSeriesCounter = 0;
     };
@@ -108,5 +117,5 @@ private:
     bool dragArmed_ = false;          // this press may still become a drag
     engine::RoutineHandle glide_;     // the latest glide of this card
     // The lane the running countdown will align and score.
-    static inline engine::Ref<FinalStack> countdownLane_;
+    static inline engine::Ref<FinalStack>& countdownLane_ = engine::Lifetime::Scene().Get<SceneLevel>().countdownLane;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/Lifetime.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
@@ -16,7 +17,11 @@ public:
     enum class DeckType { Overlay = 0, NotOverlay = 1, Stack3 = 2 };
 
     // Plain piles register here by id; no card of the game is placed on one.
-    static inline std::array<engine::Ref<CardsStack>, 7> Instance{};
+    struct SceneLevel {
+        std::array<engine::Ref<CardsStack>, 7> instance{};
+    };
+    static inline std::array<engine::Ref<CardsStack>, 7>& Instance =
+        engine::Lifetime::Scene().Get<SceneLevel>().instance;
 
     DeckType deckType = DeckType::Overlay;
     engine::Vector2 rectPositionAlbum;

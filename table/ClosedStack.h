@@ -2,13 +2,17 @@
 // The stock: every card on the pile's own position, face down; a counter of the cards left.
 #include <memory>
 
+#include "engine/Lifetime.h"
 #include "engine/Assets.h"
 #include "engine/widgets/Text.h"
 #include "table/CardsStack.h"
 
 class ClosedStack : public CardsStackOf<ClosedStack> {
 public:
-    static inline engine::Ref<ClosedStack> Instance;
+    struct SceneLevel {
+        engine::Ref<ClosedStack> instance;
+    };
+    static inline engine::Ref<ClosedStack>& Instance = engine::Lifetime::Scene().Get<SceneLevel>().instance;
 
     std::shared_ptr<const engine::Sprite> enabledStack, blockedStack;
     engine::Ref<engine::Text> RemainingCardText;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/Lifetime.h"
 #include "engine/Ref.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
@@ -17,7 +18,11 @@ class MatchTable;
 
 class FinalStack : public CardsStackOf<FinalStack> {
 public:
-    static inline std::array<engine::Ref<FinalStack>, 3> Instance{};
+    struct SceneLevel {
+        std::array<engine::Ref<FinalStack>, 3> instance{};
+    };
+    static inline std::array<engine::Ref<FinalStack>, 3>& Instance =
+        engine::Lifetime::Scene().Get<SceneLevel>().instance;
     // The face-up spacing of a lane that is empty or holds at most three cards.
     static constexpr float kEmptyLaneSpacing = 150;
 

@@ -49,5 +49,8 @@ protected:
     void BecomeCurrent() { current_ = this; }
 
 private:
-    static inline engine::Ref<MatchTable> current_;
+    struct SceneLevel {
+        engine::Ref<MatchTable> current;
+    };
+    static inline engine::Ref<MatchTable>& current_ = engine::Lifetime::Scene().Get<SceneLevel>().current;
 };

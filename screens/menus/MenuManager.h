@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Lifetime.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
@@ -23,7 +24,10 @@ public:
     std::string rateUsUrl = online::addresses::StorePage();
     engine::Ref<Dev_SoundManager> soundManager;
 
-    static inline engine::Ref<MenuManager> ins;
+    struct SceneLevel {
+        engine::Ref<MenuManager> ins;
+    };
+    static inline engine::Ref<MenuManager>& ins = engine::Lifetime::Scene().Get<SceneLevel>().ins;
 
     void StartGame();
     void OpenShop();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Lifetime.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
@@ -23,7 +24,11 @@ public:
     Shop::Type type = Shop::Type::Backgrounds;
 
     // The highlight shown behind the chosen item, or none.
-    static inline engine::Ref<engine::GameObject> shopElementShadowCurrent;
+    struct SceneLevel {
+        engine::Ref<engine::GameObject> shopElementShadowCurrent;
+    };
+    static inline engine::Ref<engine::GameObject>& shopElementShadowCurrent =
+        engine::Lifetime::Scene().Get<SceneLevel>().shopElementShadowCurrent;
 
     void ChooseElement();
 
