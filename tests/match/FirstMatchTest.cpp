@@ -12,7 +12,7 @@
 #include "screens/hud/UI.h"
 #include "table/FinalStack.h"
 #include "tests/match/MatchPlay.h"
-#include "tests/presentation/ScreenProbe.h"
+#include "tests/screens/ScreenProbe.h"
 
 using engine::Preferences;
 using matchplay::Match;

@@ -1,7 +1,7 @@
-// The game as it stood when tests/data was made: its held match records still replay to the
+// The game as it stood when tests/held was made: its held match records still replay to the
 // summaries it printed then and get the services' verdicts they got then, and its key frames
 // still come out pixel for pixel. Only the programs are run, never the game's classes, so
-// these hold however the game's code is laid out. tests/data/README.md says when to renew them.
+// these hold however the game's code is laid out. tests/held/README.md says when to renew them.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using harness::RunProgram;
 
-const fs::path kData = fs::path(__FILE__).parent_path().parent_path() / "data";
+const fs::path kData = fs::path(__FILE__).parent_path().parent_path() / "held";
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 

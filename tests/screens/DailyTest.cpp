@@ -20,7 +20,7 @@
 #include "kit/Technical.h"
 #include "screens/hud/UI.h"
 #include "tests/match/MatchPlay.h"
-#include "tests/online/LiveServices.h"
+#include "tests/data/LiveServices.h"
 
 namespace {
 

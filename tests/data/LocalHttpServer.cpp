@@ -1,4 +1,4 @@
-#include "tests/online/LocalHttpServer.h"
+#include "tests/data/LocalHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "tests/online/LiveServices.h"
+#include "tests/data/LiveServices.h"
 
 #include <fstream>
 #include <sstream>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/Transport.h"
-#include "tests/online/LocalHttpServer.h"
+#include "tests/data/LocalHttpServer.h"
 
 namespace testnet {
 

@@ -10,7 +10,7 @@
 #include "data/Addresses.h"
 #include "data/PreferenceKeys.h"
 #include "tournament/TournamentScreens.h"
-#include "tests/menu/MenuTestScene.h"
+#include "tests/screens/MenuTestScene.h"
 
 namespace {
 

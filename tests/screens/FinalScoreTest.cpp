@@ -11,7 +11,7 @@
 #include "sound/MusicManager.h"
 #include "screens/hud/UI.h"
 #include "tests/match/MatchPlay.h"
-#include "tests/presentation/ScreenProbe.h"
+#include "tests/screens/ScreenProbe.h"
 
 using engine::Preferences;
 using matchplay::Match;

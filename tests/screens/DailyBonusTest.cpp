@@ -12,7 +12,7 @@
 #include "data/Files.h"
 #include "data/GameData.h"
 #include "screens/hud/UI.h"
-#include "tests/online/LiveServices.h"
+#include "tests/data/LiveServices.h"
 
 namespace {
 

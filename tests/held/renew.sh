@@ -2,7 +2,7 @@
 # Makes the held records, what the game and the services say of them, and the key frames'
 # digests again with the game built in BUILD (default build/default). Only for a deliberate
 # change of play or of looks: see README.md beside this.
-#   bash tests/data/renew.sh [BUILD] [--outcomes-only]
+#   bash tests/held/renew.sh [BUILD] [--outcomes-only]
 # --outcomes-only keeps the .rec files and writes only their .replay.json and .verify.json (and
 # the digests). The window record is never made here: see README.md.
 set -euo pipefail

@@ -28,8 +28,8 @@
 #include "services/Png.h"
 #include "table/Card.h"
 #include "table/ClosedStack.h"
-#include "tests/online/LiveServices.h"
-#include "tests/presentation/ScreenProbe.h"
+#include "tests/data/LiveServices.h"
+#include "tests/screens/ScreenProbe.h"
 
 namespace {
 

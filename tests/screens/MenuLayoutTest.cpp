@@ -4,7 +4,7 @@
 
 #include "engine/RectTransform.h"
 #include "engine/sdl/Offscreen.h"
-#include "tests/menu/MenuTestScene.h"
+#include "tests/screens/MenuTestScene.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kit/Constants.h"
 #include "screens/settings/Settings.h"
 #include "tests/harness/SmallVideo.h"
-#include "tests/online/LiveServices.h"
+#include "tests/data/LiveServices.h"
 
 namespace {
 

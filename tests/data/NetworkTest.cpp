@@ -9,7 +9,7 @@
 #include "data/Addresses.h"
 #include "data/Http.h"
 #include "data/Network.h"
-#include "tests/online/LocalHttpServer.h"
+#include "tests/data/LocalHttpServer.h"
 
 namespace {
 

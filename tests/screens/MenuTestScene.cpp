@@ -1,4 +1,4 @@
-#include "tests/menu/MenuTestScene.h"
+#include "tests/screens/MenuTestScene.h"
 
 #include <gtest/gtest.h>
 

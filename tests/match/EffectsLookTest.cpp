@@ -17,7 +17,7 @@
 #include "screens/hud/FinishPopUp.h"
 #include "screens/hud/UI.h"
 #include "tests/match/MatchPlay.h"
-#include "tests/presentation/ScreenProbe.h"
+#include "tests/screens/ScreenProbe.h"
 
 using matchplay::Match;
 

@@ -5,7 +5,7 @@
 #include "kit/Popup.h"
 #include "kit/Templates.h"
 #include "tests/match/MatchPlay.h"
-#include "tests/presentation/ScreenProbe.h"
+#include "tests/screens/ScreenProbe.h"
 
 using matchplay::Match;
 using screenprobe::OpenPopups;

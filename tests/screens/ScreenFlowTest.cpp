@@ -16,7 +16,7 @@
 #include "kit/Popup.h"
 #include "screens/hud/UI.h"
 #include "tests/match/MatchPlay.h"
-#include "tests/presentation/ScreenProbe.h"
+#include "tests/screens/ScreenProbe.h"
 
 using matchplay::Match;
 using Menu = UI::Menu;

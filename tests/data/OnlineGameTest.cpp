@@ -17,8 +17,8 @@
 #include "data/Files.h"
 #include "data/GameData.h"
 #include "kit/Technical.h"
-#include "tests/online/LiveServices.h"
-#include "tests/online/LocalHttpServer.h"
+#include "tests/data/LiveServices.h"
+#include "tests/data/LocalHttpServer.h"
 
 namespace {
 
