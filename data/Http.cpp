@@ -17,7 +17,9 @@ public:
 
 }  // namespace
 
-void SetHttpExchangerMaker(HttpExchangerMaker m) { maker.store(m); }
+void SetHttpExchangerMaker(HttpExchangerMaker m) {
+    maker.store(m);
+}
 
 HttpClient::HttpClient() {
     const HttpExchangerMaker m = maker.load();

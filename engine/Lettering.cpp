@@ -8,7 +8,9 @@ namespace {
 std::atomic<LetteringMaker> maker{nullptr};
 }  // namespace
 
-void SetLetteringMaker(LetteringMaker m) { maker.store(m); }
+void SetLetteringMaker(LetteringMaker m) {
+    maker.store(m);
+}
 
 std::unique_ptr<Lettering> MakeLettering(std::string* error) {
     if (LetteringMaker m = maker.load()) return m(error);

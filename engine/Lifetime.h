@@ -8,8 +8,8 @@
 //   - the match: from the build of a match's scene to the next match's.
 // A class keeps its fields in one struct and names them through references into its slot, so
 // the game's own names stay as they are. A slot is made, value-initialised, on first use and
-// never moves; Reset puts every slot back to its initial value in place, in one call; a
-// snapshot takes a lifetime whole and puts it back whole. All of it is the main thread's.
+// never moves; Reset puts every slot back to its initial value in place, in one call. All of it
+// is the main thread's.
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -20,22 +20,13 @@ class Lifetime {
     struct SlotBase {
         virtual ~SlotBase() = default;
         virtual void Reset() = 0;
-        virtual std::unique_ptr<SlotBase> Copy() const = 0;
-        virtual void Assign(const SlotBase& other) = 0;
     };
     template <typename T>
     struct SlotOf final : SlotBase {
         T value{};
         void Reset() override { value = T{}; }
-        std::unique_ptr<SlotBase> Copy() const override {
-            auto copy = std::make_unique<SlotOf<T>>();
-            copy->value = value;
-            return copy;
-        }
-        void Assign(const SlotBase& other) override {
-            value = static_cast<const SlotOf<T>&>(other).value;
-        }
     };
+
 public:
     Lifetime() = default;
     Lifetime(const Lifetime&) = delete;
@@ -58,38 +49,6 @@ public:
     void Reset() {
         for (const auto& slot : slots_)
             if (slot) slot->Reset();
-    }
-
-    class Snapshot {
-    public:
-        Snapshot() = default;
-        Snapshot(const Snapshot& other) { *this = other; }
-        Snapshot& operator=(const Snapshot& other) {
-            if (this == &other) return *this;
-            slots_.clear();
-            for (const auto& slot : other.slots_) slots_.push_back(slot ? slot->Copy() : nullptr);
-            return *this;
-        }
-
-    private:
-        friend class Lifetime;
-        std::vector<std::unique_ptr<SlotBase>> slots_;
-    };
-    Snapshot Take() const {
-        Snapshot s;
-        for (const auto& slot : slots_) s.slots_.push_back(slot ? slot->Copy() : nullptr);
-        return s;
-    }
-    // Slots made after the snapshot go back to their initial value.
-    void Restore(const Snapshot& s) {
-        for (size_t i = 0; i < slots_.size(); ++i) {
-            if (!slots_[i]) continue;
-            if (i < s.slots_.size() && s.slots_[i]) {
-                slots_[i]->Assign(*s.slots_[i]);
-            } else {
-                slots_[i]->Reset();
-            }
-        }
     }
 
 private:

@@ -8,7 +8,9 @@ namespace {
 std::atomic<ImageDecoder> decoder{nullptr};
 }  // namespace
 
-void SetImageDecoder(ImageDecoder d) { decoder.store(d); }
+void SetImageDecoder(ImageDecoder d) {
+    decoder.store(d);
+}
 
 std::shared_ptr<Texture> DecodeImage(const std::vector<uint8_t>& bytes, std::string* error) {
     if (ImageDecoder d = decoder.load()) return d(bytes, error);

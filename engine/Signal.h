@@ -43,7 +43,8 @@ public:
             handler(args...);
         }
         if (gone)
-            std::erase_if(slots_, [](const Slot& s) { return !registry::LookupComponent(s.owner); });
+            std::erase_if(slots_,
+                          [](const Slot& s) { return !registry::LookupComponent(s.owner); });
     }
     void operator()(Args... args) { Emit(std::forward<Args>(args)...); }
 

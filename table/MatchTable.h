@@ -19,7 +19,15 @@ class Dev_GameManager;
 
 class MatchTable : public engine::Component {
 public:
-    enum class State { Empty = 0, Start = 1, Game = 2, Autocompleting = 3, Win = 4, Pause = 5, Loss = 6 };
+    enum class State {
+        Empty = 0,
+        Start = 1,
+        Game = 2,
+        Autocompleting = 3,
+        Win = 4,
+        Pause = 5,
+        Loss = 6
+    };
 
     struct ClassLevel {
         State state = State::Empty;
@@ -52,5 +60,6 @@ private:
     struct SceneLevel {
         engine::Ref<MatchTable> current;
     };
-    static inline engine::Ref<MatchTable>& current_ = engine::Lifetime::Scene().Get<SceneLevel>().current;
+    static inline engine::Ref<MatchTable>& current_ =
+        engine::Lifetime::Scene().Get<SceneLevel>().current;
 };

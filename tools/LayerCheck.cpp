@@ -31,7 +31,9 @@ struct Include {
     std::string target;  // as written
 };
 
-std::string TopOf(const std::string& path) { return path.substr(0, path.find('/')); }
+std::string TopOf(const std::string& path) {
+    return path.substr(0, path.find('/'));
+}
 
 // "screens/hud/UI.h" -> "hud"; "" outside screens.
 std::string FamilyOf(const std::string& path) {
@@ -131,13 +133,12 @@ int main(int argc, char** argv) {
         const std::string where = inc.file + ":" + std::to_string(inc.line) + ": ";
         for (const auto& [backend, user] : backends)
             if (Within(inc.target, backend) && !Within(inc.file, backend) && from != user)
-                faults.push_back(where + "includes the backend " + inc.target +
-                                 ", which only " + user + " links");
+                faults.push_back(where + "includes the backend " + inc.target + ", which only " +
+                                 user + " links");
         const std::string fromFamily = FamilyOf(inc.file), toFamily = FamilyOf(inc.target);
-        if (!fromFamily.empty() && !toFamily.empty() && fromFamily != toFamily &&
-            toFamily != "hud")
-            faults.push_back(where + "the screen family " + fromFamily + " includes " +
-                             inc.target + " of the family " + toFamily);
+        if (!fromFamily.empty() && !toFamily.empty() && fromFamily != toFamily && toFamily != "hud")
+            faults.push_back(where + "the screen family " + fromFamily + " includes " + inc.target +
+                             " of the family " + toFamily);
         if (from == to) continue;
         ++edges[{from, to}];
         graph[from].insert(to);

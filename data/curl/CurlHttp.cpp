@@ -102,10 +102,14 @@ HttpResponse CurlExchanger::Exchange(const HttpRequest& request) {
     return response;
 }
 
-std::unique_ptr<HttpExchanger> MakeCurl() { return std::make_unique<CurlExchanger>(); }
+std::unique_ptr<HttpExchanger> MakeCurl() {
+    return std::make_unique<CurlExchanger>();
+}
 
 }  // namespace
 
-void UseCurl() { SetHttpExchangerMaker(&MakeCurl); }
+void UseCurl() {
+    SetHttpExchangerMaker(&MakeCurl);
+}
 
 }  // namespace online

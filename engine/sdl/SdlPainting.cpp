@@ -27,7 +27,8 @@ public:
 
     Coverage Draw(const std::string& text, int pixelSize) override {
         if (TTF_SetFontSize(font_, pixelSize) != 0) return {};
-        SurfacePtr surface(TTF_RenderUTF8_Blended(font_, text.c_str(), SDL_Color{255, 255, 255, 255}));
+        SurfacePtr surface(
+            TTF_RenderUTF8_Blended(font_, text.c_str(), SDL_Color{255, 255, 255, 255}));
         if (!surface) return {};
         SurfacePtr argb(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
         if (!argb) return {};
@@ -36,10 +37,12 @@ public:
         c.height = argb->h;
         c.a.assign(static_cast<size_t>(c.width) * c.height, 0.0f);
         for (int y = 0; y < argb->h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(
-                static_cast<const uint8_t*>(argb->pixels) + static_cast<ptrdiff_t>(y) * argb->pitch);
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                  static_cast<ptrdiff_t>(y) * argb->pitch);
             for (int x = 0; x < argb->w; ++x)
-                c.a[static_cast<size_t>(y) * c.width + x] = static_cast<float>(row[x] >> 24) / 255.0f;
+                c.a[static_cast<size_t>(y) * c.width + x] =
+                    static_cast<float>(row[x] >> 24) / 255.0f;
         }
         return c;
     }
