@@ -20,6 +20,7 @@
 #include "engine/FileIO.h"
 #include "engine/FrameStats.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/sdl/Offscreen.h"
 #include "engine/sdl/SdlBackend.h"
 #include "engine/sdl/WindowLoop.h"
@@ -198,9 +199,6 @@ int RunIdle(const Options& options) {
 
 int RunWindow(const Options& options) {
     RunFolder folder(options, false);
-    // Saves go to disk beside the frames, not in them; what is still to write is written at
-    // the end.
-    engine::fileio::BackgroundWriter writer;
     engine::sdl::SdlBackendOptions backendOptions;
     backendOptions.landscape = options.landscape;
     backendOptions.renderer = options.renderer;
@@ -226,10 +224,12 @@ int RunWindow(const Options& options) {
         ShowFolderInUse(*backend, message);
         return 2;
     }
+    // The painter, the background writer and the sound maker. Ended before the game and the
+    // window go: a painting may be using the fonts the window's text has opened the font library
+    // for, and what the writer still holds reaches the disk while the data folder is ours.
+    // Saves go to disk beside the frames, not in them.
+    engine::Runtime threads;
     if (backend->sdlAudio().isOpen()) theme::SynthesiseSoundsAhead();
-    // Stopped before the window goes: a painting may be using the fonts the window's text has
-    // opened the font library for.
-    engine::Painter painter;
     SplashScreen::showCover = true;
     FrameStatsReport frameStats(options, runtime->engine());
     std::optional<MatchRecording> recording;

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -29,7 +30,7 @@ struct Texture::Painting {
     std::mutex publishing;         // a painting alone: its pixels given once
     std::vector<uint32_t> pixels;  // written once, before `done`
     std::atomic<bool> done{false};
-    bool queued = false;  // under the painter's mutex: handed to it once at most
+    bool queued = false;  // under `painterMutex`: handed to a painter once at most
 };
 
 namespace {
@@ -76,26 +77,24 @@ bool Texture::made() const {
     return !painting || painting->done.load(std::memory_order_acquire);
 }
 
-namespace {
-
-struct PainterState {
-    std::mutex mutex;
+struct Painter::State {
     std::condition_variable work;
     std::deque<std::function<void()>> jobs;  // before the textures
     std::deque<std::weak_ptr<const Texture>> queue;
-    bool running = false;
+    bool running = true;
     bool busy = false;
     std::thread thread;
 };
 
-PainterState& ThePainter() {
-    static PainterState state;
-    return state;
-}
+namespace {
 
-void PaintQueued() {
-    PainterState& s = ThePainter();
-    std::unique_lock<std::mutex> lock(s.mutex);
+// Guards `painter` (which painter runs, if one does) and all of its state but its thread: the
+// queues, its flags, and each queued texture's `queued`.
+std::mutex painterMutex;
+Painter::State* painter = nullptr;
+
+void PaintQueued(Painter::State& s) {
+    std::unique_lock<std::mutex> lock(painterMutex);
     for (;;) {
         s.work.wait(lock, [&] { return !s.running || !s.jobs.empty() || !s.queue.empty(); });
         if (!s.running) return;
@@ -126,71 +125,64 @@ void PaintQueued() {
 
 void Texture::PaintAhead(const std::vector<std::shared_ptr<const Texture>>& textures,
                          bool first) {
-    PainterState& s = ThePainter();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.running) return;
+    std::lock_guard<std::mutex> lock(painterMutex);
+    if (!painter) return;
     std::deque<std::weak_ptr<const Texture>> added;
     for (const auto& t : textures) {
         if (!t || t->made() || t->painting->queued) continue;
         t->painting->queued = true;
         added.push_back(t);
     }
-    s.queue.insert(first ? s.queue.begin() : s.queue.end(), added.begin(), added.end());
-    s.work.notify_one();
+    painter->queue.insert(first ? painter->queue.begin() : painter->queue.end(), added.begin(),
+                          added.end());
+    painter->work.notify_one();
 }
 
-Painter::Painter() {
-    PainterState& s = ThePainter();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.running) return;  // one painter at a time; a second one adds nothing
-    owns_ = true;
-    s.running = true;
-    s.thread = std::thread(PaintQueued);
+Painter::Painter() : state_(std::make_unique<State>()) {
+    std::lock_guard<std::mutex> lock(painterMutex);
+    if (painter) throw std::logic_error("a painter runs already");
+    painter = state_.get();
+    state_->thread = std::thread(PaintQueued, std::ref(*state_));
 }
 
 Painter::~Painter() {
-    PainterState& s = ThePainter();
-    std::thread thread;
     {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (!owns_ || !s.thread.joinable()) return;
-        s.running = false;
-        for (const auto& queued : s.queue)
+        std::lock_guard<std::mutex> lock(painterMutex);
+        painter = nullptr;
+        state_->running = false;
+        for (const auto& queued : state_->queue)
             if (auto t = queued.lock()) t->painting->queued = false;
-        s.queue.clear();
-        s.jobs.clear();
-        thread = std::move(s.thread);
-        s.work.notify_all();
+        state_->queue.clear();
+        state_->jobs.clear();
+        state_->work.notify_all();
     }
-    thread.join();
+    state_->thread.join();
 }
 
 bool Painter::Running() {
-    PainterState& s = ThePainter();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.running;
+    std::lock_guard<std::mutex> lock(painterMutex);
+    return painter != nullptr;
 }
 
 bool Painter::Idle() {
-    PainterState& s = ThePainter();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return !s.busy && s.queue.empty() && s.jobs.empty();
+    std::lock_guard<std::mutex> lock(painterMutex);
+    return !painter || (!painter->busy && painter->queue.empty() && painter->jobs.empty());
 }
 
 bool Painter::Post(std::function<void()> job) {
-    PainterState& s = ThePainter();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.running) return false;
-    s.jobs.push_back(std::move(job));
-    s.work.notify_one();
+    std::lock_guard<std::mutex> lock(painterMutex);
+    if (!painter) return false;
+    painter->jobs.push_back(std::move(job));
+    painter->work.notify_one();
     return true;
 }
 
 struct AudioClip::Ahead {
-    std::function<Samples()> make;
-    std::mutex mutex;
+    std::function<Samples()> make;  // the sound maker's until `ready`; left to the clip if not run
+    std::mutex mutex;  // guards `ready`, `made` and `samples`
     std::condition_variable done;
-    bool ready = false;
+    bool ready = false;  // made, or handed back to be made on first play
+    bool made = false;
     Samples samples;
 };
 
@@ -198,8 +190,10 @@ const AudioClip::Samples& AudioClip::Sampled() const {
     if (ahead) {
         std::unique_lock<std::mutex> lock(ahead->mutex);
         ahead->done.wait(lock, [&] { return ahead->ready; });
+        const bool made = ahead->made;
         samples = std::move(ahead->samples);
         lock.unlock();
+        if (!made) samples = ahead->make();  // the sound maker stopped before it
         ahead.reset();
     } else if (synthesise) {
         auto make = std::move(synthesise);
@@ -215,29 +209,80 @@ bool AudioClip::ready() const {
     return ahead->ready;
 }
 
+struct SoundMaker::State {
+    std::condition_variable work;
+    std::deque<std::shared_ptr<AudioClip::Ahead>> queue;
+    bool running = true;
+    std::thread thread;
+};
+
+namespace {
+
+// Guards `soundMaker` (which one runs, if one does) and its queue and flag.
+std::mutex soundMakerMutex;
+SoundMaker::State* soundMaker = nullptr;
+
+void MakeQueued(SoundMaker::State& s) {
+    std::unique_lock<std::mutex> lock(soundMakerMutex);
+    for (;;) {
+        s.work.wait(lock, [&] { return !s.running || !s.queue.empty(); });
+        if (!s.running) return;
+        std::shared_ptr<AudioClip::Ahead> state = std::move(s.queue.front());
+        s.queue.pop_front();
+        lock.unlock();
+        AudioClip::Samples made = state->make();
+        state->make = nullptr;
+        {
+            std::lock_guard<std::mutex> clip(state->mutex);
+            state->samples = std::move(made);
+            state->made = true;
+            state->ready = true;
+            state->done.notify_all();
+        }
+        state.reset();
+        lock.lock();
+    }
+}
+
+}  // namespace
+
 void AudioClip::SynthesiseAhead(const std::vector<std::shared_ptr<const AudioClip>>& clips) {
-    std::vector<std::shared_ptr<Ahead>> work;
+    std::lock_guard<std::mutex> lock(soundMakerMutex);
+    if (!soundMaker) return;
     for (const auto& clip : clips) {
         if (!clip || !clip->synthesise) continue;
         auto state = std::make_shared<Ahead>();
         state->make = std::move(clip->synthesise);
         clip->synthesise = nullptr;
         clip->ahead = state;
-        work.push_back(std::move(state));
+        soundMaker->queue.push_back(std::move(state));
     }
-    if (work.empty()) return;
-    // Not joined: a game that quits before the worker is done does not wait for sounds it will
-    // never play. The worker holds all it uses.
-    std::thread([work = std::move(work)] {
-        for (const auto& state : work) {
-            Samples made = state->make();
-            state->make = nullptr;
-            std::lock_guard<std::mutex> lock(state->mutex);
-            state->samples = std::move(made);
-            state->ready = true;
-            state->done.notify_all();
-        }
-    }).detach();
+    soundMaker->work.notify_one();
+}
+
+SoundMaker::SoundMaker() : state_(std::make_unique<State>()) {
+    std::lock_guard<std::mutex> lock(soundMakerMutex);
+    if (soundMaker) throw std::logic_error("a sound maker runs already");
+    soundMaker = state_.get();
+    state_->thread = std::thread(MakeQueued, std::ref(*state_));
+}
+
+SoundMaker::~SoundMaker() {
+    std::deque<std::shared_ptr<AudioClip::Ahead>> left;
+    {
+        std::lock_guard<std::mutex> lock(soundMakerMutex);
+        soundMaker = nullptr;
+        state_->running = false;
+        left.swap(state_->queue);
+        state_->work.notify_all();
+    }
+    state_->thread.join();
+    // Not made here: a first play makes it, if one ever comes.
+    for (const auto& state : left) {
+        std::lock_guard<std::mutex> clip(state->mutex);
+        state->ready = true;
+        state->done.notify_all();
+    }
 }
 
 }  // namespace engine

@@ -47,11 +47,11 @@ struct Texture {
                            bool first = false);
 };
 
-// While one exists, a thread paints the textures handed to `Texture::PaintAhead`. Its end
-// waits for the painting under way only; what is still queued is painted on first use.
+// The painter thread: paints the textures handed to `Texture::PaintAhead` and runs the jobs
+// posted to it. The engine's Runtime (engine/Runtime.h) starts it and joins it; its end waits
+// for the painting under way only, and what is still queued is painted on first use.
 class Painter {
 public:
-    Painter();
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -64,8 +64,12 @@ public:
     // or share what it uses.
     static bool Post(std::function<void()> job);
 
+    struct State;
+
 private:
-    bool owns_ = false;
+    friend class Runtime;
+    Painter();
+    std::unique_ptr<State> state_;
 };
 
 struct Sprite {
@@ -103,9 +107,10 @@ public:
     // False while it is still being made ahead (Sampled() would wait for it).
     bool ready() const;
 
-    // Synthesises these clips one after another on a thread of its own, so that a first play
-    // finds them made (or waits only for the rest of one), rather than stopping a frame. Clips
-    // made already are left as they are.
+    // Hands these clips to the sound maker, which synthesises them one after another on its
+    // thread, so that a first play finds them made (or waits only for the rest of one), rather
+    // than stopping a frame. Clips made already are left as they are. With no sound maker
+    // running, nothing is done: each is made on its first play.
     static void SynthesiseAhead(const std::vector<std::shared_ptr<const AudioClip>>& clips);
 
     // A clip of a known length and format made when first played on a real device: a run with
@@ -128,6 +133,24 @@ public:
         c->length = seconds;
         return c;
     }
+};
+
+// The sound maker's thread, started and joined by the engine's Runtime: synthesises the clips
+// handed to `AudioClip::SynthesiseAhead`. Its end waits for the clip under way only; the clips
+// still queued are made on their first play (a game that quits does not wait for sounds it will
+// never play).
+class SoundMaker {
+public:
+    ~SoundMaker();
+    SoundMaker(const SoundMaker&) = delete;
+    SoundMaker& operator=(const SoundMaker&) = delete;
+
+    struct State;
+
+private:
+    friend class Runtime;
+    SoundMaker();
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace engine

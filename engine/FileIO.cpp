@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -104,7 +105,7 @@ struct KeptWrite {
     int skip = 0;      // closes to let pass before the next attempt
 };
 struct Kept {
-    std::mutex mutex;
+    std::mutex mutex;  // guards `writes` and `scratch`
     std::vector<KeptWrite> writes;
     std::vector<std::string> scratch;  // each with a trailing "/"
 };
@@ -185,15 +186,44 @@ bool WriteNow(const std::string& path, const std::string& content, std::string* 
 
 // Held while a file is written or removed: the background writer must not put back an older
 // content over a file written or removed meanwhile by another thread. One per file, so that a
-// file written now does not wait for another one's sync.
-std::mutex& FileLock(const std::string& path) {
-    static std::mutex mapLock;
-    static std::unordered_map<std::string, std::unique_ptr<std::mutex>> locks;
-    std::lock_guard<std::mutex> lock(mapLock);
-    std::unique_ptr<std::mutex>& m = locks[path];
-    if (!m) m = std::make_unique<std::mutex>();
-    return *m;
-}
+// file written now does not wait for another one's sync; an entry lives only while someone holds
+// or waits for its file, so the map holds no more than the files being written at once.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) {
+        Locks& all = locks();
+        {
+            std::lock_guard<std::mutex> lock(all.mutex);
+            auto [it, added] = all.byPath.try_emplace(path);
+            entry_ = &*it;
+            ++entry_->second.users;
+        }
+        entry_->second.mutex.lock();
+    }
+    ~FileLock() {
+        entry_->second.mutex.unlock();
+        Locks& all = locks();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        if (--entry_->second.users == 0) all.byPath.erase(entry_->first);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    struct Entry {
+        std::mutex mutex;  // the file's: held while it is written or removed
+        int users = 0;     // holding or waiting for `mutex`
+    };
+    struct Locks {
+        std::mutex mutex;  // guards `byPath` and each entry's `users`
+        std::unordered_map<std::string, Entry> byPath;  // nodes: an entry stays where it is
+    };
+    static Locks& locks() {
+        static Locks all;
+        return all;
+    }
+    std::pair<const std::string, Entry>* entry_;
+};
 
 // Writes what is kept (a retry waits out its pause unless `now`); the folders of the files that
 // went through are synced once each. False when something is still kept.
@@ -214,7 +244,7 @@ bool WriteKept(bool now) {
     }
     std::vector<std::string> folders;
     for (const std::string& path : due) {
-        std::lock_guard<std::mutex> file(FileLock(path));
+        FileLock file(path);
         std::string content;
         {
             // Written or removed meanwhile by another thread: nothing of it is left to write;
@@ -340,34 +370,30 @@ std::optional<std::string> ReadAll(const std::string& path, std::string* error, 
     }
 }
 
-namespace {
-
-struct WriterState {
-    std::mutex mutex;
+struct BackgroundWriter::State {
     std::condition_variable work;
-    bool running = false;
+    bool running = true;
     bool due = false;
     std::thread thread;
 };
 
-WriterState& TheWriter() {
-    static WriterState state;
-    return state;
-}
+namespace {
+
+// Guards `writer` (which background writer runs, if one does) and its flags.
+std::mutex writerMutex;
+BackgroundWriter::State* writer = nullptr;
 
 // Hands the kept writes to the background writer; false when none runs.
 bool WriteInBackground() {
-    WriterState& s = TheWriter();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.running) return false;
-    s.due = true;
-    s.work.notify_one();
+    std::lock_guard<std::mutex> lock(writerMutex);
+    if (!writer) return false;
+    writer->due = true;
+    writer->work.notify_one();
     return true;
 }
 
-void WriteWhenDue() {
-    WriterState& s = TheWriter();
-    std::unique_lock<std::mutex> lock(s.mutex);
+void WriteWhenDue(BackgroundWriter::State& s) {
+    std::unique_lock<std::mutex> lock(writerMutex);
     for (;;) {
         s.work.wait(lock, [&] { return s.due || !s.running; });
         if (!s.running) return;
@@ -380,30 +406,26 @@ void WriteWhenDue() {
 
 }  // namespace
 
-BackgroundWriter::BackgroundWriter() {
-    WriterState& s = TheWriter();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.running) return;  // one at a time; a second one adds nothing
-    owns_ = true;
-    s.running = true;
-    s.thread = std::thread(WriteWhenDue);
+BackgroundWriter::BackgroundWriter() : state_(std::make_unique<State>()) {
+    std::lock_guard<std::mutex> lock(writerMutex);
+    if (writer) throw std::logic_error("a background writer runs already");
+    writer = state_.get();
+    state_->thread = std::thread(WriteWhenDue, std::ref(*state_));
 }
 
 bool BackgroundWriter::Running() {
-    WriterState& s = TheWriter();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.running;
+    std::lock_guard<std::mutex> lock(writerMutex);
+    return writer != nullptr;
 }
 
 BackgroundWriter::~BackgroundWriter() {
-    if (!owns_) return;
-    WriterState& s = TheWriter();
     {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.running = false;
-        s.work.notify_all();
+        std::lock_guard<std::mutex> lock(writerMutex);
+        writer = nullptr;
+        state_->running = false;
+        state_->work.notify_all();
     }
-    s.thread.join();
+    state_->thread.join();
     WriteKept(true);
 }
 
@@ -428,7 +450,7 @@ bool WriteAtomically(const std::string& path, const std::string& content, std::s
         }
         return true;
     }
-    std::lock_guard<std::mutex> file(FileLock(path));
+    FileLock file(path);
     if (!WriteNow(path, content, error, true)) return false;
     // What a failed batch kept for this file is older than what is there now.
     Kept& k = kept();
@@ -468,7 +490,7 @@ bool CreateDirectories(const std::string& path, std::string* error) {
 }
 
 bool Remove(const std::string& path) {
-    std::lock_guard<std::mutex> file(FileLock(path));
+    FileLock file(path);
     bool wasKept = false;
     {
         Kept& k = kept();

@@ -7,9 +7,14 @@
 // file and one per folder.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace engine {
+class Runtime;
+}
 
 namespace engine::fileio {
 
@@ -55,20 +60,24 @@ public:
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;
 };
-// While one exists, what a batch kept is written on a thread of its own when the batch closes,
-// so that a frame never waits for the disk; reads see it kept until it is there. Its end
-// writes what is still kept. Without one, a batch's close writes it on the closing thread.
+// The background writer's thread, started and joined by the engine's Runtime
+// (engine/Runtime.h): while it runs, what a batch kept is written there when the batch closes,
+// so that a frame never waits for the disk; reads see it kept until it is there. Its end writes
+// what is still kept. Without one, a batch's close writes it on the closing thread.
 class BackgroundWriter {
 public:
-    BackgroundWriter();
     ~BackgroundWriter();
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
     // Whether one runs now.
     static bool Running();
 
+    struct State;
+
 private:
-    bool owns_ = false;
+    friend class engine::Runtime;
+    BackgroundWriter();
+    std::unique_ptr<State> state_;
 };
 // Writes what failed writes left kept, at once; false when something is still kept.
 bool RetryKeptWrites();

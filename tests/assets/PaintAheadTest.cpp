@@ -13,6 +13,7 @@
 #include "assets/CardFaces.h"
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/Runtime.h"
 #include "engine/sdl/Offscreen.h"
 #include "engine/sdl/TextRenderer.h"
 #include "engine/widgets/Image.h"
@@ -52,7 +53,7 @@ TEST(PaintAhead, EachTextureIsPaintedOnceWhoeverAsksFirst) {
     TexturePtr a = Counting("a", 1, &madeA), b = Counting("b", 2, &madeB),
                c = Counting("c", 3, &madeC);
     const std::vector<uint32_t>& before = c->Pixels();  // painted before: left as it is
-    Painter painter;
+    engine::Runtime painter(engine::Runtime::kPainter);
     Texture::PaintAhead({a, b, c, nullptr});
     Texture::PaintAhead({a, b});  // handed over already: not queued twice
     EXPECT_EQ(b->Pixels(), std::vector<uint32_t>(4, 2));  // painted here, or waited for
@@ -82,7 +83,7 @@ TEST(PaintAhead, PaintingsNeverRunAtTheSameTime) {
     };
     TexturePtr slow = Texture::OnFirstUse("slow", 1, 1, paint(true));
     TexturePtr here = Texture::OnFirstUse("here", 1, 1, paint(false));
-    Painter painter;
+    engine::Runtime painter(engine::Runtime::kPainter);
     Texture::PaintAhead({slow});
     while (!workerIn) std::this_thread::yield();
     EXPECT_EQ(here->Pixels().front(), 9u);  // waits for the painting under way
@@ -102,7 +103,7 @@ TEST(PaintAhead, APaintingAloneNeverWaitsForThePaintersOtherWork) {
     });
     TexturePtr alone = Texture::OnFirstUse(
         "shape", 1, 1, [] { return std::vector<uint32_t>(1, 2); }, true);
-    Painter painter;
+    engine::Runtime painter(engine::Runtime::kPainter);
     Texture::PaintAhead({shared});
     while (!workerIn) std::this_thread::yield();
     EXPECT_EQ(alone->Pixels().front(), 2u);
@@ -120,7 +121,7 @@ TEST(PaintAhead, APaintingMayReadAnotherTextureAndGoneOnesArePassedOver) {
         return p;
     });
     TexturePtr gone = Counting("gone", 5, &madeGone);
-    Painter painter;
+    engine::Runtime painter(engine::Runtime::kPainter);
     Texture::PaintAhead({copy, gone});
     gone.reset();
     WaitForThePainter();
@@ -141,7 +142,7 @@ TEST(PaintAhead, WhatIsQueuedWhenThePainterStopsIsPaintedOnFirstUse) {
     });
     TexturePtr later = Counting("later", 4, &madeLater);
     {
-        Painter painter;
+        engine::Runtime painter(engine::Runtime::kPainter);
         Texture::PaintAhead({first, later});
         while (!workerIn) std::this_thread::yield();
     }  // waits for `first`, drops `later`
@@ -149,7 +150,7 @@ TEST(PaintAhead, WhatIsQueuedWhenThePainterStopsIsPaintedOnFirstUse) {
     EXPECT_FALSE(later->made());
     EXPECT_EQ(later->Pixels(), std::vector<uint32_t>(4, 4));
     EXPECT_EQ(madeLater, 1);
-    Painter again;  // dropped ones can be handed over again
+    engine::Runtime again(engine::Runtime::kPainter);  // dropped ones can be handed over again
     TexturePtr next = Counting("next", 6, &madeLater);
     Texture::PaintAhead({next});
     WaitForThePainter();
@@ -163,7 +164,7 @@ TEST(PaintAhead, CardArtPaintedOnThePainterIsTheArtPaintedOnFirstDraw) {
     std::vector<TexturePtr> handed;
     for (size_t i : {0, 12, 25, 51}) handed.push_back(ahead[i]->texture);
     {
-        Painter painter;
+        engine::Runtime painter(engine::Runtime::kPainter);
         Texture::PaintAhead(handed);
         WaitForThePainter();
     }
@@ -188,7 +189,7 @@ TEST(PaintAhead, AFrameHandsTheHiddenPicturesOfItsSceneToThePainter) {
         sdltest::AddBox("Popup", {300, 300, 200, 200}, engine::Color::White());
     inPopup->sprite = engine::Sprite::FromTexture(hidden);
     inPopup->gameObject().SetActive(false);
-    Painter painter;
+    engine::Runtime painter(engine::Runtime::kPainter);
     engine::sdl::OffscreenRenderer renderer;
     std::string error;
     ASSERT_NE(renderer.Render(h.engine(), &error), nullptr) << error;

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/Runtime.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/UnusualFiles.h"
 
@@ -170,7 +171,7 @@ TEST(FileIO, ABackgroundWriterWritesBesideTheFramesAndNeverPutsBackOlderContent)
         changed.wait(lock, [&] { return letGo; });
     });
     {
-        fileio::BackgroundWriter writer;
+        engine::Runtime writer(engine::Runtime::kWriter);
         {
             fileio::WriteBatch frame;
             EXPECT_TRUE(fileio::WriteAtomically(path, "10"));
@@ -193,7 +194,7 @@ TEST(FileIO, ABackgroundWriterWritesBesideTheFramesAndNeverPutsBackOlderContent)
     EXPECT_EQ(OnDisk(path), "25");
     EXPECT_FALSE(fileio::IsKept(path));
     {
-        fileio::BackgroundWriter writer;
+        engine::Runtime writer(engine::Runtime::kWriter);
         fileio::WriteBatch frame;
         EXPECT_TRUE(fileio::WriteAtomically(path, "40"));
     }

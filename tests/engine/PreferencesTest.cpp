@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/FileIO.h"
+#include "engine/Runtime.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/UnusualFiles.h"
 
@@ -24,7 +25,7 @@ TEST(Preferences, WithABackgroundWriterAFrameLeavesItsChangesToTheWriter) {
     harness::Headless h;
     const std::string path = h.dataFolder() + "/preferences.txt";
     {
-        engine::fileio::BackgroundWriter writer;
+        engine::Runtime writer(engine::Runtime::kWriter);
         Preferences::SetInt("HighScore_PP", 1200);
         h.Frame();
         EXPECT_FALSE(h.engine().preferences().pending());

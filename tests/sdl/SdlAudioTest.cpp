@@ -14,6 +14,7 @@
 
 #include "engine/FileIO.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/sdl/SdlAudioDevice.h"
 #include "tests/harness/Harness.h"
 
@@ -145,8 +146,8 @@ TEST(SdlAudio, EverySourceGetsItsOwnChannelAndControlsOnlyIt) {
 class SdlAudioAhead : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SdlAudioAhead, APlayOfAClipStillBeingMadeStartsWhenItIsReady) {
-    std::optional<engine::Painter> painter;
-    if (GetParam()) painter.emplace();
+    engine::Runtime threads(engine::Runtime::kSounds |
+                            (GetParam() ? engine::Runtime::kPainter : 0u));
     SdlAudioDevice device({"dummy"});
     ASSERT_TRUE(device.isOpen());
     std::promise<void> release;

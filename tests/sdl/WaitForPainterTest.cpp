@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/Assets.h"
+#include "engine/Runtime.h"
 #include "engine/sdl/SceneRenderer.h"
 #include "engine/sdl/SdlHandles.h"
 #include "engine/widgets/Text.h"
@@ -83,7 +84,7 @@ SceneRendererOptions Waiting() {
 TEST(WaitForPainter, AFrameKeepsTheLastOneUntilItsArtIsMadeThenDrawsWhatItWouldHave) {
     harness::Headless h(harness::Options{.screen = {kWidth, kHeight}});
     Scene scene;
-    Painter painter;
+    engine::Runtime painter(engine::Runtime::kPainter);
     SceneRenderer window(nullptr, engine::sdl::DefaultFontFolders(), Waiting());
     SurfacePtr shown = Target(), before = Target();
     for (int frame = 0; frame < 3; ++frame) {
@@ -108,7 +109,7 @@ TEST(WaitForPainter, AFrameWaitsAQuarterOfASecondAtMostThenMakesWhatItLacksItsel
     harness::Headless h(harness::Options{.screen = {kWidth, kHeight}});
     Scene scene(std::chrono::milliseconds(1500));
     scene.Release();  // painted, but slowly
-    Painter painter;
+    engine::Runtime painter(engine::Runtime::kPainter);
     SceneRenderer window(nullptr, engine::sdl::DefaultFontFolders(), Waiting());
     SurfacePtr shown = Target();
     int waited = 0;
