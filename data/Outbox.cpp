@@ -88,8 +88,9 @@ Statement Prepare(sqlite3* db, const char* sql) {
     return Statement(raw);
 }
 
-void BindText(sqlite3_stmt* s, int index, const std::string& text) {
-    sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+bool BindText(sqlite3_stmt* s, int index, const std::string& text) {
+    return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()),
+                             SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
 std::string Column(sqlite3_stmt* s, int column) {
@@ -99,22 +100,31 @@ std::string Column(sqlite3_stmt* s, int column) {
                 : std::string();
 }
 
+// All of them or none: a write is either in the file or still only in memory, never both.
 bool Persist(sqlite3* db, const std::deque<Entry>& entries, std::string& error) {
     if (entries.empty()) return true;
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // Not begun (another connection holds the file past the busy timeout): nothing is written,
+    // where inserts outside a transaction would each commit on their own.
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
     Statement insert = Prepare(db, "INSERT INTO outbox (method, path, body) VALUES (?, ?, ?)");
     bool ok = insert != nullptr;
     for (const Entry& e : entries) {
         if (!ok) break;
         sqlite3_reset(insert.get());
-        BindText(insert.get(), 1, e.method);
-        BindText(insert.get(), 2, e.path);
-        BindText(insert.get(), 3, e.body);
-        ok = sqlite3_step(insert.get()) == SQLITE_DONE;
+        // A binding that fails would leave the last entry's text in its place.
+        ok = BindText(insert.get(), 1, e.method) && BindText(insert.get(), 2, e.path) &&
+             BindText(insert.get(), 3, e.body) && sqlite3_step(insert.get()) == SQLITE_DONE;
     }
     if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
     error = sqlite3_errmsg(db);
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    insert.reset();
+    if (sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK &&
+        !sqlite3_get_autocommit(db))
+        error += "; and the transaction could not be rolled back: " +
+                 std::string(sqlite3_errmsg(db));
     return false;
 }
 
@@ -123,18 +133,29 @@ struct Oldest {
     Entry entry;
 };
 
-std::optional<Oldest> ReadOldest(sqlite3* db) {
+// The oldest write; none when the file holds none. False (with the reason) when it cannot be
+// read.
+bool ReadOldest(sqlite3* db, std::optional<Oldest>& oldest, std::string& error) {
+    oldest.reset();
     Statement s = Prepare(db, "SELECT seq, method, path, body FROM outbox ORDER BY seq LIMIT 1");
-    if (!s || sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
-    return Oldest{sqlite3_column_int64(s.get(), 0),
-                  {Column(s.get(), 1), Column(s.get(), 2), Column(s.get(), 3)}};
+    const int rc = s ? sqlite3_step(s.get()) : SQLITE_ERROR;
+    if (rc == SQLITE_DONE) return true;
+    if (rc != SQLITE_ROW) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+    oldest = Oldest{sqlite3_column_int64(s.get(), 0),
+                    {Column(s.get(), 1), Column(s.get(), 2), Column(s.get(), 3)}};
+    return true;
 }
 
-void Delete(sqlite3* db, int64_t seq) {
+bool Delete(sqlite3* db, int64_t seq, std::string& error) {
     Statement s = Prepare(db, "DELETE FROM outbox WHERE seq = ?");
-    if (!s) return;
-    sqlite3_bind_int64(s.get(), 1, seq);
-    sqlite3_step(s.get());
+    if (s && sqlite3_bind_int64(s.get(), 1, seq) == SQLITE_OK &&
+        sqlite3_step(s.get()) == SQLITE_DONE)
+        return true;
+    error = sqlite3_errmsg(db);
+    return false;
 }
 
 enum class Outcome { Acknowledged, Refused, TryLater };
@@ -176,14 +197,17 @@ Outcome Send(HttpClient& client, const Entry& entry, const std::atomic<bool>& ab
     return Outcome::Refused;
 }
 
-// Puts fresh writes into their folders' files, in order.
-void Keep(const std::deque<std::pair<std::string, Entry>>& toStore, sqlite3* bound,
-          const std::string& boundFolder) {
+// Puts fresh writes into their folders' files, in order; returns how many, from the first, are
+// in. The first that fails and all after it stay in memory, to be kept later in that order.
+size_t Keep(const std::deque<std::pair<std::string, Entry>>& toStore, sqlite3* bound,
+            const std::string& boundFolder) {
     size_t i = 0;
     while (i < toStore.size()) {
         const std::string& folder = toStore[i].first;
         std::deque<Entry> run;
-        while (i < toStore.size() && toStore[i].first == folder) run.push_back(toStore[i++].second);
+        size_t end = i;
+        while (end < toStore.size() && toStore[end].first == folder)
+            run.push_back(toStore[end++].second);
         std::string error;
         Db other;
         sqlite3* db = bound;
@@ -191,10 +215,15 @@ void Keep(const std::deque<std::pair<std::string, Entry>>& toStore, sqlite3* bou
             other = Open(folder, error);
             db = other.get();
         }
-        if (!db || !Persist(db, run, error))
-            workerlog::Error("Outbox: " + std::to_string(run.size()) +
-                             " writes were not kept in " + FileOf(folder) + ": " + error);
+        if (!db || !Persist(db, run, error)) {
+            workerlog::Warning("Outbox: " + std::to_string(toStore.size() - i) +
+                               " writes wait in memory, not yet kept in " + FileOf(folder) +
+                               ": " + error);
+            return i;
+        }
+        i = end;
     }
+    return i;
 }
 
 // The sender: one thread that keeps the bound folder's file and sends from it.
@@ -207,6 +236,8 @@ struct Sender {
     bool stopping = false;
     std::atomic<bool> abandon{false};  // cuts a send short when stopping (it stays kept)
     std::thread thread;
+    // `mutex` guards all of the above but `abandon` and `thread` (the starting or stopping
+    // caller's, under `mutex` too, and joined outside it).
 
     ~Sender() { StopAndJoin(); }
 
@@ -234,26 +265,35 @@ struct Sender {
         bool idle = false;  // the bound folder has no outbox file yet and nothing to keep
         int tries = 0;
         Clock::time_point nextTry = Clock::now();
+        // After a keep that failed, fresh writes wait until then for the next attempt.
+        Clock::time_point keepAfter = Clock::now();
+        // The seq of an answered write whose removal from the file failed (0: none; seqs start
+        // at 1): removed before anything else is sent, and never sent again.
+        int64_t delivered = 0;
         for (;;) {
             std::deque<std::pair<std::string, Entry>> toStore;
             bool stop = false;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                wake.wait_until(lock, nextTry,
-                                [&] { return stopping || rebind || !fresh.empty(); });
+                const Clock::time_point until =
+                    fresh.empty() ? nextTry : std::min(nextTry, std::max(keepAfter, Clock::now()));
+                wake.wait_until(lock, until, [&] {
+                    return stopping || rebind || (!fresh.empty() && Clock::now() >= keepAfter);
+                });
                 stop = stopping;
                 // Copied, not moved: until they are in the file they still count as waiting.
-                toStore = fresh;
+                if (stop || Clock::now() >= keepAfter) toStore = fresh;
                 if (rebind || !db) {
                     rebind = false;
                     if (folder != openFolder || !db) {
                         db.reset();
                         openFolder = folder;
                         tries = 0;
+                        delivered = 0;
                         // No file and nothing to keep: nothing to send, and no file is made.
                         idle = openFolder.empty() ||
                                (!engine::fileio::Exists(FileOf(openFolder)) &&
-                                std::none_of(toStore.begin(), toStore.end(),
+                                std::none_of(fresh.begin(), fresh.end(),
                                              [&](const auto& f) { return f.first == openFolder; }));
                         std::string error;
                         if (!idle) db = Open(openFolder, error);
@@ -263,14 +303,24 @@ struct Sender {
                     }
                 }
             }
-            Keep(toStore, db.get(), openFolder);
+            const size_t kept = Keep(toStore, db.get(), openFolder);
+            if (kept < toStore.size()) keepAfter = Clock::now() + std::chrono::seconds(1);
             // Idle until now: the new writes go at once (a back-off in progress still holds).
-            if (!toStore.empty() && tries == 0) nextTry = Clock::now();
+            if (kept > 0 && tries == 0) nextTry = Clock::now();
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                fresh.erase(fresh.begin(), fresh.begin() + static_cast<long>(toStore.size()));
+                fresh.erase(fresh.begin(), fresh.begin() + static_cast<long>(kept));
             }
-            if (stop) return;
+            if (stop) {
+                if (kept < toStore.size())
+                    workerlog::Error("Outbox: " + std::to_string(toStore.size() - kept) +
+                                     " writes could not be kept as the game closed; they are "
+                                     "lost");
+                if (delivered != 0)
+                    workerlog::Warning("Outbox: an answered write is still in " +
+                                       FileOf(openFolder) + "; it goes again at the next start");
+                return;
+            }
             if (!db || Clock::now() < nextTry) {
                 // Idle, it waits for a write to be added (or a new folder).
                 if (!db)
@@ -278,7 +328,23 @@ struct Sender {
                               (idle ? std::chrono::hours(1) : std::chrono::seconds(1));
                 continue;
             }
-            std::optional<Oldest> oldest = ReadOldest(db.get());
+            std::string error;
+            if (delivered != 0) {
+                if (!Delete(db.get(), delivered, error)) {
+                    nextTry = Clock::now() + std::chrono::seconds(1);
+                    continue;
+                }
+                workerlog::Info("Outbox: the delivered write is out of " + FileOf(openFolder) +
+                                " at last");
+                delivered = 0;
+            }
+            std::optional<Oldest> oldest;
+            if (!ReadOldest(db.get(), oldest, error)) {
+                workerlog::Warning("Outbox: cannot read " + FileOf(openFolder) + ": " + error +
+                                   "; trying again");
+                nextTry = Clock::now() + std::chrono::seconds(1);
+                continue;
+            }
             if (!oldest) {
                 nextTry = Clock::now() + std::chrono::hours(1);  // until something is added
                 continue;
@@ -297,7 +363,12 @@ struct Sender {
             if (outcome == Outcome::Refused)
                 workerlog::Error("Outbox: the server refused the write to " + oldest->entry.path +
                                  " (" + why + "); it is dropped");
-            Delete(db.get(), oldest->seq);
+            if (!Delete(db.get(), oldest->seq, error)) {
+                workerlog::Warning("Outbox: the answered write to " + oldest->entry.path +
+                                   " is still in " + FileOf(openFolder) + " (" + error +
+                                   "); it is removed before the next one goes");
+                delivered = oldest->seq;
+            }
             Tell(oldest->entry, outcome == Outcome::Acknowledged, response);
             tries = 0;
             nextTry = Clock::now();
@@ -359,8 +430,12 @@ std::vector<Entry> Stored(const std::string& dataFolder) {
         Db db(raw);
         sqlite3_busy_timeout(raw, 2000);
         Statement s = Prepare(raw, "SELECT method, path, body FROM outbox ORDER BY seq");
-        while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+        int rc = SQLITE_DONE;
+        while (s && (rc = sqlite3_step(s.get())) == SQLITE_ROW)
             entries.push_back({Column(s.get(), 0), Column(s.get(), 1), Column(s.get(), 2)});
+        if (s && rc != SQLITE_DONE)
+            workerlog::Error("Outbox: cannot read " + FileOf(dataFolder) + ": " +
+                             sqlite3_errmsg(raw));
     } else {
         sqlite3_close(raw);
     }
