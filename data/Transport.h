@@ -60,8 +60,8 @@ public:
     static void Stop();
 };
 
-// Log lines from worker threads wait here until the main thread writes them (the engine's log
-// belongs to the main thread).
+// Log lines from worker threads wait here until the main thread writes them between its frames,
+// so they come in the order the game sees their outcomes.
 namespace workerlog {
 void Info(std::string text);
 void Warning(std::string text);

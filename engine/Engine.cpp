@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 
@@ -17,14 +18,16 @@
 namespace engine {
 
 namespace {
-Engine* g_current = nullptr;
+// Atomic: a replay on a services worker asks whether this process runs a game (HasCurrent).
+std::atomic<Engine*> g_current{nullptr};
 // Absorbs the rounding of summed float frame times.
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
 Engine& Engine::Current() {
-    if (!g_current) throw std::logic_error("no engine is running");
-    return *g_current;
+    Engine* current = g_current.load();
+    if (!current) throw std::logic_error("no engine is running");
+    return *current;
 }
 
 bool Engine::HasCurrent() { return g_current != nullptr; }
@@ -35,8 +38,7 @@ Engine::Engine(Backend& backend, EngineConfig config)
       routines_(clock_),
       tweens_(clock_.frame),
       scene_(std::make_unique<Scene>("")) {
-    previous_ = g_current;
-    g_current = this;
+    previous_ = g_current.exchange(this);
     canvas_.SetReferenceResolution(config_.referenceResolution);
     canvas_.SetScreenSize(backend_.screenSize());
     random_.Seed(config_.randomSeed);

@@ -7,10 +7,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace engine {
 
 struct Log::State {
+    // Guards all below: lines come from any thread (a library opened on the painter, a worker's
+    // own messages), and go out whole, one at a time.
+    std::mutex mutex;
     LogLevel consoleLevel = LogLevel::Info;
     bool consoleEnabled = true;
     std::string path;
@@ -66,6 +70,7 @@ static const char* LevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
     if (s.consoleEnabled && level >= s.consoleLevel) {
         std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()),
                      text.data());
@@ -83,25 +88,38 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (s.capturing) s.captured.push_back({level, std::string(text)});
 }
 
-void Log::SetConsoleLevel(LogLevel level) { state().consoleLevel = level; }
-void Log::SetConsoleEnabled(bool enabled) { state().consoleEnabled = enabled; }
+void Log::SetConsoleLevel(LogLevel level) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.consoleLevel = level;
+}
+
+void Log::SetConsoleEnabled(bool enabled) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.consoleEnabled = enabled;
+}
 
 bool Log::SetFile(const std::string& path) {
     State& s = state();
-    if (s.file >= 0) ::close(s.file);
-    s.file = -1;
-    s.path = path;
-    if (path.empty()) return true;
     std::string why;
-    s.file = OpenForAppending(path, s.fileBytes, why);
-    if (s.file < 0) {
-        Warning("Log: cannot write " + path + " (" + why + "); the log goes to the console only");
-        return false;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.file >= 0) ::close(s.file);
+        s.file = -1;
+        s.path = path;
+        if (path.empty()) return true;
+        s.file = OpenForAppending(path, s.fileBytes, why);
+        if (s.file >= 0) {
+            if (s.fileBytes >= kMaxFileBytes) Rotate();
+            return s.file >= 0;
+        }
     }
-    if (s.fileBytes >= kMaxFileBytes) Rotate();
-    return s.file >= 0;
+    Warning("Log: cannot write " + path + " (" + why + "); the log goes to the console only");
+    return false;
 }
 
+// Under the state's lock.
 void Log::Rotate() {
     State& s = state();
     ::close(s.file);
@@ -115,13 +133,32 @@ void Log::Rotate() {
 
 void Log::Flush() { std::fflush(stderr); }
 
-void Log::StartCapture() { state().capturing = true; }
-void Log::StopCapture() { state().capturing = false; }
-const std::vector<LogLine>& Log::Captured() { return state().captured; }
-void Log::ClearCaptured() { state().captured.clear(); }
+void Log::StartCapture() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.capturing = true;
+}
+
+void Log::StopCapture() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.capturing = false;
+}
+
+std::vector<LogLine> Log::Captured() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.captured;
+}
+
+void Log::ClearCaptured() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.captured.clear();
+}
 
 bool Log::Contains(std::string_view text, LogLevel level) {
-    for (const LogLine& l : state().captured)
+    for (const LogLine& l : Captured())
         if (l.level == level && l.text == text) return true;
     return false;
 }
@@ -130,7 +167,7 @@ bool Log::Contains(std::string_view text) { return Count(text) > 0; }
 
 int Log::Count(std::string_view text) {
     int n = 0;
-    for (const LogLine& l : state().captured)
+    for (const LogLine& l : Captured())
         if (l.text == text) ++n;
     return n;
 }

@@ -35,10 +35,11 @@ public:
     static bool SetFile(const std::string& path);
     static void Flush();
 
-    // In-memory capture for tests; lines are kept until cleared.
+    // In-memory capture for tests; lines are kept until cleared. Any thread may write a line.
     static void StartCapture();
     static void StopCapture();
-    static const std::vector<LogLine>& Captured();
+    // The lines so far (a copy: other threads may be adding to them).
+    static std::vector<LogLine> Captured();
     static void ClearCaptured();
     static bool Contains(std::string_view text, LogLevel level);
     static bool Contains(std::string_view text);
