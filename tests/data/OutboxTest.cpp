@@ -17,8 +17,8 @@
 #include "data/Outbox.h"
 #include "data/Transport.h"
 #include "engine/Log.h"
-#include "tests/harness/Harness.h"
 #include "tests/data/LocalHttpServer.h"
+#include "tests/harness/Harness.h"
 
 namespace {
 
