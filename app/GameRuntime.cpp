@@ -164,8 +164,8 @@ GameRuntime::~GameRuntime() {
     platform::SetScoreReportSink(nullptr);
     tournament_.reset();
     // Network work ends first (unsent writes stay in the outbox file), then our services.
-    online::Transport::Stop();
-    online::outbox::Stop();
+    transportWorkers_.reset();
+    sending_.reset();
     embedded_.reset();
     online::addresses::ForgetServices();
     online::credentials::SetToken("");

@@ -3,11 +3,14 @@
 // the engine, the local tournament with the score report wired to it, and the two scenes.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/EmbeddedServices.h"
 #include "app/Options.h"
+#include "data/Outbox.h"
+#include "data/Transport.h"
 #include "engine/Backend.h"
 #include "engine/Engine.h"
 #include "platform/DataFolder.h"
@@ -44,6 +47,9 @@ public:
 
 private:
     platform::DataFolderLock lock_;  // first: nothing touches the folder before it is ours
+    // The run owns the network's threads: the transport's workers and the outbox's sender.
+    std::optional<online::TransportWorkers> transportWorkers_{std::in_place};
+    std::optional<online::outbox::Sending> sending_{std::in_place};
     // Points the online addresses at --services-url, CARDIVO_SERVICES_URL, our own embedded
     // services or nowhere; true when the game has services.
     bool ChooseServices(const Options& options, const std::string& dataFolder,

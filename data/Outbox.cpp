@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/FileIO.h"
@@ -233,24 +234,25 @@ struct Sender {
     std::string folder;             // the bound folder
     std::deque<std::pair<std::string, Entry>> fresh;  // added (with its folder), not yet on disk
     bool rebind = false;
+    bool owned = false;  // a Sending is alive: the thread may run
     bool stopping = false;
     std::atomic<bool> abandon{false};  // cuts a send short when stopping (it stays kept)
     std::thread thread;
     // `mutex` guards all of the above but `abandon` and `thread` (the starting or stopping
     // caller's, under `mutex` too, and joined outside it).
 
-    ~Sender() { StopAndJoin(); }
-
     void StartLocked() {
-        if (thread.joinable()) return;
+        if (!owned || thread.joinable()) return;
         stopping = false;
         abandon = false;
         thread = std::thread([this] { Run(); });
     }
 
+    // The owner's end: no thread starts again until the next owner.
     void StopAndJoin() {
         {
             std::lock_guard<std::mutex> lock(mutex);
+            owned = false;
             stopping = true;
             abandon = true;
             wake.notify_all();
@@ -376,9 +378,18 @@ struct Sender {
     }
 };
 
-Sender& sender() {
-    static Sender s;
-    return s;
+// A global, not a function's static: the thread's owner is the Sending alive, this is only
+// what the callers and the thread share.
+Sender theSender;
+Sender& sender() { return theSender; }
+
+// With no sender running, a write goes into its folder's file at once, from the caller.
+void KeepNow(const std::string& dataFolder, const Entry& entry) {
+    std::string error;
+    Db db = Open(dataFolder, error);
+    if (!db || !Persist(db.get(), {entry}, error))
+        workerlog::Error("Outbox: the write to " + entry.path + " could not be kept in " +
+                         FileOf(dataFolder) + ": " + error + "; it is lost");
 }
 
 }  // namespace
@@ -396,7 +407,12 @@ void Bind(const std::string& dataFolder) {
 
 void Add(const std::string& dataFolder, Entry entry) {
     Sender& s = sender();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (!s.owned) {
+        lock.unlock();
+        KeepNow(dataFolder, entry);
+        return;
+    }
     if (s.folder != dataFolder) {
         s.folder = dataFolder;
         s.rebind = true;
@@ -406,7 +422,14 @@ void Add(const std::string& dataFolder, Entry entry) {
     s.wake.notify_all();
 }
 
-void Stop() { sender().StopAndJoin(); }
+Sending::Sending() {
+    Sender& s = sender();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.owned) throw std::logic_error("the outbox's sender already has an owner");
+    s.owned = true;
+}
+
+Sending::~Sending() { sender().StopAndJoin(); }
 
 void SetDeliveryListener(std::function<void(const Delivery&)> fresh) {
     std::lock_guard<std::mutex> lock(listenerMutex);

@@ -33,10 +33,21 @@ void SetDeliveryListener(std::function<void(const Delivery&)> listener);
 
 // Sends what the folder's outbox holds (from an earlier run too) and what is added for it. One
 // folder at a time: binding another one leaves the first one's writes waiting in its file.
+// The sender runs only while a Sending lives; with none, a write added goes straight into its
+// folder's file, to be sent by the next run.
 void Bind(const std::string& dataFolder);
 void Add(const std::string& dataFolder, Entry entry);
-// Keeps what is still unsent on disk and stops the sender. Add or Bind start it again.
-void Stop();
+
+// The one owner of the sender thread: a run of the game (app::GameRuntime), a replay and a test
+// that sends each hold one. The sender starts with the first Bind or Add while it lives; when it
+// goes, what is still unsent is kept on disk and the sender is joined. One at a time.
+class Sending {
+public:
+    Sending();
+    ~Sending();
+    Sending(const Sending&) = delete;
+    Sending& operator=(const Sending&) = delete;
+};
 // What the folder's outbox holds, oldest first (tests and diagnostics).
 std::vector<Entry> Stored(const std::string& dataFolder);
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -25,30 +26,21 @@ struct Job {
     Clock::time_point due;
 };
 
+// What the workers share. The threads themselves belong to the TransportWorkers alive.
 struct Pool {
-    std::mutex mutex;
+    std::mutex mutex;  // guards everything here but `abandon`
     std::condition_variable wake;
     std::vector<Job> jobs;  // few at a time; the earliest due goes first
-    std::vector<std::thread> workers;
+    std::vector<std::thread> workers;  // started and joined under the owner only
+    bool owned = false;                // a TransportWorkers is alive
     bool stopping = false;
     std::atomic<bool> abandon{false};  // cuts exchanges short when stopping
-
-    // A program that ends without Stop still ends cleanly.
-    ~Pool() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stopping = true;
-            abandon = true;
-            wake.notify_all();
-        }
-        for (std::thread& t : workers) t.join();
-    }
 };
 
-Pool& pool() {
-    static Pool p;
-    return p;
-}
+// A global, not a function's static: the workers' owner is the TransportWorkers, this is only
+// the queue between the callers and them.
+Pool thePool;
+Pool& pool() { return thePool; }
 
 std::mutex pausesMutex;
 RetryPauses pauses;
@@ -153,7 +145,15 @@ std::shared_ptr<const Call> Transport::Send(std::function<HttpRequest()> make, R
                                             std::function<void(HttpResponse&)> finish) {
     auto call = std::make_shared<Call>();
     Pool& p = pool();
-    std::lock_guard<std::mutex> lock(p.mutex);
+    std::unique_lock<std::mutex> lock(p.mutex);
+    if (!p.owned) {
+        lock.unlock();
+        HttpResponse none;
+        none.error = "the game is not running its network workers";
+        if (finish) finish(none);
+        call->Complete(std::move(none));
+        return call;
+    }
     if (p.workers.empty()) {
         p.stopping = false;
         p.abandon = false;
@@ -164,11 +164,19 @@ std::shared_ptr<const Call> Transport::Send(std::function<HttpRequest()> make, R
     return call;
 }
 
-void Transport::Stop() {
+TransportWorkers::TransportWorkers() {
+    Pool& p = pool();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    if (p.owned) throw std::logic_error("the transport's workers already have an owner");
+    p.owned = true;
+}
+
+TransportWorkers::~TransportWorkers() {
     Pool& p = pool();
     std::vector<std::thread> workers;
     {
         std::lock_guard<std::mutex> lock(p.mutex);
+        p.owned = false;
         p.stopping = true;
         p.abandon = true;
         p.jobs.clear();

@@ -54,10 +54,20 @@ public:
     // no services).
     // `finish`, when given, runs on the worker with the final response before the call is done
     // (work too slow for a frame: checking and storing a download).
+    // With no TransportWorkers alive the call is done at once, with nothing sent.
     static std::shared_ptr<const Call> Send(std::function<HttpRequest()> make, Retry retry,
                                             std::function<void(HttpResponse&)> finish = {});
-    // Joins the workers; calls still queued are dropped. The next Send starts them again.
-    static void Stop();
+};
+
+// The one owner of the transport's workers: a run of the game (app::GameRuntime), a replay and a
+// test that sends each hold one. The workers start with the first call sent while it lives; when
+// it goes, calls still queued are dropped and the workers are joined. One at a time.
+class TransportWorkers {
+public:
+    TransportWorkers();
+    ~TransportWorkers();
+    TransportWorkers(const TransportWorkers&) = delete;
+    TransportWorkers& operator=(const TransportWorkers&) = delete;
 };
 
 // Log lines from worker threads wait here until the main thread writes them between its frames,

@@ -45,14 +45,6 @@ struct Run {
     size_t frames = 0;
 };
 
-// The game's scene starts the network's workers (the outbox binds to the data folder); a
-// replay sends nothing, and they end with it, before its folder goes.
-struct NetworkStops {
-    ~NetworkStops() {
-        online::Transport::Stop();
-        online::outbox::Stop();
-    }
-};
 
 Run ReplayInScratch(const MatchRecord& record) {
     // A data folder of the replay's own, gone with it. The game saves as it plays; nothing of
@@ -60,7 +52,10 @@ Run ReplayInScratch(const MatchRecord& record) {
     // all) and in the temporary folder elsewhere.
     engine::fileio::ScratchFolder folder(
         {"/dev/shm", std::filesystem::temp_directory_path().string()}, "cardivo-replay-");
-    NetworkStops networkStops;
+    // The scene's network work has owners of the replay's own (a replay sends nothing that
+    // reaches anyone); they end with it, before its folder goes.
+    online::TransportWorkers transportWorkers;
+    online::outbox::Sending sending;
     engine::HeadlessBackend backend(record.start.screen);
     engine::EngineConfig config;
     config.dataFolder = folder.path();

@@ -48,7 +48,7 @@ protected:
         });
     }
     ~Outbox() override {
-        online::outbox::Stop();
+        sending_.reset();
         online::outbox::SetDeliveryListener({});
         online::addresses::ForgetServices();
         online::SetRetryPauses(pauses_);
@@ -81,6 +81,7 @@ protected:
 
     harness::CapturedLog log_;
     harness::TempFolder folder_;
+    std::optional<online::outbox::Sending> sending_{std::in_place};
     std::unique_ptr<testnet::LocalHttpServer> server_;
     std::atomic<int> acknowledged_{0};
     const online::RetryPauses pauses_ = online::CurrentRetryPauses();

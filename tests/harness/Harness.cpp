@@ -30,6 +30,8 @@ Headless::Headless(Options options) : options_(options), backend_(options.screen
 }
 
 Headless::~Headless() {
+    transportWorkers_.reset();
+    sending_.reset();
     engine_.reset();
     engine::Log::StopCapture();
     engine::Log::ClearCaptured();

@@ -4,9 +4,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "data/Outbox.h"
+#include "data/Transport.h"
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
 #include "engine/GameObject.h"
@@ -100,6 +103,9 @@ private:
     TempFolder folder_;
     engine::HeadlessBackend backend_;
     std::map<std::string, engine::SceneBuilder> scenes_;
+    // A test that boots scenes owns the network's threads as a run of the game does.
+    std::optional<online::TransportWorkers> transportWorkers_{std::in_place};
+    std::optional<online::outbox::Sending> sending_{std::in_place};
     std::unique_ptr<engine::Engine> engine_;
 };
 
