@@ -19,7 +19,7 @@ std::string Setting(const char* variable, std::string fallback) {
     return value;
 }
 
-std::mutex rootMutex;
+std::mutex rootMutex;  // guards `chosenRoot`
 std::optional<std::shared_future<std::string>> chosenRoot;
 
 // A services address: its own variable, else built on the services root (nothing when the game

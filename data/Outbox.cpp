@@ -21,7 +21,7 @@
 namespace online {
 namespace credentials {
 namespace {
-std::mutex tokenMutex;
+std::mutex tokenMutex;  // guards `token`
 std::string token;
 }  // namespace
 
@@ -161,7 +161,7 @@ bool Delete(sqlite3* db, int64_t seq, std::string& error) {
 
 enum class Outcome { Acknowledged, Refused, TryLater };
 
-std::mutex listenerMutex;
+std::mutex listenerMutex;  // guards `listener`
 std::function<void(const Delivery&)> listener;
 
 void Tell(const Entry& entry, bool acknowledged, const HttpResponse& response) {

@@ -42,7 +42,7 @@ struct Pool {
 Pool thePool;
 Pool& pool() { return thePool; }
 
-std::mutex pausesMutex;
+std::mutex pausesMutex;  // guards `pauses`
 RetryPauses pauses;
 
 // Takes the earliest due job, waiting for it; false once stopping.
@@ -102,7 +102,7 @@ void Work() {
 }
 
 struct LogMailbox {
-    std::mutex mutex;
+    std::mutex mutex;  // guards `lines`
     std::deque<engine::LogLine> lines;
 };
 

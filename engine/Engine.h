@@ -202,7 +202,7 @@ private:
     bool inFixedPhase_ = false;
     int buildDepth_ = 0;
     Engine* previous_ = nullptr;
-    std::mutex postedMutex_;
+    std::mutex postedMutex_;  // guards `posted_`: work handed over by other threads
     std::vector<std::function<void()>> posted_;
 };
 

@@ -34,6 +34,8 @@ const char* StateName(int32_t state) {
 
 namespace {
 
+// Held for a whole replay: the game's class-level state and the network's owners are one per
+// process, so replays on the services' workers take turns.
 std::mutex& ReplayTurn() {
     static std::mutex m;
     return m;

@@ -41,7 +41,7 @@ std::string ErrorOf(const online::HttpResponse& response) {
 }  // namespace
 
 struct ServicesTournament::Shared {
-    mutable std::mutex mutex;
+    mutable std::mutex mutex;  // guards everything below: the workers write, the frame reads
     StandingView view;
     std::string reportPath;  // the outbox path of the report we wait for
     bool waiting = false;

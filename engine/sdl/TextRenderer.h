@@ -87,7 +87,7 @@ private:
     // The faces, shared with renderings under way on the painter thread; one block at a time
     // sets their size and style. Closed (null) once this renderer goes.
     struct Fonts {
-        std::mutex mutex;
+        std::mutex mutex;  // guards the fonts below (SDL_ttf fonts are not for two threads)
         TTF_Font* regular = nullptr;
         TTF_Font* bold = nullptr;  // nullptr: the regular face drawn with the bold style
     };

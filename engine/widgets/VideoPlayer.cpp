@@ -24,7 +24,7 @@ std::string PathOf(const std::string& url) {
 // What the worker shares with the player. The worker holds it too, so a player destroyed while
 // the worker finishes a picture leaves it nothing dangling.
 struct VideoPlayer::Decoding {
-    std::mutex mutex;
+    std::mutex mutex;  // guards everything below that the worker and the player share
     std::condition_variable changed;
     bool opened = false;  // the outcome of opening is known
     std::string error;    // why it cannot play; empty when it can
