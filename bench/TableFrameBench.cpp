@@ -60,8 +60,13 @@ struct BusyTable {
 };
 
 void BM_TableUpdate(benchmark::State& state) {
-    BusyTable table;
-    engine::Engine& engine = table.session->engine();
+    // One run of the game at a time in a process (it owns the network's threads): the table as
+    // dealt is counted first, then each pass makes its own.
+    double tweensAtStart = 0;
+    {
+        BusyTable table;
+        tweensAtStart = static_cast<double>(table.session->engine().tweens().ActiveCount());
+    }
     std::optional<BusyTable> fresh;
     for (auto _ : state) {
         // Each pass replays the same second of effects from a fresh table state; making it and
@@ -73,7 +78,7 @@ void BM_TableUpdate(benchmark::State& state) {
         for (int i = 0; i < 60; ++i) fresh->session->engine().Step(1.0f / 60);
     }
     fresh.reset();  // the timed loop has ended
-    state.counters["tweensAtStart"] = static_cast<double>(engine.tweens().ActiveCount());
+    state.counters["tweensAtStart"] = tweensAtStart;
     state.SetItemsProcessed(state.iterations() * 60);  // frames
 }
 BENCHMARK(BM_TableUpdate)->Unit(benchmark::kMillisecond)->Iterations(5);
