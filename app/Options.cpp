@@ -31,8 +31,17 @@ std::string Number(double value) {
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        // "--name=value" is "--name value"; a switch given a value is refused below.
+        std::string a = args[i];
+        std::optional<std::string> attached;
+        if (const size_t eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
+            attached = a.substr(eq + 1);
+            a.resize(eq);
+        }
+        bool valueTaken = false;
         auto value = [&](const char* what) -> std::optional<std::string> {
+            valueTaken = true;
+            if (attached) return *attached;
             if (i + 1 >= args.size()) {
                 error = engine::Excerpt(a) + " needs " + what;
                 return std::nullopt;
@@ -70,6 +79,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         };
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--landscape") {
@@ -173,7 +184,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!seconds(t, kMinFrameTime, kMaxFrameTime)) return std::nullopt;
             o.frameTime = *t;
         } else {
-            error = "unknown option: " + engine::Excerpt(a) + " (see --help)";
+            error = "unknown option " + engine::Excerpt(a) + " (see --help)";
+            return std::nullopt;
+        }
+        if (attached && !valueTaken) {
+            error = a + " takes no value: " + engine::Excerpt(args[i]);
             return std::nullopt;
         }
     }
@@ -219,7 +234,10 @@ std::string HelpText() {
         std::to_string(kMaxScriptLines) + " lines and " + std::to_string(kMaxScriptBytes) +
         " bytes; a draws file at most " + std::to_string(platform::kMaxDrawsFileBytes) +
         " bytes\n";
-    return "usage: cardivo [options]\n"
+    return "Usage: cardivo [options]\n"
+           "Cardivo, a tournament-style blackjack solitaire: turn the stock, place each card\n"
+           "on one of three lanes, make 21s against the clock.\n"
+           "\n"
            "  --headless            run without a window or sound\n"
            "  --bot                 a built-in player plays one whole match (headless)\n"
            "  --script FILE         replay a play script (headless)\n"
@@ -270,7 +288,9 @@ std::string HelpText() {
            "  --tournament ID       with services: enter tournament ID (default: the running\n"
            "                        one this player has not played yet); with --platform-seed\n"
            "                        or offline: the tournament the match's record names\n"
-           "  --help                this text\n" +
+           "  --version             print the version and exit\n"
+           "  --help                this text\n"
+           "An option's value may also follow an equals sign: --seconds=5.\n" +
            limits;
 }
 

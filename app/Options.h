@@ -24,6 +24,7 @@ struct Options {
     bool headless = false;
     bool landscape = false;
     bool help = false;
+    bool version = false;
     bool bot = false;
     bool dealOnly = false;
     bool json = false;

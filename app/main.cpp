@@ -5,6 +5,7 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#include "engine/Version.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -13,6 +14,10 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr, "cardivo: %s\n", error.c_str());
         return 2;
+    }
+    if (options->version) {
+        std::printf("cardivo %s\n", engine::kVersion);
+        return 0;
     }
     if (options->help) {
         std::fputs(app::HelpText().c_str(), stdout);

@@ -7,9 +7,12 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/TextExcerpt.h"
+#include "engine/Version.h"
 #include "replay/VerifyCommand.h"
 #include "services/ReplayVerifier.h"
 #include "services/Server.h"
@@ -34,7 +37,9 @@ constexpr const char* kHelp =
     "  --verify FILE       replay the match record in FILE (\"-\": standard input; binary or\n"
     "                      base64) and print the verdict and its reason as JSON; exit 0\n"
     "                      when accepted, 1 when refused, 2 when FILE cannot be read\n"
+    "  --version           print the version and exit\n"
     "  --help              show this text\n"
+    "An option's value may also follow an equals sign: --listen=127.0.0.1:8080.\n"
     "\n"
     "Settings from the environment (kept out of the command line, which others can read):\n"
     "  CARDIVO_ADMIN_TOKEN        the operator's token for POST /tournaments (unset: closed)\n"
@@ -81,20 +86,34 @@ int main(int argc, char** argv) {
     options.tutorialRecorder = SiblingGame();
     options.verifier = services::ReplayVerifier();
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+        // "--name=value" is "--name value".
+        std::string arg = argv[i];
+        std::optional<std::string> attached;
+        if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+            attached = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
         auto value = [&]() -> std::string {
+            if (attached) return *attached;
             if (i + 1 >= argc) {
-                std::cerr << arg << " needs a value\n";
+                std::cerr << "cardivo-services: " << arg << " needs a value (see --help)\n";
                 std::exit(2);
             }
             return argv[++i];
         };
+        if (attached && (arg == "--help" || arg == "-h" || arg == "--version")) {
+            std::cerr << "cardivo-services: " << arg << " takes no value (see --help)\n";
+            return 2;
+        }
         if (arg == "--help" || arg == "-h") {
             std::cout << kHelp;
             return 0;
+        } else if (arg == "--version") {
+            std::cout << "cardivo-services " << engine::kVersion << "\n";
+            return 0;
         } else if (arg == "--listen") {
             if (!ParseListen(value(), options)) {
-                std::cerr << "--listen takes HOST:PORT\n";
+                std::cerr << "cardivo-services: --listen takes HOST:PORT\n";
                 return 2;
             }
         } else if (arg == "--data-dir") {
@@ -109,7 +128,7 @@ int main(int argc, char** argv) {
             const std::string minutes = value();
             if (minutes.empty() || minutes.size() > 5 ||
                 minutes.find_first_not_of("0123456789") != std::string::npos) {
-                std::cerr << "--rolling-minutes takes a whole number of minutes\n";
+                std::cerr << "cardivo-services: --rolling-minutes takes a whole number of minutes\n";
                 return 2;
             }
             options.tournaments.rollingMinutes = std::stoi(minutes);
@@ -118,7 +137,8 @@ int main(int argc, char** argv) {
             engine::Log::SetConsoleLevel(engine::LogLevel::Error);
             return replay::VerifyCommand(file, stdout);
         } else {
-            std::cerr << "unknown option " << arg << "\n" << kHelp;
+            std::cerr << "cardivo-services: unknown option " << engine::Excerpt(arg)
+                      << " (see --help)\n";
             return 2;
         }
     }

@@ -132,7 +132,7 @@ TEST(OutsideNumbers, ErrorsQuoteAShortEscapedExcerptOfWhatWasWrong) {
     for (const Case& c : cases) EXPECT_EQ(ScriptError(c.script), c.error);
     EXPECT_EQ(engine::Excerpt("say \"hi\" \\ now"), "\"say \\\"hi\\\" \\\\ now\"");
     EXPECT_EQ(engine::Excerpt("caf\xc3\xa9"), "\"caf\\xc3\\xa9\"");
-    EXPECT_EQ(OptionError({"--speed\x1b[31m"}), "unknown option: \"--speed\\x1b[31m\" (see --help)");
+    EXPECT_EQ(OptionError({"--speed\x1b[31m"}), "unknown option \"--speed\\x1b[31m\" (see --help)");
     EXPECT_EQ(OptionError({"--kind", huge}),
               "--kind: expected timeattack, daily or regular, not \"" + std::string(40, 'x') +
                   "...\" (500000 bytes)");
