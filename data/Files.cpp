@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
 #include "engine/Log.h"
+#include "platform/DataFolder.h"
 
 using engine::Log;
 namespace fileio = engine::fileio;
@@ -127,10 +128,9 @@ void Files::Awake() {
         return;
     }
     savePath = folder + "/Solataire.txt";
-    if (fileio::Exists(savePath)) return;
+    // It holds the player's token: its owner's only, an existing one too.
     std::string error;
-    if (!fileio::WriteAtomically(savePath, "", &error))
-        Log::Error("Files: cannot create " + savePath + ": " + error);
+    if (!platform::KeepFilePrivate(savePath, &error)) Log::Error("Files: " + error);
 }
 
 std::string Files::ReadParam(Param param) {

@@ -167,8 +167,13 @@ bool WriteNow(const std::string& path, const std::string& content, std::string* 
         ::unlink(temp.c_str());
         return false;
     };
-    // mkostemp makes the file private; the stored files are as readable as any other of ours.
-    if (::fchmod(fd.get(), 0644) != 0 || !WriteFully(fd.get(), content) || ::fsync(fd.get()) != 0)
+    // mkostemp makes the file private; a stored file is as readable as any other of ours, or
+    // keeps the mode of the file it replaces (one holding a secret stays private).
+    struct stat replaced {};
+    const mode_t mode = ::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)
+                            ? (replaced.st_mode & 0777)
+                            : 0644;
+    if (::fchmod(fd.get(), mode) != 0 || !WriteFully(fd.get(), content) || ::fsync(fd.get()) != 0)
         return fail("cannot write " + temp);
     if (!fd.Close()) return fail("cannot write " + temp);
     if (BeforeRenameHook()) {

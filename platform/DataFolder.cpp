@@ -24,7 +24,32 @@ std::string ResolveDataFolder(const std::optional<std::string>& commandLine) {
 }
 
 bool EnsureDataFolder(const std::string& folder, std::string* error) {
-    return engine::fileio::CreateDirectories(folder, error);
+    if (!engine::fileio::CreateDirectories(folder, error)) return false;
+    // Only the folder itself: the folders above it are the player's own business.
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && (st.st_mode & 0077) != 0 &&
+        ::chmod(folder.c_str(), st.st_mode & 0700) != 0)
+        engine::Log::Warning("Data folder: cannot make " + folder + " private (" +
+                             std::strerror(errno) + ")");
+    return true;
+}
+
+bool KeepFilePrivate(const std::string& path, std::string* error) {
+    const int fd =
+        ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok && error) *error = path + " is not a plain file";
+    if (ok && (st.st_mode & 0777) != 0600 && ::fchmod(fd, 0600) != 0) {
+        ok = false;
+        if (error) *error = "cannot make " + path + " private: " + std::strerror(errno);
+    }
+    ::close(fd);
+    return ok;
 }
 
 DataFolderInUse::DataFolderInUse(const std::string& folder, const std::string& holder)

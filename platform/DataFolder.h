@@ -10,8 +10,13 @@
 namespace platform {
 
 std::string ResolveDataFolder(const std::optional<std::string>& commandLine);
-// Creates the folder when missing; false (with the reason) when it cannot be made.
+// Creates the folder when missing and makes it its owner's only (0700: it holds the player's
+// token); false (with the reason) when it cannot be made.
 bool EnsureDataFolder(const std::string& folder, std::string* error);
+// Makes the file at `path` its owner's only (0600), creating it empty when missing, for a file
+// that holds a secret; stored files keep that mode when they are written again. A link or
+// anything but a plain file is refused. False (with the reason) when it cannot be done.
+bool KeepFilePrivate(const std::string& path, std::string* error);
 
 // A second game on a folder that another game holds.
 class DataFolderInUse : public std::runtime_error {

@@ -7,11 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
+#include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "tests/harness/Harness.h"
+#include "tests/harness/Program.h"
 
 namespace {
 
@@ -81,6 +86,54 @@ TEST(DataFolderLock, AFolderWhereNoLockCanBeMadeRunsUnlockedWithAWarning) {
     EXPECT_FALSE(none.held());
     EXPECT_EQ(engine::Log::Captured().size(), 1u);
     engine::Log::StopCapture();
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// The folder holds the player's token in its parameter file: both are their owner's only, a
+// folder and file an older game left readable too, and the file stays so as the game saves it.
+TEST(DataFolderModes, TheFolderAndTheTokensFileAreTheOwnersOnlyOldOnesToo) {
+    harness::TempFolder root;
+    const std::string fresh = root.path() + "/fresh/cardivo";
+    const std::string old = root.path() + "/old";
+    std::filesystem::create_directory(old);
+    std::ofstream(old + "/Solataire.txt") << "250\n";  // 250 coins
+    ::chmod(old.c_str(), 0755);
+    ::chmod((old + "/Solataire.txt").c_str(), 0644);
+    for (const std::string& folder : {fresh, old}) {
+        const auto run = harness::RunProgram(CARDIVO_BINARY, "--headless --bot --data-dir " + folder);
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(ModeOf(folder), 0700u) << folder;
+        EXPECT_EQ(ModeOf(folder + "/Solataire.txt"), 0600u) << folder;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(root.path() + "/fresh"), 0777u & ~mask);  // not the folders above it
+    // The old file was saved again by the match (its best score), keeping its mode and coins.
+    const auto text = engine::fileio::ReadAll(old + "/Solataire.txt");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->substr(0, 4), "250\n");
+    EXPECT_GT(text->size(), 4u);
+
+    // A link in the file's place is refused, and what it points at is left as it was.
+    const std::string elsewhere = root.path() + "/elsewhere.txt";
+    std::ofstream(elsewhere) << "x";
+    ::chmod(elsewhere.c_str(), 0644);
+    const std::string linked = root.path() + "/linked";
+    std::filesystem::create_directory(linked);
+    std::filesystem::create_symlink(elsewhere, linked + "/Solataire.txt");
+    std::string error;
+    EXPECT_FALSE(platform::KeepFilePrivate(linked + "/Solataire.txt", &error));
+    EXPECT_NE(error.find("cannot open " + linked + "/Solataire.txt"), std::string::npos) << error;
+    EXPECT_EQ(ModeOf(elsewhere), 0644u);
+
+    // Any other stored file is written as before: readable by all, whatever the umask leaves.
+    const std::string other = old + "/other.txt";
+    ASSERT_TRUE(engine::fileio::WriteAtomically(other, "a"));
+    EXPECT_EQ(ModeOf(other), 0644u);
 }
 
 }  // namespace
