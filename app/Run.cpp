@@ -16,6 +16,7 @@
 #include "app/MatchRecorder.h"
 #include "app/MatchRecording.h"
 #include "app/PlayScript.h"
+#include "assets/AppIcon.h"
 #include "assets/Theme.h"
 #include "engine/FileIO.h"
 #include "engine/FrameStats.h"
@@ -205,6 +206,11 @@ int RunWindow(const Options& options) {
     if (const char* forced = std::getenv("CARDIVO_RENDERER"); forced && *forced)
         backendOptions.renderer = forced;
     if (options.windowSize) backendOptions.size = *options.windowSize;
+    // The same icon the desktop shows for the game.
+    const art::Canvas icon = art::PaintAppIcon(64);
+    backendOptions.iconSize = icon.width();
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) backendOptions.iconPixels.push_back(icon.at(x, y));
     std::string error;
     std::unique_ptr<engine::sdl::SdlBackend> backend =
         engine::sdl::SdlBackend::Create(backendOptions, &error);

@@ -122,6 +122,17 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
     b->window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                       SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE));
     if (!b->window_) return fail("The window could not be opened");
+    if (options.iconSize > 0 &&
+        options.iconPixels.size() == static_cast<size_t>(options.iconSize) * options.iconSize) {
+        // SDL copies the pixels: the surface only lends them.
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(options.iconPixels.data()), options.iconSize, options.iconSize,
+            32, options.iconSize * 4, SDL_PIXELFORMAT_RGBA8888);
+        if (icon) {
+            SDL_SetWindowIcon(b->window_.get(), icon);
+            SDL_FreeSurface(icon);
+        }
+    }
     // Below this the card indices break up: a 4 reads like a 1.
     SDL_SetWindowMinimumSize(b->window_.get(), options.landscape ? kMinimumLong : kMinimumShort,
                              options.landscape ? kMinimumShort : kMinimumLong);

@@ -6,6 +6,7 @@
 // for addresses.
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -31,6 +32,10 @@ struct SdlBackendOptions {
     std::optional<std::pair<int, int>> size;  // the window in pixels; else 540 x 960
     // Audio drivers tried in turn; "" is SDL's own choice. Empty: no sound at all.
     std::vector<std::string> audioDrivers = {"", "dummy"};
+    // The window's icon: `iconSize` squared pixels packed 0xRRGGBBAA, rows from the top; none
+    // when empty.
+    int iconSize = 0;
+    std::vector<uint32_t> iconPixels;
 };
 
 constexpr int kPortraitWidth = 540, kPortraitHeight = 960;
