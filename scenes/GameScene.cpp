@@ -213,6 +213,12 @@ void BuildHud(GameObject* root, Game& game) {
     end->onClick += [] {
         if (Game::Instance) Game::Instance->ExitGame();
     };
+    // Does what the back key does on the table: the menu over it, with the clock held.
+    engine::Button* menu = LabelledButton("MenuButton", root, L::kMenuButton, L::kMenuButtonSize,
+                                          "MENU", theme::kEndButton);
+    if (auto* label = menu->gameObject().FindChild("Label"))
+        if (auto* text = label->GetComponent<engine::Text>()) text->bold = true;
+    menu->onClick += [] { UI::ShowMenu(UI::Menu::Main); };
 }
 
 GameObject* BuildCardTemplate(GameObject* root) {

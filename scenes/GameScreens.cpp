@@ -280,4 +280,35 @@ void BuildScreens(GameObject* canvas, GameObject* uiObject, GameObject* hud, UI&
     BuildKeyboardPlay(canvas, ui);
 }
 
+void BuildHomeScreens(GameObject* canvas, GameObject* uiObject, GameObject* home, UI& ui) {
+    ui.fromHome = true;
+    ui.menus[static_cast<size_t>(Menu::Game)] = home;
+    ui.menus[static_cast<size_t>(Menu::Main)] = home;
+    BuildDailyScreen(uiObject, ui);
+    BuildDailyBonusScreen(uiObject, ui);
+    BuildCoinsScreen(uiObject, ui);
+    BuildInfoScreens(uiObject, ui);
+    BuildTrophyScreen(uiObject, ui);
+    BuildStatisticScreen(uiObject, ui);
+    BuildSettingsScreen(canvas, uiObject, ui);
+    BuildTemplates(canvas);
+    BuildTutorialVideo(canvas, uiObject);
+    // The hand switch mirrors a table and a day is dealt on one: both wait for the table's menu.
+    auto find = [&ui](Menu menu, const char* path) -> GameObject* {
+        GameObject* o = ui.menus[static_cast<size_t>(menu)].get();
+        for (std::string_view rest = path; o && !rest.empty();) {
+            const size_t slash = rest.find('/');
+            o = o->FindChild(std::string(rest.substr(0, slash)));
+            rest = slash == std::string_view::npos ? "" : rest.substr(slash + 1);
+        }
+        return o;
+    };
+    if (GameObject* hand = find(Menu::Settings, "Panel/LeftHandSwitch")) hand->SetActive(false);
+    if (GameObject* play = find(Menu::DailyChallenge, "PlayDaily")) {
+        play->SetActive(false);
+        Label("PlayFromTable", play->parent(), play->rectTransform().anchoredPosition, {900, 130},
+              "Play a day from the table's MENU", 44, theme::kCaption);
+    }
+}
+
 }  // namespace scenes

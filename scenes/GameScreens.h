@@ -12,4 +12,9 @@ namespace scenes {
 void BuildScreens(engine::GameObject* canvas, engine::GameObject* uiObject, engine::GameObject* hud,
                   UI& ui);
 
+// The same screens reached from the home screen (menu scene): `home` stands for both the table
+// and the menu, so BACK and RESUME come back to it. No finish popup and no table keys.
+void BuildHomeScreens(engine::GameObject* canvas, engine::GameObject* uiObject,
+                      engine::GameObject* home, UI& ui);
+
 }  // namespace scenes

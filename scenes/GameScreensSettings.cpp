@@ -80,6 +80,7 @@ std::vector<Place> TablePlaces() {
         {"Hud", "StepsTextCaption", {kSideX, hudTop - 360 + 72}},
         {"Hud", "StepsText", {kSideX, hudTop - 360}},
         {"Hud", "EndMatch", {kSideX, -190}},
+        {"Hud", "MenuButton", {kStockLandscape.x, 440}},  // the top corner, over the stock
         {"Game", "Popups", {0, layout::kPopupsShift + kLaneDrop}},
         {"Game", "HandTrack", {0, kHandTrackYLandscape}, kHandScale},
         // The hand starts on the stock; in the scaled track its place is in portrait units.

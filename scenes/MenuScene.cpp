@@ -10,6 +10,12 @@
 #include "sound/Dev_SoundManager.h"
 #include "screens/menus/MenuManager.h"
 #include "kit/Technical.h"
+#include "data/GameData.h"
+#include "kit/Dev_GameManager.h"
+#include "kit/RoutinesManager.h"
+#include "screens/hud/UI.h"
+#include "scenes/GameScreens.h"
+#include "scenes/GameScreensKit.h"
 #include "scenes/MenuSceneArt.h"
 #include "scenes/MenuSceneParts.h"
 #include "scenes/SceneKit.h"
@@ -75,7 +81,7 @@ void AddCardFan(engine::GameObject* frame) {
 }
 
 void AddBestScore(engine::GameObject* frame) {
-    engine::GameObject* chip = Node("BestScore", frame, {0, 850}, {460, 96});
+    engine::GameObject* chip = Node("BestScore", frame, {-245, 850}, {460, 96});
     AddImage(chip, menu::kChip, false)->sprite = menuart::Rounded({460, 96}, 48);
     const int best = engine::Preferences::GetInt(PrefKeys::HighScorePP);
     AddText(FullScreen("Text", chip), "\u2605  BEST  " + std::to_string(best), 44, theme::kGold)
@@ -89,6 +95,22 @@ void AddControls(engine::GameObject* frame, MenuManager* manager) {
     AddText(Node("PlayHint", frame, {0, -405}, {1000, 60}),
             "180 seconds \u00b7 three lanes \u00b7 make 21", 38, {1, 1, 1, 0.8f});
 
+    // Two rows of round controls: the game's own screens, then the shop and the outside links.
+    // Every screen of the game is a press away from here.
+    using Menu = UI::Menu;
+    struct Screen {
+        const char* name;
+        const char* glyph;
+        const char* word;
+        Menu target;
+    };
+    const Screen screens[] = {
+        {"DailyButton", "\u2600", "DAILY", Menu::DailyChallenge},
+        {"SettingsButton", "\u2699", "SETTINGS", Menu::Settings},
+        {"StatisticButton", "#", "STATS", Menu::Statistic},
+        {"TrophyButton", "\u2655", "TROPHIES", Menu::Trophy},
+        {"InfoButton", "?", "HELP", Menu::Info},
+    };
     struct Control {
         const char* name;
         const char* glyph;
@@ -100,20 +122,31 @@ void AddControls(engine::GameObject* frame, MenuManager* manager) {
         {"RateUsButton", "\u2605", "RATE", &MenuManager::OpenRateUsPanel},
         {"FacebookButton", "f", "FOLLOW", &MenuManager::OpenFacebook},
         {"MoreGamesButton", "\u2666", "GAMES", &MenuManager::OpenMoreGames},
+        {"SupportButton", "\u2709", "HELP DESK", &MenuManager::ContactSupport},
     };
-    for (size_t i = 0; i < std::size(row); ++i) {
-        const float x = -375 + 250 * static_cast<float>(i);
-        engine::Button* button = RoundButton(row[i].name, frame, {x, -600}, {200, 200}, row[i].word,
-                                             36, {0.08f, 0.16f, 0.12f, 0.85f});
+    auto round = [frame](const char* name, const char* glyph, const char* word, size_t i,
+                         float y) {
+        const float x = -380 + 190 * static_cast<float>(i);
+        engine::Button* button = RoundButton(name, frame, {x, y}, {170, 180}, word, 30,
+                                             {0.08f, 0.16f, 0.12f, 0.85f});
         engine::GameObject* icon = &button->gameObject();
         icon->FindChild("Label")->rectTransform().anchoredPosition = {0, -52};
-        AddText(Node("Glyph", icon, {0, 24}, {200, 110}), row[i].glyph, 84, theme::kGold)->bold =
-            true;
-        menu::Bind(button, manager, row[i].action);
-    }
-    engine::Button* support = RoundButton("SupportButton", frame, {0, -820}, {520, 120},
-                                          "\u2709  Contact support", 38, menu::kChip);
-    menu::Bind(support, manager, &MenuManager::ContactSupport);
+        AddText(Node("Glyph", icon, {0, 24}, {170, 110}), glyph, 76, theme::kGold)->bold = true;
+        return button;
+    };
+    for (size_t i = 0; i < std::size(screens); ++i)
+        round(screens[i].name, screens[i].glyph, screens[i].word, i, -580)->onClick +=
+            [target = screens[i].target] { UI::ShowMenu(target); };
+    for (size_t i = 0; i < std::size(row); ++i)
+        menu::Bind(round(row[i].name, row[i].glyph, row[i].word, i, -800), manager, row[i].action);
+}
+
+// The balance beside the best score; a press opens the coins screen.
+void AddCoins(engine::GameObject* frame, engine::GameObject* uiObject) {
+    engine::Button* chip = RoundButton("CoinsButton", frame, {245, 850}, {400, 120}, "", 44,
+                                       menu::kChip);
+    chip->onClick += [] { UI::ShowMenu(UI::Menu::CoinsMenu); };
+    screens::CoinsBadge(&chip->gameObject(), uiObject, "Coins", {-20, 0}, 96);
 }
 
 }  // namespace
@@ -124,6 +157,10 @@ void BuildMenuScene(engine::Scene&) {
     services->AddComponent<Technical>();
     services->AddComponent<Constants>();
     services->AddComponent<Files>();
+    // What the game's screens need, reached from here as from the table.
+    services->AddComponent<GameData>();
+    services->AddComponent<RoutinesManager>();
+    services->AddComponent<Dev_GameManager>();
     engine::GameObject* soundObject = Node("SoundManager", canvas);
     auto* sound = soundObject->AddComponent<Dev_SoundManager>();
     sound->clickAudioSource = soundObject->AddComponent<engine::AudioSource>();
@@ -145,6 +182,10 @@ void BuildMenuScene(engine::Scene&) {
     AddCardFan(brand);
     AddControls(controls, manager);
     menu::SideBySide(brand, controls);
+    engine::GameObject* uiObject = FullScreen("UI", canvas);
+    auto* ui = uiObject->AddComponent<UI>();
+    AddCoins(brand, uiObject);
+    BuildHomeScreens(canvas, uiObject, frame, *ui);
     menu::BuildShopPanel(canvas, *manager);
     menu::BuildRatePanel(canvas, *manager);
     menu::BuildLoadingScreen(canvas, *manager);

@@ -25,5 +25,8 @@ inline constexpr float kHudY = 850;
 inline constexpr engine::Vector2 kStayButtonSize{240, 120};
 inline constexpr engine::Vector2 kEndButton{380, kHudY - 145};
 inline constexpr engine::Vector2 kEndButtonSize{260, 120};
+// The way to the menu, in the other top corner: a phone has no Escape key.
+inline constexpr engine::Vector2 kMenuButton{-380, kHudY - 145};
+inline constexpr engine::Vector2 kMenuButtonSize{260, 120};
 
 }  // namespace scenes::layout

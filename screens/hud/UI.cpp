@@ -111,6 +111,10 @@ void UI::Update() {
     if (Game* game = Game::Instance.get(); game && game->TakeBackKey()) return;
     // The finish screen holds the only report control of the match: back must not hide it.
     if (finishPopUp && finishPopUp->activeInHierarchy()) return;
+    if (fromHome) {
+        if (menuCurrent != Menu::Main && menuCurrent != Menu::Game) SwitchTo(Menu::Main);
+        return;
+    }
     SwitchTo(menuCurrent == Menu::Main || menuCurrent == Menu::Winning ? Menu::Game : Menu::Main);
 }
 

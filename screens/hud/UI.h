@@ -40,6 +40,9 @@ public:
     std::vector<engine::Ref<engine::ParticleSystem>> ParticleList;
     bool start = true;
     std::array<engine::Ref<engine::Button>, 3> stay{};
+    // Set where the screens are reached from the home screen, which stands for both the table
+    // and the menu: back there belongs to the home screen's own panels.
+    bool fromHome = false;
 
     static void ShowMenu(Menu menu);
     void ShowMenu(int menuId);

@@ -8,7 +8,9 @@
 #include "engine/RectTransform.h"
 #include "engine/widgets/Animator.h"
 #include "data/Addresses.h"
+#include "data/GameData.h"
 #include "data/PreferenceKeys.h"
+#include "engine/widgets/Text.h"
 #include "tournament/TournamentScreens.h"
 #include "tests/screens/MenuTestScene.h"
 
@@ -258,3 +260,47 @@ TEST(MenuPlay, WithoutATournamentTheMenuStaysUsable) {
 }
 
 }  // namespace
+
+// The home screen is the one way a phone player has to the game's screens: each is a press away
+// and BACK (or the back key) comes home again; the balance shows on the home screen itself.
+TEST(HomeScreen, ReachesEveryScreenOfTheGameByPressesAndComesBack) {
+    MenuTestScene scene;
+    scene.Boot();
+    struct Case {
+        const char* control;
+        const char* screen;
+        bool backKey;
+    };
+    const Case cases[] = {
+        // (the daily challenge needs the services: offline it stays home with a popup)
+        {"SettingsButton", "SettingsScreen", true},
+        {"StatisticButton", "StatisticScreen", false},
+        {"TrophyButton", "TrophyScreen", true},
+        {"InfoButton", "InfoScreen", false},
+        {"CoinsButton", "CoinsMenuScreen", true},
+    };
+    for (const Case& c : cases) {
+        scene.Tap(c.control);
+        scene.h().Frame();
+        const engine::GameObject* screen = engine::GameObject::Find(c.screen);
+        ASSERT_NE(screen, nullptr) << c.control;
+        EXPECT_TRUE(screen->activeInHierarchy()) << c.control;
+        if (c.backKey) {
+            scene.h().Back();
+        } else {
+            scene.Tap("BackButton");
+        }
+        scene.h().Frame();
+        EXPECT_FALSE(screen->activeInHierarchy()) << c.control;
+        EXPECT_NE(engine::GameObject::Find("PlayButton"), nullptr) << "home after " << c.control;
+    }
+    // Back on the home screen itself leaves it be.
+    scene.h().Back();
+    EXPECT_NE(engine::GameObject::Find("PlayButton"), nullptr);
+    const engine::GameObject* coins = engine::GameObject::Find("CoinsButton");
+    ASSERT_NE(coins, nullptr);
+    const engine::GameObject* amount = coins->FindChild("Coins");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->FindChild("Amount")->GetComponent<engine::Text>()->text,
+              std::to_string(GameData::Coins()));
+}

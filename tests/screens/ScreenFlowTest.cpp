@@ -14,6 +14,7 @@
 
 #include "engine/Log.h"
 #include "kit/Popup.h"
+#include "match/Game.h"
 #include "screens/hud/UI.h"
 #include "tests/match/MatchPlay.h"
 #include "tests/screens/ScreenProbe.h"
@@ -76,6 +77,21 @@ TEST(ScreenFlow, TheMenuButtonsOpenTheirScreensAndBackButtonsReturnToTheMenu) {
     EXPECT_EQ(UI::menuCurrent, Menu::Main);
     m.session().PressNamed("GameButton");
     EXPECT_EQ(ShowingScreens(), std::set<Menu>{Menu::Game});
+}
+
+// A phone has no Escape: the table's MENU does what back does there, and the clock holds under
+// the menu.
+TEST(ScreenFlow, TheTablesMenuControlOpensTheMenuAndHoldsTheClock) {
+    Match m;
+    m.Play("wait 3\nbutton MENU\n");
+    ASSERT_EQ(UI::menuCurrent, Menu::Main);
+    EXPECT_EQ(ShowingScreens(), (std::set<Menu>{Menu::Main, Menu::Game}));
+    const float held = Game::Instance->TimeAttackTime();
+    m.Play("wait 5\n");
+    EXPECT_FLOAT_EQ(Game::Instance->TimeAttackTime(), held);
+    m.Play("button RESUME\nwait 1\n");
+    EXPECT_EQ(UI::menuCurrent, Menu::Game);
+    EXPECT_LT(Game::Instance->TimeAttackTime(), held);
 }
 
 TEST(ScreenFlow, AScreenNumberOutsideTheMenuIsRefusedAndChangesNothing) {
