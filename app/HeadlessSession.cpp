@@ -111,6 +111,10 @@ void HeadlessSession::WaitForPlatform(double maxWallSeconds) {
 bool HeadlessSession::StartMatch() {
     PressNamed("PlayButton");
     WaitForPlatform();
+    // A refused entry offers a practice match: a headless run takes it, as a player would.
+    if (engine::GameObject* practice = engine::GameObject::Find("PracticeChoice");
+        practice && practice->activeInHierarchy())
+        PressNamed("PracticeChoice");
     for (double waited = 0; waited < 5; waited += frameTime_) {
         NoteMatchStart();
         if (started_) return true;

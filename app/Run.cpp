@@ -236,7 +236,9 @@ int RunWindow(const Options& options) {
     // Saves go to disk beside the frames, not in them.
     engine::Runtime threads;
     if (backend->sdlAudio().isOpen()) theme::SynthesiseSoundsAhead();
-    SplashScreen::showCover = true;
+    // No splash over the first table: its clock would already run under it. The home screen,
+    // shown first, is the game's title.
+    SplashScreen::showCover = false;
     FrameStatsReport frameStats(options, runtime->engine());
     std::optional<MatchRecording> recording;
     if (options.matchRecord) recording.emplace(runtime->engine(), *options.matchRecord);

@@ -15,7 +15,12 @@ State& Current() {
     static State s;
     return s;
 }
+struct MatchKind {
+    bool practice = false;
+};
 }  // namespace
+
+bool IsPractice() { return engine::Lifetime::Match().Get<MatchKind>().practice; }
 
 void Arm(const platform::MatchInfo& match) { Current().armed = match; }
 
@@ -30,6 +35,7 @@ void OnGameSceneBuilding() {
     s.armed.reset();
     // What an earlier match left in the class-level fields must not reach this one.
     engine::Lifetime::Match().Reset();
+    engine::Lifetime::Match().Get<MatchKind>().practice = match.practice;
     engine::Engine::Current().random().Seed(match.engineSeed);
     engine::Log::Info("Match " + std::to_string(match.matchId) + ": engine seed " +
                       std::to_string(match.engineSeed));

@@ -15,6 +15,8 @@ namespace matchstart {
 void Arm(const platform::MatchInfo& match);
 // Called first thing by the game scene's builder; does nothing unless a match was armed.
 void OnGameSceneBuilding();
+// Whether the match whose scene is being (or was last) built is a practice match.
+bool IsPractice();
 // Hears of every match as its scene is about to be built (nullptr: nobody).
 void SetListener(std::function<void(const platform::MatchInfo&)> listener);
 

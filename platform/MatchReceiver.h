@@ -16,6 +16,7 @@ struct MatchInfo {
     // entrant (and a replay) meets the same draws.
     uint64_t engineSeed = 0;
     std::string tournament;  // the tournament's identifier; empty for the local one
+    bool practice = false;   // a practice match: its score stays on this device
 };
 
 class MatchReceiver {

@@ -219,6 +219,12 @@ void BuildHud(GameObject* root, Game& game) {
     if (auto* label = menu->gameObject().FindChild("Label"))
         if (auto* text = label->GetComponent<engine::Text>()) text->bold = true;
     menu->onClick += [] { UI::ShowMenu(UI::Menu::Main); };
+    // A practice match says so on the table: its score stays on this device.
+    engine::Text* practice = AddText(Node("PracticeBadge", root, L::kPracticeBadge, {440, 70}),
+                                     "PRACTICE", 48, theme::kGold);
+    practice->bold = true;
+    Outline(practice);
+    practice->gameObject().SetActive(matchstart::IsPractice());
 }
 
 GameObject* BuildCardTemplate(GameObject* root) {

@@ -81,6 +81,7 @@ std::vector<Place> TablePlaces() {
         {"Hud", "StepsText", {kSideX, hudTop - 360}},
         {"Hud", "EndMatch", {kSideX, -190}},
         {"Hud", "MenuButton", {kStockLandscape.x, 440}},  // the top corner, over the stock
+        {"Hud", "PracticeBadge", {kSideX, 480}},
         {"Game", "Popups", {0, layout::kPopupsShift + kLaneDrop}},
         {"Game", "HandTrack", {0, kHandTrackYLandscape}, kHandScale},
         // The hand starts on the stock; in the scaled track its place is in portrait units.

@@ -122,7 +122,7 @@ void AddControls(engine::GameObject* frame, MenuManager* manager) {
         {"RateUsButton", "\u2605", "RATE", &MenuManager::OpenRateUsPanel},
         {"FacebookButton", "f", "FOLLOW", &MenuManager::OpenFacebook},
         {"MoreGamesButton", "\u2666", "GAMES", &MenuManager::OpenMoreGames},
-        {"SupportButton", "\u2709", "HELP DESK", &MenuManager::ContactSupport},
+        {"SupportButton", "\u2709", "MAIL US", &MenuManager::ContactSupport},
     };
     auto round = [frame](const char* name, const char* glyph, const char* word, size_t i,
                          float y) {

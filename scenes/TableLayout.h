@@ -28,5 +28,6 @@ inline constexpr engine::Vector2 kEndButtonSize{260, 120};
 // The way to the menu, in the other top corner: a phone has no Escape key.
 inline constexpr engine::Vector2 kMenuButton{-380, kHudY - 145};
 inline constexpr engine::Vector2 kMenuButtonSize{260, 120};
+inline constexpr engine::Vector2 kPracticeBadge{0, kHudY - 145};
 
 }  // namespace scenes::layout

@@ -1,6 +1,10 @@
 #include "tournament/ServicesTournament.h"
 
 #include <charconv>
+#include <ctime>
+#include <iomanip>
+#include <optional>
+#include <sstream>
 
 #include "engine/Base64.h"
 #include "engine/Engine.h"
@@ -31,6 +35,30 @@ std::optional<uint64_t> Seed(const Json& answer, const char* key) {
     return v;
 }
 
+// "2027-01-04T23:15:00Z" (fractions aside) as a time, if it is one.
+std::optional<std::time_t> UtcTime(const std::string& iso) {
+    std::tm utc{};
+    std::istringstream in(iso);
+    in >> std::get_time(&utc, "%Y-%m-%dT%H:%M:%S");
+    if (in.fail()) return std::nullopt;
+    return timegm(&utc);
+}
+
+// When the next round starts, as a player reads it: soon in minutes, later by the local clock.
+std::string NextRoundStarts(std::time_t starts, std::time_t now) {
+    const std::time_t seconds = starts - now;
+    if (seconds <= 60) return "The next one starts in a minute.";
+    if (seconds < 3600) {
+        const long minutes = static_cast<long>((seconds + 59) / 60);
+        return "The next one starts in " + std::to_string(minutes) + " min.";
+    }
+    std::tm local{};
+    char text[16];
+    if (!localtime_r(&starts, &local) || !std::strftime(text, sizeof text, "%H:%M", &local))
+        return "The next one starts later today.";
+    return std::string("The next one starts at ") + text + ".";
+}
+
 std::string ErrorOf(const online::HttpResponse& response) {
     const Json body = Json::parse(response.body, nullptr, false);
     if (body.is_object() && body.contains("error") && body["error"].is_string())
@@ -39,6 +67,24 @@ std::string ErrorOf(const online::HttpResponse& response) {
 }
 
 }  // namespace
+
+TournamentScreens::EntryRefusal ServicesTournament::RefusalWords(const std::string& error,
+                                                                 std::time_t now) {
+    // The services say it for the log ("player 3 has played every running tournament; the next
+    // one starts at 2027-01-04T23:15:00Z"); the player is told what it means for them.
+    static constexpr std::string_view kPlayedAll = "has played every running tournament";
+    static constexpr std::string_view kStartsAt = "starts at ";
+    if (error.find(kPlayedAll) != std::string::npos) {
+        const size_t at = error.rfind(kStartsAt);
+        const std::optional<std::time_t> starts =
+            at == std::string::npos ? std::nullopt : UtcTime(error.substr(at + kStartsAt.size()));
+        return {"You have played this round.",
+                starts ? NextRoundStarts(*starts, now) : "A new one starts soon."};
+    }
+    if (error.find("has played tournament") != std::string::npos)
+        return {"You have played this tournament.", "Each player plays it once."};
+    return {"The tournament cannot be entered now.", error};
+}
 
 struct ServicesTournament::Shared {
     mutable std::mutex mutex;  // guards everything below: the workers write, the frame reads
@@ -146,7 +192,8 @@ engine::Routine ServicesTournament::Enter(std::shared_ptr<MatchReceiver> receive
     co_await Network::EnsurePlayer(player_);
     const std::string token = online::credentials::Token();
     if (token.empty() || !*player_) {
-        Refuse(cover, "This device has no player on the tournament services yet.");
+        Refuse(cover, {"The tournament is not open to this device yet.",
+                       "It signs up once the services answer: try again in a moment."});
         co_return;
     }
     const std::string tournament = config_.tournament;
@@ -164,11 +211,13 @@ engine::Routine ServicesTournament::Enter(std::shared_ptr<MatchReceiver> receive
     while (!call->Done()) co_await engine::NextFrame();
     const online::HttpResponse& response = call->response();
     if (!response.arrived) {
-        Refuse(cover, "The tournament services cannot be reached (" + response.error + ").");
+        engine::Log::Warning("Tournament: no answer: " + response.error);
+        Refuse(cover, {"The tournament cannot be reached.", "Check the connection and try again."});
         co_return;
     }
     if (response.status != 200) {
-        Refuse(cover, ErrorOf(response));
+        engine::Log::Warning("Tournament: refused: " + ErrorOf(response));
+        Refuse(cover, RefusalWords(ErrorOf(response), std::time(nullptr)));
         co_return;
     }
     const Json answer = Json::parse(response.body, nullptr, false);
@@ -177,7 +226,9 @@ engine::Routine ServicesTournament::Enter(std::shared_ptr<MatchReceiver> receive
     if (!answer.is_object() || !seed || !engineSeed || !answer.contains("entry") ||
         !answer["entry"].is_number_integer() || !answer.contains("id") ||
         !answer["id"].is_string()) {
-        Refuse(cover, "The tournament services gave an entry this game cannot read.");
+        engine::Log::Warning("Tournament: an entry this game cannot read: " + response.body);
+        Refuse(cover, {"The tournament cannot be entered now.",
+                       "Its answer could not be read."});
         co_return;
     }
     MatchInfo info;
@@ -201,21 +252,32 @@ engine::Routine ServicesTournament::Enter(std::shared_ptr<MatchReceiver> receive
     });
 }
 
-void ServicesTournament::Refuse(engine::Ref<engine::GameObject> cover, const std::string& reason) {
-    refusal_ = reason;
-    engine::Log::Warning("Tournament: cannot enter " + config_.tournament + ": " + reason +
-                         "; a practice match follows");
-    TournamentScreens::ShowEntryRefused(cover.get(), reason);
-    // The cover stays up long enough to be read, then gives way to the practice match's own.
-    engine::tween::DelayedCall(config_.refusalSeconds, [this, cover] {
-        if (cover) engine::GameObject::Destroy(cover.get());
-        {
-            std::lock_guard lock(shared_->mutex);
-            entering_ = false;
-        }
-        practising_ = true;
-        practice_.Launch(receiver_);
-    });
+void ServicesTournament::Refuse(engine::Ref<engine::GameObject> cover,
+                                const TournamentScreens::EntryRefusal& refusal) {
+    refusal_ = refusal.headline + " " + refusal.detail;
+    engine::Log::Warning("Tournament: cannot enter " + config_.tournament + ": " + refusal_ +
+                         " (practice or back)");
+    {
+        std::lock_guard lock(shared_->mutex);
+        entering_ = false;
+    }
+    // The player chooses; nothing starts, and no clock runs, while they read.
+    TournamentScreens::ShowEntryRefused(
+        cover.get(), refusal,
+        [this, cover] {
+            if (cover) engine::GameObject::Destroy(cover.get());
+            engine::Log::Info("Tournament: a practice match instead");
+            practising_ = true;
+            practice_.Launch(receiver_);
+        },
+        [this, cover] {
+            engine::Log::Info("Tournament: back from the refused entry");
+            if (cover) engine::GameObject::Destroy(cover.get());
+            exitPosted_ = true;
+            engine::Engine::Current().Post([receiver = receiver_] {
+                if (receiver) receiver->OnPlatformWillExit();
+            });
+        });
 }
 
 void ServicesTournament::ReportFinalScore(int32_t finalScore) {

@@ -7,6 +7,7 @@
 // When the player cannot enter (offline, no player yet, every running tournament played) the
 // cover says why and a practice match follows on the local tournament, kept on this device.
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,8 +27,6 @@ namespace platform {
 struct ServicesTournamentConfig {
     // The data folder whose outbox carries the report.
     std::string dataFolder;
-    // How long the cover says why the player could not enter before the practice match.
-    float refusalSeconds = 3;
     // The tournament to enter; "current" is the running one the player has not played yet.
     std::string tournament = "current";
     bool exitAfterReport = true;
@@ -49,12 +48,15 @@ public:
     // What became of the match so far, for the run's summary: the tournament, the entry, and
     // the verdict with its rank or reason.
     nlohmann::json Summary() const;
+    // What the player is told when the services refuse an entry with `error`, at `now`.
+    static TournamentScreens::EntryRefusal RefusalWords(const std::string& error, std::time_t now);
 
 private:
     struct Shared;  // the report's fate, written by the outbox's thread
     engine::Routine Enter(std::shared_ptr<MatchReceiver> receiver,
                           engine::Ref<engine::GameObject> cover);
-    void Refuse(engine::Ref<engine::GameObject> cover, const std::string& reason);
+    void Refuse(engine::Ref<engine::GameObject> cover,
+                const TournamentScreens::EntryRefusal& refusal);
 
     ServicesTournamentConfig config_;
     Tournament practice_;

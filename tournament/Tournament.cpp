@@ -77,6 +77,7 @@ void Tournament::Launch(std::shared_ptr<MatchReceiver> receiver) {
         return;
     }
     MatchInfo next = NextMatch();
+    next.practice = !config_.current;
     ++matchesLaunched_;
     const uint64_t seed = next.seed;
     next.matchId = store_.RecordMatch(seed, config_.scriptedDraws ? "scripted" : "seeded");

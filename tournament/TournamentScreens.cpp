@@ -27,6 +27,7 @@ constexpr engine::Color kAccent{0.16f, 0.7f, 0.32f, 1};
 constexpr engine::Color kMuted{0.72f, 0.78f, 0.88f, 1};
 constexpr engine::Color kHighlight = theme::kGold;
 constexpr engine::Color kFailure{1, 0.5f, 0.45f, 1};
+constexpr engine::Color kQuietChoice{0.36f, 0.39f, 0.47f, 1};
 
 engine::GameObject* Box(const std::string& name, engine::GameObject* parent, engine::Vector2 at,
                         engine::Vector2 size) {
@@ -158,7 +159,8 @@ void AddExitControl(engine::GameObject* column, float y, std::function<void()> o
 }
 
 std::string Heading(const std::string& tournament) {
-    return "TOURNAMENT " + tournament;
+    // "current" is what the game asks for, not a name to show.
+    return tournament.empty() || tournament == "current" ? "TOURNAMENT" : "TOURNAMENT " + tournament;
 }
 
 std::string TimeLeft(int64_t seconds) {
@@ -256,16 +258,42 @@ engine::GameObject* TournamentScreens::ShowEntering(const std::string& tournamen
     return column->parent();
 }
 
-void TournamentScreens::ShowEntryRefused(engine::GameObject* cover, const std::string& reason) {
+void TournamentScreens::ShowEntryRefused(engine::GameObject* cover, const EntryRefusal& refusal,
+                                         std::function<void()> onPractice,
+                                         std::function<void()> onBack) {
     if (!cover) return;
     engine::GameObject* column = cover->FindChild("Column");
     if (!column) return;
     for (const char* name : {"Title", "Match", "Wish"})
         if (engine::GameObject* o = column->FindChild(name)) o->SetActive(false);
-    Write(column, "Refused", {0, 150}, 1000, "CANNOT ENTER", 80, kFailure, true);
-    Write(column, "Reason", {0, 30}, 840, reason, 32, engine::Color::White());
-    Write(column, "Practice", {0, -130}, 1000, "A practice match instead", 46, kAccent, true);
-    Write(column, "Kept", {0, -210}, 1000, "Its score stays on this device", 36, kMuted);
+    if (engine::GameObject* panel = column->FindChild("Panel")) {
+        constexpr engine::Vector2 kTall{900, 900};
+        panel->rectTransform().sizeDelta = kTall;
+        panel->rectTransform().anchoredPosition = {0, -60};
+        panel->GetComponent<engine::Image>()->sprite = theme::Panel(kTall);
+    }
+    Write(column, "Refused", {0, 250}, 840, refusal.headline, 54, engine::Color::White(), true);
+    Write(column, "Reason", {0, 150}, 840, refusal.detail, 44, kMuted);
+    static constexpr engine::Vector2 kChoice{620, 150};
+    auto choice = [column](const char* name, float y, const char* label, engine::Color color,
+                           std::function<void()> onPress) {
+        engine::GameObject* o = Box(name, column, {0, y}, kChoice);
+        Fill(o, color)->sprite = theme::Button(kChoice);
+        auto* button = o->AddComponent<engine::Button>();
+        Write(o, "Label", {0, 6}, 600, label, 58, engine::Color::White(), true);
+        // One press decides; the cover goes with the choice.
+        button->onClick += [self = engine::Ref<engine::Button>(button), onPress] {
+            if (!self || !self->interactable()) return;
+            self->SetInteractable(false);
+            if (onPress) onPress();
+        };
+        return o;
+    };
+    choice("PracticeChoice", -20, "PRACTICE MATCH", kAccent, std::move(onPractice));
+    Write(column, "Kept", {0, -120}, 1000, "Its score stays on this device", 36, kMuted);
+    choice("BackChoice", -280, "BACK", kQuietChoice,
+           std::move(onBack))
+        ->AddComponent<engine::BackKeyButton>();
 }
 
 engine::GameObject* TournamentScreens::ShowStanding(std::function<StandingView()> view,
@@ -282,8 +310,11 @@ engine::GameObject* TournamentScreens::ShowStanding(std::function<StandingView()
 
 engine::GameObject* TournamentScreens::ShowCover(const MatchInfo& match) {
     engine::GameObject* column = Screen(kCover, {900, 620}, -20);
-    Write(column, "Title", {0, 120}, 1000, "MATCH STARTING", 88, engine::Color::White(), true);
-    Write(column, "Match", {0, -20}, 1000, MatchName(match.matchId), 52, kAccent, true);
+    Write(column, "Title", {0, 120}, 1000, match.practice ? "PRACTICE MATCH" : "MATCH STARTING",
+          88, engine::Color::White(), true);
+    Write(column, "Match", {0, -20}, 1000,
+          match.practice ? "Its score stays on this device" : MatchName(match.matchId), 52,
+          kAccent, true);
     Write(column, "Wish", {0, -160}, 1000, "Good luck!", 46, kMuted);
     return column->parent();
 }

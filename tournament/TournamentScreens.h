@@ -54,10 +54,16 @@ public:
 
     static engine::GameObject* ShowCover(const MatchInfo& match);
     // Our services' screens: the cover while the player enters `tournament`, the same cover
-    // saying why they could not and that a practice match follows, and the results, which
+    // saying why they could not and offering a practice match, and the results, which
     // follow `view` as the verdict and the board arrive.
     static engine::GameObject* ShowEntering(const std::string& tournament);
-    static void ShowEntryRefused(engine::GameObject* cover, const std::string& reason);
+    // Says in a player's words why, with the choice of a practice match or going back.
+    struct EntryRefusal {
+        std::string headline;  // "You have played this round."
+        std::string detail;    // "The next one starts in 12 min."
+    };
+    static void ShowEntryRefused(engine::GameObject* cover, const EntryRefusal& refusal,
+                                 std::function<void()> onPractice, std::function<void()> onBack);
     static engine::GameObject* ShowStanding(std::function<StandingView()> view,
                                             std::function<void()> onExit);
     // `onExit` runs when the player presses the exit control (once).

@@ -19,10 +19,10 @@ public:
     static constexpr float FADE_SECONDS = 1;
     static constexpr float HOLD_SECONDS = 2;
 
-    // The cover is shown once per run of the application, and only where somebody looks at a
-    // screen (the window sets this): every match is a fresh start of this scene, and four
-    // seconds of cover before each match would hide the table while its clock already runs.
-    // Without the cover the same requests are made and the restore follows at once.
+    // The cover is shown only where this is set (nothing in the game sets it now): every match
+    // is a fresh start of this scene, and four seconds of cover would hide the table while its
+    // clock already runs. Without the cover the same requests are made and the restore follows
+    // at once, as in a replay.
     struct ClassLevel {
         bool showCover = false;
     };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "engine/RectTransform.h"
 #include "engine/widgets/Text.h"
+#include "tournament/ServicesTournament.h"
 #include "tournament/Tournament.h"
 #include "tournament/TournamentScreens.h"
 #include "tests/harness/Harness.h"
@@ -20,7 +22,11 @@ namespace {
 
 struct Receiver : platform::MatchReceiver {
     int begun = 0, exited = 0;
-    void OnMatchWillBegin(const platform::MatchInfo&) override { ++begun; }
+    platform::MatchInfo last;
+    void OnMatchWillBegin(const platform::MatchInfo& match) override {
+        ++begun;
+        last = match;
+    }
     void OnPlatformWillExit() override { ++exited; }
 };
 
@@ -90,6 +96,61 @@ TEST(TournamentCover, ShowsUntilTheMatchBeginsAndHoldsForItsTime) {
         EXPECT_EQ(Screen(TournamentScreens::kCover), nullptr) << "the cover goes with the begin";
         EXPECT_EQ(receiver->begun, 1);
     }
+}
+
+// The practice offered when the services refuse an entry says so before it begins, and the
+// match it hands over knows it is practice (the table shows it).
+TEST(TournamentCover, APracticeMatchSaysItIsPractice) {
+    harness::Headless h;
+    TournamentConfig config = WaitingForThePlayer();
+    config.current = false;
+    Tournament practice(h.dataFolder(), config);
+    auto receiver = std::make_shared<Receiver>();
+    practice.Launch(receiver);
+    engine::GameObject* cover = Screen(TournamentScreens::kCover);
+    ASSERT_NE(cover, nullptr);
+    EXPECT_EQ(TextOf(*cover, "Title"), "PRACTICE MATCH");
+    EXPECT_EQ(TextOf(*cover, "Match"), "Its score stays on this device");
+    ASSERT_TRUE(h.RunUntil([&] { return receiver->begun == 1; }, 1));
+    EXPECT_TRUE(receiver->last.practice);
+}
+
+// What the player reads when the services refuse the entry: never the services' own words for
+// the log, except where nothing better can be said.
+TEST(EntryRefused, ThePlayerReadsWhatItMeansForThem) {
+    std::tm at{};
+    at.tm_year = 2027 - 1900;
+    at.tm_mon = 0;
+    at.tm_mday = 4;
+    at.tm_hour = 23;
+    at.tm_min = 3;
+    const std::time_t now = timegm(&at);  // 2027-01-04T23:03:00Z
+    struct Case {
+        std::string error, headline, detail;
+    };
+    const std::string played = "player 0 has played every running tournament; the next one starts at ";
+    const Case cases[] = {
+        {played + "2027-01-04T23:15:00Z", "You have played this round.",
+         "The next one starts in 12 min."},
+        {played + "2027-01-04T23:14:30.500Z", "You have played this round.",
+         "The next one starts in 12 min."},  // a part minute counts as one
+        {played + "2027-01-04T23:03:40Z", "You have played this round.",
+         "The next one starts in a minute."},
+        {played + "2027-01-04T23:00:00Z", "You have played this round.",
+         "The next one starts in a minute."},  // already due: the next PLAY enters it
+        {played + "soon", "You have played this round.", "A new one starts soon."},
+        {"player 3 has played tournament weekly already", "You have played this tournament.",
+         "Each player plays it once."},
+        {"status 500", "The tournament cannot be entered now.", "status 500"},
+    };
+    for (const Case& c : cases) {
+        const auto words = platform::ServicesTournament::RefusalWords(c.error, now);
+        EXPECT_EQ(words.headline, c.headline) << c.error;
+        EXPECT_EQ(words.detail, c.detail) << c.error;
+    }
+    // Later than an hour ahead the local clock says when (its text depends on the zone).
+    const auto later = platform::ServicesTournament::RefusalWords(played + "2027-01-05T02:00:00Z", now);
+    EXPECT_EQ(later.detail.rfind("The next one starts at ", 0), 0u) << later.detail;
 }
 
 TEST(TournamentResults, ShowTheScoreTheBestAndTheLastMatchesUntilThePlayerLeaves) {
