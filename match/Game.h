@@ -146,7 +146,9 @@ public:
     void GameWon();
     void WinPopup();
     void TimeAttackLoss();
+    // The end-match control: asks first (by the match's rules), then EndMatchNow.
     void ExitGame();
+    void EndMatchNow();
     void CalculateFinalScore();
     void SubmitScore();
     bool scoreReported() const { return scoreReported_; }
@@ -233,7 +235,8 @@ private:
     bool _isVegasModeGame = false;
     bool scoreReported_ = false;
     int pendingClockStarts_ = 0;
-    engine::Ref<Popup> closeConfirm_;  // delayed clock starts scheduled and not yet run
+    engine::Ref<Popup> closeConfirm_;
+    engine::Ref<Popup> endConfirm_;  // "End the match?" while it asks  // delayed clock starts scheduled and not yet run
     // The bought background, cut to the shape of the screen it covers when that changes.
     std::shared_ptr<const engine::Texture> boughtBackground_;
     engine::Vector2 backgroundCutFor_{};

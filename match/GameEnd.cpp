@@ -7,6 +7,8 @@
 #include "engine/Tween.h"
 #include "kit/Constants.h"
 #include "kit/Dev_GameManager.h"
+#include "kit/Popup.h"
+#include "match/MatchStart.h"
 #include "match/Game.h"
 #include "kit/RoutinesManager.h"
 #include "data/Saving.h"
@@ -19,6 +21,14 @@
 using engine::Log;
 
 namespace {
+// 1240 as "1,240", as the player reads a score; the sign stays in front.
+std::string GroupedThousands(int value) {
+    std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    return value < 0 ? "-" + digits : digits;
+}
+
 void StopGameTimer() {
     if (RoutinesManager* r = RoutinesManager::Instance.get(); r && !r->gameTimer.IsNull()) {
         r->StopRoutine(r->gameTimer);
@@ -83,6 +93,26 @@ void Game::TimeAttackLoss() {
 }
 
 void Game::ExitGame() {
+    // A stray tap must not end a match. A record made before the question replays as played.
+    if (matchstart::Rules() < matchstart::kRulesSecond) {
+        EndMatchNow();
+        return;
+    }
+    bool finishShowing = false;
+    askFinishShowing(finishShowing);
+    if (endConfirm_ || closeConfirm_ || finishShowing || scoreReported_) return;
+    if (soundManager) soundManager->ButtonClickSound();
+    const int bonus = isTimeAttack ? 10 * static_cast<int>(std::ceil(TimeAttackTime())) : 0;
+    std::string question = "End the match?\n" + GroupedThousands(Scorev) + " points";
+    // On a line of its own: the popup is not wide enough for both at its size.
+    if (isTimeAttack) question += "\n+ time bonus " + GroupedThousands(bonus);
+    engine::Ref<Game> self(this);
+    endConfirm_ = Popup::CreatePopup(question, "PLAY ON", nullptr, "END", [self] {
+        if (self) self->EndMatchNow();
+    }, 0);
+}
+
+void Game::EndMatchNow() {
     if (devManager) devManager->isSubmitBefore = true;
     if (soundManager) soundManager->ButtonClickSound();
     Log::Info("<b><color=olive>SFX - CASH</color></b>");

@@ -206,6 +206,10 @@ void Game::ResumeFromPause() {
 }
 
 bool Game::TakeBackKey() {
+    if (endConfirm_) {
+        if (endConfirm_->buttonLeft) endConfirm_->buttonLeft->Click();  // PLAY ON
+        return true;
+    }
     if (closeConfirm_) {
         if (closeConfirm_->buttonLeft) closeConfirm_->buttonLeft->Click();
         return true;
@@ -244,7 +248,7 @@ void Game::EndMatchAndClose() {
         if (state == State::Loss) {
             TimeAttackLoss();
         } else {
-            ExitGame();
+            EndMatchNow();
         }
     }
     SubmitScore();
@@ -412,7 +416,7 @@ void Game::IsTimerAfterCard() {
 
 bool Game::TableCovered() const {
     // The finish screen too: an ended match must not time out behind it.
-    if (closeConfirm_ || FinishShowing()) return true;
+    if (closeConfirm_ || endConfirm_ || FinishShowing()) return true;
     bool covered = false;
     askScreenOverTable(covered);
     return covered;

@@ -17,10 +17,13 @@ State& Current() {
 }
 struct MatchKind {
     bool practice = false;
+    int rules = kCurrentRules;
 };
 }  // namespace
 
 bool IsPractice() { return engine::Lifetime::Match().Get<MatchKind>().practice; }
+int Rules() { return engine::Lifetime::Match().Get<MatchKind>().rules; }
+void SetRules(int rules) { engine::Lifetime::Match().Get<MatchKind>().rules = rules; }
 
 void Arm(const platform::MatchInfo& match) { Current().armed = match; }
 

@@ -17,6 +17,18 @@ void Arm(const platform::MatchInfo& match);
 void OnGameSceneBuilding();
 // Whether the match whose scene is being (or was last) built is a practice match.
 bool IsPractice();
+
+// The rules a match is played by. A record says which rules it was played by (its version),
+// so that a record made before a change of play still replays to its own outcome.
+// 1: END ends the match at the first press; the orientation switch and the tutorial video
+//    close the settings.
+// 2: END asks first; the settings stay on screen after either.
+inline constexpr int kRulesFirst = 1;
+inline constexpr int kRulesSecond = 2;
+inline constexpr int kCurrentRules = kRulesSecond;
+int Rules();
+// For the match whose scene is being built (a replay sets its record's, from the listener).
+void SetRules(int rules);
 // Hears of every match as its scene is about to be built (nullptr: nobody).
 void SetListener(std::function<void(const platform::MatchInfo&)> listener);
 

@@ -395,7 +395,7 @@ std::string Encode(const MatchRecord& record) {
     }
     Writer out;
     for (char c : kMagic) out.Byte(static_cast<uint8_t>(c));
-    out.Byte(kRecordVersion);
+    out.Byte(static_cast<uint8_t>(record.version));
     out.Varint(body.bytes().size());
     out.bytes() += Deflate(body.bytes());
     return out.bytes();
@@ -409,14 +409,16 @@ std::optional<MatchRecord> Decode(std::string_view bytes, std::string& reason) {
             throw BadRecord("not a match record");
         Reader header(bytes.substr(4));
         const uint8_t version = header.Byte("version");
-        if (version != kRecordVersion)
+        if (version < kOldestRecordVersion || version > kRecordVersion)
             throw BadRecord("record version " + std::to_string(version) + ", this game reads " +
+                            std::to_string(kOldestRecordVersion) + " to " +
                             std::to_string(kRecordVersion));
         const auto length = static_cast<size_t>(
             header.Bounded("body length", 1, static_cast<int64_t>(kMaxBodyBytes), false));
         const std::string body = Inflate(bytes.substr(4 + header.position()), length);
         Reader r(body);
         MatchRecord record;
+        record.version = version;
         record.tournament = r.Text("tournament", kMaxTournamentBytes);
         record.matchId = r.Bounded("match", INT64_MIN / 2, INT64_MAX / 2, true);
         record.platformSeed = r.Varint("platform seed");

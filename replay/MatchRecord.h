@@ -17,7 +17,10 @@
 
 namespace replay {
 
-inline constexpr uint32_t kRecordVersion = 1;
+// The rules a match was played by (matchstart::kRulesFirst, kRulesSecond): each replays by its
+// own.
+inline constexpr uint32_t kOldestRecordVersion = 1;
+inline constexpr uint32_t kRecordVersion = 2;
 // Limits of what decodes at all; a verifier holds a record to the tournament's own (Verify.h).
 inline constexpr size_t kMaxRecordBytes = 256 * 1024;  // the binary form
 inline constexpr size_t kMaxTournamentBytes = 128;
@@ -55,6 +58,7 @@ struct StartState {
 };
 
 struct MatchRecord {
+    uint32_t version = kRecordVersion;  // the rules it was played by (matchstart::Rules)
     std::string tournament;  // empty for the local tournament
     int64_t matchId = 0;
     uint64_t platformSeed = 0;

@@ -40,6 +40,7 @@ void Replayer::Begin() {
         matchstart::RestoreCarried(start.carried);
         engine_.input().RestorePointerState(start.pointer);
         engine_.RestoreClock(start.clock);
+        matchstart::SetRules(static_cast<int>(record_.version));
     });
     matchstart::Arm(match);
     engine_.LoadSceneNow("0_Main Developer");

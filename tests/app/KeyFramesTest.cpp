@@ -117,7 +117,7 @@ TEST_P(KeyFrames, ALaneAt21ShowsItsPopupRisingWhileTheEffectPlays) {
 }
 
 TEST_P(KeyFrames, TheFinishPopupCoversTheTableWithItsPanel) {
-    Play("turns 10H AS\ndraw\ndrop 0\ndraw\ndrop 0\nsettle\nend\nwait 1\n");
+    Play("turns 10H AS\ndraw\ndrop 0\ndraw\ndrop 0\nsettle\nend\nbutton END\nwait 1\n");
     const SDL_Surface* frame = Render();
     ASSERT_NE(frame, nullptr);
     Mean panel = MeanAround(frame, {frame->w / 2.0f, frame->h / 2.0f + 200}, 20);

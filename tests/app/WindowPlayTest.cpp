@@ -210,6 +210,8 @@ TEST(WindowPlay, AMatchPlayedWithTheMouseInAWindowEndsWithAReportedScore) {
         display.Drag(0, -650, laneX, 560 - 725);     // lift it from the waste towards the lane
     }
     display.Click(380, 750);  // END
+    std::this_thread::sleep_for(300ms);
+    display.Click(200, -160);  // and the question's END
     ASSERT_TRUE(harness::WaitForText(log, "Win Popup", 30s)) << harness::ReadText(log);
     std::this_thread::sleep_for(500ms);
     display.Click(0, -360);  // REPORT SCORE
@@ -373,6 +375,11 @@ TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePil
         }
         if (turns) waitForMore("Screen scale factor", scales);
         std::this_thread::sleep_for(400ms);  // a frame or two in the new shape
+        // The settings stay open after the switch: back to the menu, and back to the table.
+        display.Do("key Escape");
+        std::this_thread::sleep_for(300ms);
+        display.Do("key Escape");
+        std::this_thread::sleep_for(300ms);
         g = WindowGeometry(display);
     };
     pressSwitch(true);

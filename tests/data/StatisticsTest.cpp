@@ -189,7 +189,7 @@ TEST(StatisticRecords, AnUnreadableRecordIsLoggedAndLeftAsItWas) {
 TEST(MatchRecords, TheEndControlRecordsAWinOnceAndTheTimeOutALoss) {
     {
         Match m("10H AS");
-        m.Play("draw\ndrop 0\nsettle\ndraw\ndrop 0\nsettle\nend\n");
+        m.Play("draw\ndrop 0\nsettle\ndraw\ndrop 0\nsettle\nend\nbutton END\n");
         const int finalScore = m.game().FinalScore;
         m.Play("wait 186\n");  // the clock still runs out behind the finish screen
         StatisticInfo info = Statistics();

@@ -151,7 +151,7 @@ TEST(ClockHold, FocusLossOpensThePauseMenuWhoseBackKeyResumes) {
     EXPECT_EQ(screenprobe::ShowingScreens(), std::set<UI::Menu>{UI::Menu::Game});
     // After the match has ended, losing focus pauses nothing, and the ended match cannot time
     // out behind its finish screen.
-    m.Play("end\n");
+    m.Play("end\nbutton END\n");
     const float ended = m.game().TimeAttackTime();
     m.session().engine().input().QueueFocusLost();
     m.session().Frame();

@@ -112,7 +112,7 @@ TEST(MatchFlow, ATapOnALaneSendsTheWasteCardThereAndCountsOnePlacement) {
 TEST(MatchFlow, TheEndControlOpensTheWinScreenWithTheTimeBonusAndTheReportGoesOnce) {
     Match m("10H AS");
     m.Play(Placements({0, 0}));
-    m.Play("end\n");
+    m.Play("end\nbutton END\n");
     float left = m.game().TimeAttackTime();
     EXPECT_EQ(m.game().FinalScore, 400 + 10 * static_cast<int>(std::ceil(left)));
     m.Play("submit\n");

@@ -114,6 +114,8 @@ WindowMatch PlayInWindow(uint64_t seed, bool firstTime, const std::string& folde
     std::this_thread::sleep_for(600ms);  // the deal glides into the stock
     x.Do(Moves(seed, 9, x));
     x.Do("mousemove " + x.At(380, 750) + " sleep 0.05 click 1");  // END
+    std::this_thread::sleep_for(300ms);
+    x.Do("mousemove " + x.At(200, -160) + " sleep 0.05 click 1");  // and the question's END
     if (!harness::WaitForText(log, "Win Popup", 60s)) return fail("the match did not end");
     std::this_thread::sleep_for(500ms);
     x.Do("mousemove " + x.At(0, -360) + " sleep 0.05 click 1");  // REPORT SCORE

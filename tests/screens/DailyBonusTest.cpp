@@ -85,6 +85,7 @@ struct Player {
     void Report() {
         app::HeadlessSession& session = device.session();
         session.PressNamed("EndMatch");
+        session.PressLabelled("END");  // the question's
         auto finishShowing = [] {
             return UI::Instance && UI::Instance->finishPopUp &&
                    UI::Instance->finishPopUp->activeInHierarchy();

@@ -106,7 +106,7 @@ TEST(FinishScreenNumbers, ThePopupShowsExactlyTheReportedScoreForEveryEnd) {
                 Game::state = Game::State::Win;  // as after the win banner: the clock holds
                 m.game().WinPopup();
                 break;
-            case End::Ended: m.game().ExitGame(); break;
+            case End::Ended: m.game().EndMatchNow(); break;
             case End::TimeOut: m.game().TimeAttackLoss(); break;
         }
         EXPECT_EQ(Finish().titleText->text, c.title) << label;
@@ -137,7 +137,7 @@ TEST(FinishScreenNumbers, TheBestLineShowsTheStoredBestWhileTheScoreRolls) {
     Preferences::SetInt(PrefKeys::HighScorePP, 5000);
     m.game().Scorev = 800;
     m.game().SetTimeAttackTime(20);
-    m.game().ExitGame();
+    m.game().EndMatchNow();
     EXPECT_EQ(Finish().scoreBestText->text, "5000");
     EXPECT_FALSE(Finish().NewTextBestScore->activeSelf());
     EXPECT_FALSE(Finish().NewTextFinalScore->activeSelf());
@@ -148,7 +148,7 @@ TEST(FinishScreenNumbers, TheBestLineShowsTheStoredBestWhileTheScoreRolls) {
 
 TEST(FinishScreenLines, TheLinesShowTheStepsAndTheTwentyOnesOfTheMatch) {
     Match m("10H AS 5C");
-    m.Play("draw\ndrop 0\ndraw\ndrop 0\nsettle\ndraw\ndrop 1\nsettle\nend\n");
+    m.Play("draw\ndrop 0\ndraw\ndrop 0\nsettle\ndraw\ndrop 1\nsettle\nend\nbutton END\n");
     EXPECT_EQ(Finish().usedCardText->text, "3");
     EXPECT_EQ(Finish().scoreText->text, "1");
 }
@@ -265,7 +265,7 @@ TEST_F(FinishScreen, WithoutEffectsTheLoopEndsInsteadOfSpinning) {
 }
 
 TEST_F(FinishScreen, TheReportControlStopsTheCelebration) {
-    m.Play("end\nwait 2\n");
+    m.Play("end\nbutton END\nwait 2\n");
     m.Play("submit\n");
     EXPECT_FALSE(ui.start);
     EXPECT_EQ(m.session().reported().size(), 1u);

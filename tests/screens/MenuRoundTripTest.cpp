@@ -50,6 +50,9 @@ TEST(MenuRoundTrip, PlayReportReadTheResultsAndComeBackToTheMenu) {
 
     h.Advance(2.5);
     h.TapOn(*Shown("EndMatch"));
+    h.Frame();
+    ASSERT_NE(Shown("RightButton"), nullptr) << "END asks first";
+    h.TapOn(*Shown("RightButton"));
     ASSERT_TRUE(h.RunUntil([] { return Shown("Submit") != nullptr; }, 10));
     h.TapOn(*Shown("Submit"));
     ASSERT_EQ(reported.size(), 1u);

@@ -8,6 +8,7 @@
 
 #include "tests/harness/ScopedEnv.h"
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <thread>
@@ -94,6 +95,40 @@ TEST(ScreenFlow, TheTablesMenuControlOpensTheMenuAndHoldsTheClock) {
     EXPECT_LT(Game::Instance->TimeAttackTime(), held);
 }
 
+// A stray tap on END ended a match with most of its clock left: END asks first, with what the
+// match would score, and the clock holds while it asks.
+TEST(ScreenFlow, EndAsksFirstAndOnlyItsEndEndsTheMatch) {
+    struct Case {
+        const char* answer;  // after "end"
+        bool ends;
+    };
+    const Case cases[] = {{"button PLAY ON\n", false}, {"back\n", false}, {"button END\n", true}};
+    for (const Case& c : cases) {
+        Match m("10H AS");
+        m.Play("draw\ndrop 0\ndraw\ndrop 0\nsettle\nwait 3\nend\n");
+        const auto open = screenprobe::OpenPopups<Popup>();
+        ASSERT_EQ(open.size(), 1u) << c.answer;
+        const float clock = m.game().TimeAttackTime();
+        const int bonus = 10 * static_cast<int>(std::ceil(clock));
+        EXPECT_EQ(open.front()->textMain->text,
+                  "End the match?\n" + std::to_string(m.game().Scorev) + " points\n+ time bonus " +
+                      std::to_string(bonus / 1000) + "," + std::to_string(bonus % 1000))
+            << c.answer;
+        m.Play("wait 2\n");
+        EXPECT_FLOAT_EQ(m.game().TimeAttackTime(), clock) << "the clock holds while it asks";
+        EXPECT_FALSE(UI::Instance->finishPopUp->activeSelf()) << c.answer;
+        m.Play(c.answer);
+        m.Play("wait 1\n");
+        EXPECT_EQ(UI::Instance->finishPopUp->activeSelf(), c.ends) << c.answer;
+        EXPECT_TRUE(screenprobe::OpenPopups<Popup>().empty()) << c.answer;
+        if (c.ends) {
+            EXPECT_EQ(m.game().FinalScore, m.game().Scorev + bonus);
+        } else {
+            EXPECT_LT(m.game().TimeAttackTime(), clock) << "play goes on: " << c.answer;
+        }
+    }
+}
+
 TEST(ScreenFlow, AScreenNumberOutsideTheMenuIsRefusedAndChangesNothing) {
     Match m;
     for (int id : {-1, UI::kMenuCount, 99}) {
@@ -108,7 +143,7 @@ TEST(ScreenFlow, AScreenNumberOutsideTheMenuIsRefusedAndChangesNothing) {
 // could then never be reported.
 TEST(ScreenFlow, TheBackKeyLeavesTheFinishScreenAndItsReportInPlace) {
     Match m("10H AS");
-    m.Play("draw\ndrop 0\ndraw\ndrop 0\nsettle\nend\nback\n");
+    m.Play("draw\ndrop 0\ndraw\ndrop 0\nsettle\nend\nbutton END\nback\n");
     ASSERT_TRUE(UI::Instance->finishPopUp->activeSelf());
     EXPECT_EQ(UI::menuCurrent, Menu::Game);
     m.Play("submit\n");
@@ -117,7 +152,7 @@ TEST(ScreenFlow, TheBackKeyLeavesTheFinishScreenAndItsReportInPlace) {
 
 TEST(ScreenFlow, AnyScreenChangeClosesTheFinishScreen) {
     Match m;
-    m.Play("end\n");
+    m.Play("end\nbutton END\n");
     ASSERT_TRUE(UI::Instance->finishPopUp->activeSelf());
     UI::ShowMenu(Menu::Main);
     EXPECT_FALSE(UI::Instance->finishPopUp->activeSelf());
