@@ -10,6 +10,7 @@
 #include "engine/Preferences.h"
 #include "engine/widgets/Text.h"
 #include "match/Game.h"
+#include "match/MatchStart.h"
 #include "kit/Dev_GameManager.h"
 #include "kit/RoutinesManager.h"
 #include "data/FirebaseStorageScript.h"
@@ -31,6 +32,13 @@ using engine::Log;
 using engine::ScreenOrientation;
 
 namespace {
+// Where the player chose it: the settings stay on screen (a match played before they did goes
+// back to the table, as it was played).
+void BackToSettings() {
+    UI::ShowMenu(matchstart::Rules() >= matchstart::kRulesSecond ? UI::Menu::Settings
+                                                                  : UI::Menu::Game);
+}
+
 
 std::string OnOff(bool value) { return value ? "On" : "Off"; }
 
@@ -174,7 +182,7 @@ void Settings::SwitchOrientation() {
     } else if (Screen().deviceOrientation() && !routines.IsRunning(autoRotation_)) {
         autoRotation_ = StartRoutine(AutoRotationChecker());
     }
-    UI::ShowMenu(UI::Menu::Game);
+    BackToSettings();
 }
 
 void Settings::PlacePiles(bool landscape) {
@@ -389,7 +397,7 @@ void Settings::CloseTutorialVideo() {
     videoObject_.Reset();
     if (mainCamera) mainCamera->SetActive(true);
     if (closeVideoButton) closeVideoButton->gameObject().SetActive(false);
-    UI::ShowMenu(UI::Menu::Game);
+    BackToSettings();
 }
 
 void Settings::EndReached(engine::VideoPlayer&) {
@@ -399,7 +407,7 @@ void Settings::EndReached(engine::VideoPlayer&) {
     audioSource.Reset();
     if (mainCamera) mainCamera->SetActive(true);
     if (closeVideoButton) closeVideoButton->gameObject().SetActive(false);
-    UI::ShowMenu(UI::Menu::Game);
+    BackToSettings();
     HoldTableForVideo(false);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/headless/HeadlessBackend.h"
 #include "engine/widgets/Slider.h"
 #include "kit/Dev_GameManager.h"
+#include "match/MatchStart.h"
 #include "data/Files.h"
 #include "data/PreferenceKeys.h"
 #include "kit/Banner.h"
@@ -87,6 +88,21 @@ void ExpectCardsInTheirPlaces() {
     }
 }
 
+// Where the switch leaves the player follows the match's rules: a record made when the panel
+// closed after a switch replays with it closing, or its next taps would land on the panel.
+TEST(Orientation, TheSettingsStayAfterASwitchUnlessTheMatchIsPlayedByTheFirstRules) {
+    for (int rules : {matchstart::kRulesFirst, matchstart::kRulesSecond}) {
+        Match m;
+        matchstart::SetRules(rules);
+        UI::ShowMenu(UI::Menu::Settings);
+        Settings::Instance->SwitchOrientation();
+        m.Play("settle\n");
+        EXPECT_EQ(UI::menuCurrent,
+                  rules == matchstart::kRulesFirst ? UI::Menu::Game : UI::Menu::Settings)
+            << rules;
+    }
+}
+
 TEST(Orientation, ThreePressesGoRoundToPortraitAndTheSecondOnlyChangesTheLabel) {
     Match m("10H AS 5C");
     m.Play("draw\ntap 0\nsettle\ndraw\nsettle\n");
@@ -103,7 +119,7 @@ TEST(Orientation, ThreePressesGoRoundToPortraitAndTheSecondOnlyChangesTheLabel) 
     const float wide = Constants::GetCardsScaleFactor(true);
     EXPECT_NEAR(landscape.spacings[1], 150 * wide, 1e-3);
     EXPECT_NEAR(ClosedStack::Instance->Rect().localScale.x, wide, 1e-5);
-    EXPECT_EQ(UI::menuCurrent, UI::Menu::Game) << "the panel closes";
+    EXPECT_EQ(UI::menuCurrent, UI::Menu::Settings) << "the settings stay where the player chose";
     // The landscape table uses the width: the stock stands beside the lanes, over the waste.
     EXPECT_LT(ClosedStack::Instance->Rect().anchoredPosition.x,
               FinalStack::Instance[0]->Rect().anchoredPosition.x - 300);
@@ -166,6 +182,7 @@ TEST(Orientation, CardsInMotionLandInTheNewLayout) {
     ExpectCardsInTheirPlaces();
     Settings::Instance->SwitchOrientation();
     Settings::Instance->SwitchOrientation();
+    UI::ShowMenu(UI::Menu::Game);  // the settings stay open after a switch
     m.Play("settle\ndraw\ntap 0\nsettle\n");
     ExpectCardsInTheirPlaces();
     EXPECT_EQ(Game::Steps(), 3);
@@ -294,7 +311,7 @@ TEST(TutorialVideo, AMissingFileNeverStartsAndTheCloseButtonStillCloses) {
     m.Play("wait 0.1\n");
     EXPECT_FALSE(s.closeVideoButton->gameObject().activeInHierarchy());
     EXPECT_FALSE(video) << "the video object is destroyed";
-    EXPECT_EQ(UI::menuCurrent, UI::Menu::Game);
+    EXPECT_EQ(UI::menuCurrent, UI::Menu::Settings) << "back where the video was chosen";
 }
 
 // The tutorial video in the data folder plays over the hidden screens with its sound; it
@@ -341,8 +358,9 @@ TEST(TutorialVideo, PlaysWithSoundAndClosesAtItsEndOrWithClose) {
         EXPECT_FALSE(s.videoPlayer);
         EXPECT_FALSE(video) << "the video object is destroyed";
         EXPECT_FALSE(s.closeVideoButton->gameObject().activeInHierarchy());
-        EXPECT_EQ(UI::menuCurrent, UI::Menu::Game);
+        EXPECT_EQ(UI::menuCurrent, UI::Menu::Settings) << "back where the video was chosen";
         EXPECT_TRUE(music.isPlaying());
+        UI::ShowMenu(UI::Menu::Game);
         m.Play("wait 1\n");
         EXPECT_LT(m.game().TimeAttackTime(), clock) << "and goes on after it";
     }
