@@ -83,6 +83,13 @@ void Fade(engine::Text* text, float duration, std::function<void()> next) {
     tween::Fade(*text, 0, duration).OnComplete(std::move(next));
 }
 
+// The time penalty stays as large as it landed while it fades, so that it reads at the clock;
+// it takes as long as Fade, so the clock loses its seconds at the same moment.
+void FadeInPlace(engine::Text* text, float duration, std::function<void()> next) {
+    if (!text) return next();
+    tween::Fade(*text, 0, duration).OnComplete(std::move(next));
+}
+
 // A popup that its amount leaves pops away at once, so the amount never crosses it.
 void ShrinkAway(engine::Image* image) {
     if (image) tween::Scale(image->rectTransform(), {0, 0, 0}, kShrinkAway);
@@ -305,6 +312,8 @@ void Game::BonusStayFadeFinished(int k, int amount) {
 
 // The bust.
 
+constexpr int kPenaltyFontSize = 120;
+
 void Game::StartOops(engine::Vector2 currentPosition) {
     Rise(OopsImg.get(), currentPosition.x, LTAnimTime, STEP(ImageOopsComplete(currentPosition)));
     ShowFirstChild(OopsImg.get(), true);
@@ -314,7 +323,10 @@ void Game::StartOops(engine::Vector2 currentPosition) {
 void Game::ImageOopsComplete(engine::Vector2 from) {
     ShowFirstChild(OopsImg.get(), false);
     LocalBonusScore = 0;
-    engine::Ref<engine::Text> flying = LaunchFlyingText(from, "-10", kRed);
+    // Seconds, not points, and large: it lands on the clock, whose digits are larger than a
+    // lane's amount. Nothing is read back from this text (the clock loses 10 s either way).
+    engine::Ref<engine::Text> flying = LaunchFlyingText(from, "\u221210 s", kRed);
+    if (flying) flying->fontSize = kPenaltyFontSize;
     ShrinkAway(OopsImg.get());
     Fly(flying.get(), timeTargetAnchor.get(), LTAnimTime, STEP(DecreaseAnimationComplete(flying)));
     tween::DelayedCall(LTAnimTime, STEP(HideOopsImage()));
@@ -323,7 +335,7 @@ void Game::ImageOopsComplete(engine::Vector2 from) {
 void Game::HideOopsImage() { SetScale(OopsImg.get(), 0); }
 
 void Game::DecreaseAnimationComplete(const engine::Ref<engine::Text>& flying) {
-    Fade(flying.get(), LTAnimTime, STEP(DecreseFadeFinished(flying)));
+    FadeInPlace(flying.get(), LTAnimTime, STEP(DecreseFadeFinished(flying)));
 }
 
 void Game::DecreseFadeFinished(const engine::Ref<engine::Text>& flying) {

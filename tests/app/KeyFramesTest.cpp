@@ -175,10 +175,10 @@ TEST_P(KeyFrames, TheEndControlAndThePenaltyStandOutOnEveryCloth) {
         EXPECT_GT(body(stay, -1).Distance(above(stay)), 90)
             << "the disabled STAY blends into the cloth";
 
-        // The "-10" on its way to the clock: its letters are light against the cloth.
+        // The "−10 s" on its way to the clock: its letters are light against the cloth.
         const engine::GameObject* penalty = nullptr;
         for (const auto& child : Game::Instance->gameObject().children())
-            if (auto* t = child->GetComponent<engine::Text>(); t && t->text == "-10" &&
+            if (auto* t = child->GetComponent<engine::Text>(); t && t->text == "\u221210 s" &&
                                                              child->activeInHierarchy())
                 penalty = child.get();
         ASSERT_NE(penalty, nullptr) << "the penalty is in flight";

@@ -48,7 +48,8 @@ std::vector<engine::Text*> FlyingAmounts() {
     for (const auto& child : Game::Instance->gameObject().children())
         if (child->activeInHierarchy() && !child->isDestroyPending())
             if (auto* t = child->GetComponent<engine::Text>())
-                if (!t->text.empty() && (t->text[0] == '+' || t->text[0] == '-'))
+                if (!t->text.empty() && (t->text[0] == '+' || t->text[0] == '-' ||
+                                         t->text.rfind("\u2212", 0) == 0))  // a minus sign
                     flying.push_back(t);
     return flying;
 }
@@ -64,7 +65,7 @@ TEST(EffectsLook, AmountsLandUnderTheDigitsThePopupGivesWayAndTheDisplayPulses) 
     const Case cases[] = {
         {"10H AS", "draw\ndrop 0\ndraw\ndrop 0\n", "+400", false,
          [](Game& g) { return g.TwentyOneImg.get(); }},
-        {"10H 9S 5C", "draw\ndrop 0\nsettle\ndraw\ndrop 0\nsettle\ndraw\ndrop 0\n", "-10", true,
+        {"10H 9S 5C", "draw\ndrop 0\nsettle\ndraw\ndrop 0\nsettle\ndraw\ndrop 0\n", "\u221210 s", true,
          [](Game& g) { return g.OopsImg.get(); }},
         {"10H 8S", "draw\ndrop 0\nsettle\ndraw\ndrop 0\nsettle\nstay 0\n", "+18", false,
          [](Game& g) { return g.StayImg[0].get(); }},
