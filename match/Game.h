@@ -236,7 +236,8 @@ private:
     bool scoreReported_ = false;
     int pendingClockStarts_ = 0;
     engine::Ref<Popup> closeConfirm_;
-    engine::Ref<Popup> endConfirm_;  // "End the match?" while it asks  // delayed clock starts scheduled and not yet run
+    engine::Ref<Popup> endConfirm_;  // "End the match?" while it asks
+    std::array<int, 3> laneTotalFontSizes_{};  // each lane total's own size, once read  // delayed clock starts scheduled and not yet run
     // The bought background, cut to the shape of the screen it covers when that changes.
     std::shared_ptr<const engine::Texture> boughtBackground_;
     engine::Vector2 backgroundCutFor_{};

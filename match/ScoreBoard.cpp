@@ -19,8 +19,14 @@ void Game::UpdateStackScore(int id, int score, bool hasAce) {
     engine::Ref<engine::Text>* label = id == 0 ? &Stack1Txt : id == 1 ? &Stack2Txt
                                      : id == 2 ? &Stack3Txt : nullptr;
     if (!label || !*label) return;
-    (*label)->text = hasAce ? std::to_string(score - 10) + "/" + std::to_string(score)
-                            : std::to_string(score);
+    engine::Text& text = **label;
+    // A soft total ("10/20") is drawn smaller, so that it stays clear of the lane's key label
+    // beside it; every soft total alike, a hard one at the label's own size.
+    int& regular = laneTotalFontSizes_[static_cast<size_t>(id)];
+    if (regular == 0) regular = text.fontSize;
+    text.fontSize = hasAce ? regular * 2 / 3 : regular;
+    text.text = hasAce ? std::to_string(score - 10) + "/" + std::to_string(score)
+                       : std::to_string(score);
 }
 
 void Game::MainScoreUpdate(int stackIdArg, int score, engine::Vector2 currentPosition, bool show21,

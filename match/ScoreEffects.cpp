@@ -262,7 +262,8 @@ void Game::ImageStayComplete(int k, int amount) {
     engine::Text* text = StayText[static_cast<size_t>(k)].get();
     Lift(text, gameObject());
     Paint(text, kGreen);
-    ShrinkAway(StayImg[static_cast<size_t>(k)].get());
+    // At once: the amount rises from under the badge, and would cross it while it shrank.
+    SetScale(StayImg[static_cast<size_t>(k)].get(), 0);
     Fly(text, scoreTargetAnchor.get(), LTAnimTimeMore, STEP(StayTextComplete(k, amount)));
 }
 

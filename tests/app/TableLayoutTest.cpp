@@ -101,6 +101,19 @@ TEST(TableLayout, EveryOrientationAndHandKeepsTheHudByItsPilesAndTheCardsInPlace
                 << "lane " << lane << "'s clear plays over it";
             for (const auto& card : pile.cards)
                 EXPECT_NEAR(CentreX(card->gameObject()), x, 0.5f) << lane;
+            // The total's letters (lane 2's is the soft "1/11") keep clear of the key label.
+            const engine::Text& total =
+                *Named("Stack" + std::to_string(lane + 1) + "Txt").GetComponent<engine::Text>();
+            const GameObject* key = pile.gameObject().FindChild("KeyHint");
+            ASSERT_NE(key, nullptr) << lane;
+            const engine::Rect box = total.rectTransform().WorldRect();
+            const float scale = std::abs(total.rectTransform().lossyScale().x);
+            const float half = 0.3f * static_cast<float>(total.fontSize) *
+                               static_cast<float>(total.text.size()) * scale;
+            const engine::Rect badge = key->rectTransform().WorldRect();
+            const float centre = box.x + box.width / 2;
+            EXPECT_TRUE(centre - half >= badge.x + badge.width || centre + half <= badge.x)
+                << "lane " << lane << "'s total \"" << total.text << "\" runs over its key label";
         }
         EXPECT_NEAR(CentreX(Named("RemainingCardText")), CentreX(stock), 0.5f);
         EXPECT_EQ(CentreX(Named("EndMatch")) > CentreX(Named("FinalStack1")), !c.leftHand)
