@@ -158,10 +158,33 @@ void AddExitControl(engine::GameObject* column, float y, std::function<void()> o
     };
 }
 
-std::string Heading(const std::string& tournament) {
+}  // namespace
+
+std::string TournamentScreens::Title(const std::string& tournament) {
     // "current" is what the game asks for, not a name to show.
-    return tournament.empty() || tournament == "current" ? "TOURNAMENT" : "TOURNAMENT " + tournament;
+    if (tournament.empty() || tournament == "current") return "TOURNAMENT";
+    // Our services' rolling rounds are "rolling-YYYYMMDD-HHMM" (UTC): the player reads the
+    // round's start in their own time.
+    std::tm utc{};
+    std::istringstream in(tournament);
+    in >> std::get_time(&utc, "rolling-%Y%m%d-%H%M");
+    if (!in.fail() && in.peek() == std::char_traits<char>::eof()) {
+        const std::time_t when = timegm(&utc);
+        std::tm local{};
+        char text[32];
+        if (localtime_r(&when, &local) && std::strftime(text, sizeof text, "%H:%M", &local))
+            return std::string("TOURNAMENT \u00b7 ROUND OF ") + text;
+    }
+    return "TOURNAMENT " + tournament;
 }
+
+std::string TournamentScreens::Entrants(int64_t count) {
+    return std::to_string(count) + (count == 1 ? " entrant" : " entrants");
+}
+
+namespace {
+
+std::string Heading(const std::string& tournament) { return TournamentScreens::Title(tournament); }
 
 std::string TimeLeft(int64_t seconds) {
     if (seconds <= 0) return "ended";
@@ -208,7 +231,7 @@ void FillStanding(engine::GameObject* content, const StandingView& v) {
         y -= 70;
     } else if (v.verdict == StandingView::Verdict::Accepted) {
         Write(content, "Facts", {0, y}, 900,
-              std::to_string(v.entrants) + " entrants  \u00b7  " + TimeLeft(v.secondsLeft), 38,
+              TournamentScreens::Entrants(v.entrants) + "  \u00b7  " + TimeLeft(v.secondsLeft), 38,
               kMuted);
         y -= 70;
     }
@@ -221,7 +244,7 @@ void FillStanding(engine::GameObject* content, const StandingView& v) {
         Fill(row, kRow)->raycastTarget = false;
         const engine::Color c = r.you ? kHighlight : engine::Color::White();
         Write(row, "Rank", {-360, 0}, 100, std::to_string(r.rank), 38, c, true, A::MiddleLeft);
-        Write(row, "Name", {-60, 0}, 480, r.name, 38, c, r.you, A::MiddleLeft);
+        Write(row, "Name", {-60, 0}, 480, r.you ? "You" : r.name, 38, c, r.you, A::MiddleLeft);
         Write(row, "Score", {300, 0}, 220, std::to_string(r.score), 38, c, true, A::MiddleRight);
         y -= 88;
     }

@@ -53,6 +53,10 @@ public:
     static constexpr int kLastMatchesShown = 5;
 
     static engine::GameObject* ShowCover(const MatchInfo& match);
+    // A tournament's heading as the player reads it ("TOURNAMENT · ROUND OF 23:00" for a rolling
+    // round, in local time), and "1 entrant" / "2 entrants".
+    static std::string Title(const std::string& tournament);
+    static std::string Entrants(int64_t count);
     // Our services' screens: the cover while the player enters `tournament`, the same cover
     // saying why they could not and offering a practice match, and the results, which
     // follow `view` as the verdict and the board arrive.

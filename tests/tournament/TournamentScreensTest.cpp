@@ -13,6 +13,7 @@
 #include "tournament/Tournament.h"
 #include "tournament/TournamentScreens.h"
 #include "tests/harness/Harness.h"
+#include "tests/harness/ScopedEnv.h"
 
 using platform::Tournament;
 using platform::TournamentConfig;
@@ -151,6 +152,26 @@ TEST(EntryRefused, ThePlayerReadsWhatItMeansForThem) {
     // Later than an hour ahead the local clock says when (its text depends on the zone).
     const auto later = platform::ServicesTournament::RefusalWords(played + "2027-01-05T02:00:00Z", now);
     EXPECT_EQ(later.detail.rfind("The next one starts at ", 0), 0u) << later.detail;
+}
+
+// The player reads a round by when it started in their own time, never the services' key, and
+// counts of entrants agree in number.
+TEST(TournamentWords, ARoundIsNamedByItsLocalStartAndEntrantsAreCountedInWords) {
+    {
+        harness::ScopedEnv zone("TZ", "UTC-2");  // two hours east of UTC
+        tzset();
+        EXPECT_EQ(TournamentScreens::Title("rolling-20270104-2300"),
+                  "TOURNAMENT \u00b7 ROUND OF 01:00");
+        EXPECT_EQ(TournamentScreens::Title("current"), "TOURNAMENT");
+        EXPECT_EQ(TournamentScreens::Title(""), "TOURNAMENT");
+        EXPECT_EQ(TournamentScreens::Title("weekly"), "TOURNAMENT weekly") << "a name of its own";
+        EXPECT_EQ(TournamentScreens::Title("rolling-20270104-2300x"),
+                  "TOURNAMENT rolling-20270104-2300x");
+    }
+    tzset();
+    EXPECT_EQ(TournamentScreens::Entrants(1), "1 entrant");
+    EXPECT_EQ(TournamentScreens::Entrants(0), "0 entrants");
+    EXPECT_EQ(TournamentScreens::Entrants(12), "12 entrants");
 }
 
 TEST(TournamentResults, ShowTheScoreTheBestAndTheLastMatchesUntilThePlayerLeaves) {
