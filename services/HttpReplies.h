@@ -1,23 +1,22 @@
 #pragma once
 // How every endpoint of the services answers: JSON bodies, refusals as {"error": reason} on one
 // line, request bodies parsed with a size limit.
-#include <httplib.h>
-
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "services/BadRequest.h"
+#include "services/Http.h"
 
 namespace services {
 
 inline constexpr size_t kMaxBody = 256 * 1024;
 
-inline void Reply(httplib::Response& res, int status, const nlohmann::json& body) {
+inline void Reply(HttpResponse& res, int status, const nlohmann::json& body) {
     res.status = status;
     res.set_content(body.dump() + "\n", "application/json");
 }
 
-inline void Fail(httplib::Response& res, int status, const std::string& reason,
+inline void Fail(HttpResponse& res, int status, const std::string& reason,
                  nlohmann::json extra = nlohmann::json::object()) {
     // One line: a reason with a line break in it would split the answer.
     std::string line = reason;

@@ -1,8 +1,5 @@
 #include "services/Server.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
 #include <fcntl.h>
 #include <openssl/rand.h>
 #include <unistd.h>
@@ -16,6 +13,7 @@
 #include "services/BadRequest.h"
 #include "services/FileStore.h"
 #include "services/HttpReplies.h"
+#include "services/HttpServer.h"
 #include "services/OpenStorage.h"
 #include "services/ReportQueue.h"
 #include "services/TournamentEndpoints.h"
@@ -30,8 +28,6 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr size_t kMaxName = 64;
-// Each keep-alive connection holds one thread while it is open.
-constexpr size_t kThreads = 64;
 
 // The secret seeds are made from when no setting gives one: made once, kept in the data folder
 // where only the services' user can read it.
@@ -68,10 +64,9 @@ struct Server::Impl {
     std::unique_ptr<Tournaments> tournaments;
     std::unique_ptr<ReportQueue> reports;
     std::unique_ptr<TournamentEndpoints> tournamentEndpoints;
-    std::unique_ptr<httplib::Server> http;
-    std::thread thread;
+    HttpRouter routes;
+    std::unique_ptr<HttpServer> http;
     int port = 0;
-    int listening = -1;  // the listening socket, for its queue length
 
     std::string Today() const {
         return DayString(options.date ? *ParseDay(*options.date) : TodayUtc());
@@ -79,7 +74,7 @@ struct Server::Impl {
 
     // The player of the request's bearer token. Throws 401 for a token that names nobody.
     struct Unauthorised {};
-    std::optional<int64_t> Player(const httplib::Request& req) {
+    std::optional<int64_t> Player(const HttpRequest& req) {
         const std::string header = req.get_header_value("Authorization");
         if (header.empty()) return std::nullopt;
         constexpr std::string_view kBearer = "Bearer ";
@@ -90,7 +85,7 @@ struct Server::Impl {
     }
 
     // Answers 401/403 and returns false unless `player` may do `action` at every path.
-    static bool Allowed(httplib::Response& res, const std::vector<TreePath>& paths, Action action,
+    static bool Allowed(HttpResponse& res, const std::vector<TreePath>& paths, Action action,
                         std::optional<int64_t> player) {
         for (const auto& path : paths) {
             switch (Check(path, action, player)) {
@@ -109,7 +104,7 @@ struct Server::Impl {
 
     // Every request of the tree: checks, authorises, runs; errors become their status.
     template <class Work>
-    void Guarded(httplib::Response& res, Work work) {
+    void Guarded(HttpResponse& res, Work work) {
         try {
             work();
         } catch (const BadRequest& e) {
@@ -121,7 +116,7 @@ struct Server::Impl {
         }
     }
 
-    static TreePath DbPath(const httplib::Request& req) {
+    static TreePath DbPath(const HttpRequest& req) {
         constexpr std::string_view kPrefix = "/db/", kSuffix = ".json";
         std::string_view p = req.path;
         if (p.size() < kPrefix.size() + kSuffix.size() ||
@@ -131,7 +126,7 @@ struct Server::Impl {
         return ParsePath(p);
     }
 
-    static bool Shallow(const httplib::Request& req) {
+    static bool Shallow(const HttpRequest& req) {
         if (!req.has_param("shallow")) return false;
         const std::string v = req.get_param_value("shallow");
         if (v == "true") return true;
@@ -140,14 +135,14 @@ struct Server::Impl {
     }
 
     void Routes() {
-        auto& s = *http;
-        s.Get("/ping", [](const httplib::Request&, httplib::Response& res) {
+        auto& s = routes;
+        s.Get("/ping", [](const HttpRequest&, HttpResponse& res) {
             res.set_content("ok\n", "text/plain; charset=utf-8");
         });
-        s.Get("/in.php", [this](const httplib::Request&, httplib::Response& res) {
+        s.Get("/in.php", [this](const HttpRequest&, HttpResponse& res) {
             res.set_content(TimeText(*ParseDay(Today())), "text/plain; charset=utf-8");
         });
-        s.Post("/players", [this](const httplib::Request& req, httplib::Response& res) {
+        s.Post("/players", [this](const HttpRequest& req, HttpResponse& res) {
             Guarded(res, [&] {
                 std::optional<std::string> name;
                 if (!req.body.empty()) {
@@ -166,7 +161,7 @@ struct Server::Impl {
         });
 
         const std::string db = R"(/db/.*)";
-        s.Get(db, [this](const httplib::Request& req, httplib::Response& res) {
+        s.Get(db, [this](const HttpRequest& req, HttpResponse& res) {
             Guarded(res, [&] {
                 const TreePath path = DbPath(req);
                 const bool shallow = Shallow(req);
@@ -175,7 +170,7 @@ struct Server::Impl {
                 Reply(res, 200, shallow ? tree->Shallow(path) : tree->Get(path));
             });
         });
-        s.Put(db, [this](const httplib::Request& req, httplib::Response& res) {
+        s.Put(db, [this](const HttpRequest& req, HttpResponse& res) {
             Guarded(res, [&] {
                 const TreePath path = DbPath(req);
                 const Json value = ParseBody(req.body);
@@ -184,7 +179,7 @@ struct Server::Impl {
                 Reply(res, 200, value);
             });
         });
-        s.Patch(db, [this](const httplib::Request& req, httplib::Response& res) {
+        s.Patch(db, [this](const HttpRequest& req, HttpResponse& res) {
             Guarded(res, [&] {
                 const TreePath path = DbPath(req);
                 const Json value = ParseBody(req.body);
@@ -194,7 +189,7 @@ struct Server::Impl {
                 Reply(res, 200, value);
             });
         });
-        s.Delete(db, [this](const httplib::Request& req, httplib::Response& res) {
+        s.Delete(db, [this](const HttpRequest& req, HttpResponse& res) {
             Guarded(res, [&] {
                 const TreePath path = DbPath(req);
                 if (!Allowed(res, {path}, Action::Write, Player(req))) return;
@@ -202,13 +197,13 @@ struct Server::Impl {
                 Reply(res, 200, nullptr);
             });
         });
-        auto wrongMethod = [](const httplib::Request& req, httplib::Response& res) {
+        auto wrongMethod = [](const HttpRequest& req, HttpResponse& res) {
             Fail(res, 400, req.method + " is not a method of this address");
         };
         s.Post(db, wrongMethod);
         s.Options(db, wrongMethod);
 
-        s.Get(R"(/files/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        s.Get(R"(/files/.*)", [this](const HttpRequest& req, HttpResponse& res) {
             Guarded(res, [&] {
                 const std::string_view relative = std::string_view(req.path).substr(7);
                 auto file = files->Read(relative);
@@ -222,35 +217,11 @@ struct Server::Impl {
         tournamentEndpoints->Add(s);
 
         // Paths far over any limit are refused before routing looks at them.
-        s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-            if (req.path.size() <= kMaxPathBytes + 64)
-                return httplib::Server::HandlerResponse::Unhandled;
+        s.SetPreRouting([](const HttpRequest& req, HttpResponse& res) {
+            if (req.path.size() <= kMaxPathBytes + 64) return false;
             Fail(res, 400, "path longer than " + std::to_string(kMaxPathBytes) + " bytes");
-            return httplib::Server::HandlerResponse::Handled;
+            return true;
         });
-        // The library's own refusals get a reason too; too large is a bad request like the rest.
-        s.set_error_handler(httplib::Server::HandlerWithResponse(
-            [](const httplib::Request&, httplib::Response& res) {
-                if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-                switch (res.status) {
-                    case 413:
-                        Fail(res, 400, "body larger than " + std::to_string(kMaxBody) + " bytes");
-                        break;
-                    case 414:
-                        Fail(res, 400, "address too long");
-                        break;
-                    case 404:
-                        Fail(res, 404, "no such address");
-                        break;
-                    case 400:
-                        Fail(res, 400, "malformed request");
-                        break;
-                    default:
-                        Fail(res, res.status, "refused");
-                        break;
-                }
-                return httplib::Server::HandlerResponse::Handled;
-            }));
     }
 };
 
@@ -288,26 +259,13 @@ int Server::Start() {
             return name.is_string() ? name.get<std::string>() : std::to_string(player);
         });
 
-    m.http = std::make_unique<httplib::Server>();
-    m.http->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-    m.http->set_tcp_nodelay(true);
-    m.http->set_keep_alive_max_count(1000000);
-    m.http->set_payload_max_length(kMaxBody);
-    // The library's default would share the port with any other process that asks (SO_REUSEPORT);
-    // ours only reuses it after a restart.
-    m.http->set_socket_options([&m](int fd) {
-        const int yes = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        m.listening = fd;
-    });
     m.Routes();
-    if (m.options.port == 0) {
-        m.port = m.http->bind_to_any_port(m.options.host);
-    } else {
-        m.port = m.http->bind_to_port(m.options.host, m.options.port) ? m.options.port : -1;
-    }
-    if (m.port <= 0) {
+    m.http = std::make_unique<HttpServer>(m.options.http, m.routes);
+    try {
+        m.port = m.http->Listen(m.options.host, m.options.port);
+    } catch (const std::exception&) {
         m.http.reset();
+        m.routes = HttpRouter();
         m.tournamentEndpoints.reset();
         m.reports.reset();
         m.tournaments.reset();
@@ -317,11 +275,7 @@ int Server::Start() {
         throw std::runtime_error("cannot listen on " + m.options.host + ":" +
                                  std::to_string(m.options.port));
     }
-    // The library listens with a queue of 5; a burst of new players would overflow it and stall
-    // in the kernel's retries. Listening again only lengthens the queue.
-    ::listen(m.listening, SOMAXCONN);
-    // The socket listens from here on; connections wait in its queue until the loop runs.
-    m.thread = std::thread([&m] { m.http->listen_after_bind(); });
+    m.http->Start();
     return m.port;
 }
 
@@ -330,9 +284,9 @@ void Server::Stop() {
     if (!m.http) return;
     m.files->Cancel();
     if (m.tutorial) m.tutorial->Cancel();
-    m.http->stop();
-    if (m.thread.joinable()) m.thread.join();
+    m.http->Stop();
     m.http.reset();
+    m.routes = HttpRouter();
     m.tournamentEndpoints.reset();
     m.reports.reset();
     m.tournaments.reset();

@@ -1,12 +1,13 @@
 #pragma once
 // The services in one object: the tree database, players and tokens, the file store, the time
-// endpoint and the reachability page, over HTTP on their own threads. The game embeds it; the
+// endpoint and the reachability page, over HTTP on threads the server owns. The game embeds it; the
 // cardivo-services program runs it alone.
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "services/HttpServer.h"
 #include "services/ReportVerifier.h"
 #include "services/Tournaments.h"
 
@@ -26,6 +27,7 @@ struct ServerOptions {
     ReportVerifier verifier;
     size_t verifyWorkers = 0;  // 0: half the machine's cores, at least one
     size_t verifyQueue = 32;   // reports waiting for a replay at most
+    HttpLimits http;           // deadlines, connection caps, request workers
 };
 
 class Server {

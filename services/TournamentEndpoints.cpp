@@ -16,7 +16,7 @@ constexpr int kRetryAfterSeconds = 2;
 // The standings a report's answer carries, for the game's results screen.
 constexpr int64_t kPlacesInAnswer = 10;
 
-std::optional<std::string> BearerToken(const httplib::Request& req) {
+std::optional<std::string> BearerToken(const HttpRequest& req) {
     const std::string header = req.get_header_value("Authorization");
     if (header.empty()) return std::nullopt;
     constexpr std::string_view kBearer = "Bearer ";
@@ -42,7 +42,7 @@ std::optional<int32_t> Int32(const Json& body, const char* key) {
 
 // Every answer runs through here: refusals and bad requests become their status.
 template <class Work>
-void Guarded(httplib::Response& res, Work work) {
+void Guarded(HttpResponse& res, Work work) {
     try {
         work();
     } catch (const TournamentRefusal& r) {
@@ -65,11 +65,11 @@ TournamentEndpoints::TournamentEndpoints(
       playerOf_(std::move(playerOf)),
       nameOf_(std::move(nameOf)) {}
 
-void TournamentEndpoints::Add(httplib::Server& s) {
-    s.Post("/tournaments", [this](const httplib::Request& req, httplib::Response& res) {
+void TournamentEndpoints::Add(HttpRouter& s) {
+    s.Post("/tournaments", [this](const HttpRequest& req, HttpResponse& res) {
         Guarded(res, [&] { Create(req, res); });
     });
-    s.Get("/tournaments.json", [this](const httplib::Request&, httplib::Response& res) {
+    s.Get("/tournaments.json", [this](const HttpRequest&, HttpResponse& res) {
         Guarded(res, [&] {
             Json running = Json::array();
             for (const TournamentRow& t : tournaments_.Running()) running.push_back(Described(t));
@@ -77,24 +77,24 @@ void TournamentEndpoints::Add(httplib::Server& s) {
         });
     });
     s.Get(R"(/tournaments/([a-z0-9-]{1,48})\.json)",
-          [this](const httplib::Request& req, httplib::Response& res) {
+          [this](const HttpRequest& req, HttpResponse& res) {
               Guarded(res, [&] { Board(req.matches[1], true, res); });
           });
     s.Get(R"(/tournaments/([a-z0-9-]{1,48}))",
-          [this](const httplib::Request& req, httplib::Response& res) {
+          [this](const HttpRequest& req, HttpResponse& res) {
               Guarded(res, [&] { Board(req.matches[1], false, res); });
           });
     s.Post(R"(/tournaments/([a-z0-9-]{1,48})/entries)",
-           [this](const httplib::Request& req, httplib::Response& res) {
+           [this](const HttpRequest& req, HttpResponse& res) {
                Guarded(res, [&] { Enter(req.matches[1], req, res); });
            });
     s.Post(R"(/tournaments/([a-z0-9-]{1,48})/reports)",
-           [this](const httplib::Request& req, httplib::Response& res) {
+           [this](const HttpRequest& req, HttpResponse& res) {
                Guarded(res, [&] { Report(req.matches[1], req, res); });
            });
 }
 
-int64_t TournamentEndpoints::Player(const httplib::Request& req) {
+int64_t TournamentEndpoints::Player(const HttpRequest& req) {
     const std::optional<std::string> token = BearerToken(req);
     if (!token) throw TournamentRefusal{401, "this needs the player's token"};
     const std::optional<int64_t> player = token->empty() ? std::nullopt : playerOf_(*token);
@@ -102,7 +102,7 @@ int64_t TournamentEndpoints::Player(const httplib::Request& req) {
     return *player;
 }
 
-void TournamentEndpoints::Create(const httplib::Request& req, httplib::Response& res) {
+void TournamentEndpoints::Create(const HttpRequest& req, HttpResponse& res) {
     const std::optional<std::string> token = BearerToken(req);
     if (!token || !tournaments_.IsAdmin(*token))
         throw TournamentRefusal{403, "creating a tournament takes the operator's admin token"};
@@ -128,7 +128,7 @@ void TournamentEndpoints::Create(const httplib::Request& req, httplib::Response&
     Reply(res, 201, Described(t));
 }
 
-void TournamentEndpoints::Board(const std::string& id, bool json, httplib::Response& res) {
+void TournamentEndpoints::Board(const std::string& id, bool json, HttpResponse& res) {
     std::optional<TournamentRow> t;
     if (id == "current") {
         const std::vector<TournamentRow> running = tournaments_.Running();
@@ -153,8 +153,8 @@ void TournamentEndpoints::Board(const std::string& id, bool json, httplib::Respo
     res.set_content(LeaderboardPage(board), "text/html; charset=utf-8");
 }
 
-void TournamentEndpoints::Enter(const std::string& id, const httplib::Request& req,
-                                httplib::Response& res) {
+void TournamentEndpoints::Enter(const std::string& id, const HttpRequest& req,
+                                HttpResponse& res) {
     const int64_t player = Player(req);
     const Tournaments::Entered entered = tournaments_.Enter(id, player, nameOf_(player));
     Json answer = Described(entered.tournament);
@@ -166,8 +166,8 @@ void TournamentEndpoints::Enter(const std::string& id, const httplib::Request& r
     Reply(res, 200, answer);
 }
 
-void TournamentEndpoints::Report(const std::string& id, const httplib::Request& req,
-                                 httplib::Response& res) {
+void TournamentEndpoints::Report(const std::string& id, const HttpRequest& req,
+                                 HttpResponse& res) {
     const int64_t player = Player(req);
     const Json body = ParseBody(req.body);
     if (!body.is_object()) throw BadRequest("malformed report: not a JSON object");
@@ -266,7 +266,7 @@ void TournamentEndpoints::Report(const std::string& id, const httplib::Request& 
 
 void TournamentEndpoints::AnswerStored(const TournamentRow& t, const EntryRow& entry,
                                        int32_t score, const std::string& record,
-                                       httplib::Response& res) {
+                                       HttpResponse& res) {
     if (*entry.score != score || tournaments_.ResultRecord(entry.id) != record) {
         // Carries the standing score, so a sender whose first answer was lost can tell.
         return Fail(res, 409, "this entry's score has already been reported",

@@ -7,8 +7,6 @@
 //   POST /tournaments/<id>/entries         enter with a player's token; answers the seeds
 //   POST /tournaments/<id>/reports         a final score with its match record, verified by
 //                                          replaying the record before anything is stored
-#include <httplib.h>
-
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -18,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "services/Http.h"
 #include "services/ReportQueue.h"
 #include "services/Tournaments.h"
 
@@ -33,15 +32,15 @@ public:
     TournamentEndpoints(Tournaments& tournaments, ReportQueue& queue,
                         std::function<std::optional<int64_t>(const std::string&)> playerOf,
                         std::function<std::string(int64_t)> nameOf);
-    void Add(httplib::Server& server);
+    void Add(HttpRouter& router);
 
 private:
-    void Create(const httplib::Request& req, httplib::Response& res);
-    void Board(const std::string& id, bool json, httplib::Response& res);
-    void Enter(const std::string& id, const httplib::Request& req, httplib::Response& res);
-    void Report(const std::string& id, const httplib::Request& req, httplib::Response& res);
+    void Create(const HttpRequest& req, HttpResponse& res);
+    void Board(const std::string& id, bool json, HttpResponse& res);
+    void Enter(const std::string& id, const HttpRequest& req, HttpResponse& res);
+    void Report(const std::string& id, const HttpRequest& req, HttpResponse& res);
     // The player of the request's bearer token; throws a 401 refusal without one.
-    int64_t Player(const httplib::Request& req);
+    int64_t Player(const HttpRequest& req);
 
     Tournaments& tournaments_;
     ReportQueue& queue_;
@@ -50,7 +49,7 @@ private:
     // Answers an entry's stored result: the verdict again for the very record it was proven
     // by (a resend), 409 for any other.
     void AnswerStored(const TournamentRow& t, const EntryRow& entry, int32_t score,
-                      const std::string& record, httplib::Response& res);
+                      const std::string& record, HttpResponse& res);
 
     // The reports being replayed, by entry: a resend of the same one waits for its verdict
     // instead of being replayed twice. Shared with the queue's workers, which decide them.

@@ -1,7 +1,10 @@
 // cardivo-services: the game's online back end as a program of its own.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -34,6 +37,17 @@ constexpr const char* kHelp =
     "                      the file store is asked for it and has none (default: the cardivo\n"
     "                      next to this program, if there is one; \"\" for none)\n"
     "  --rolling-minutes N length of the standing tournament (default 15; 0 for none)\n"
+    "  --head-seconds N    a request's head must arrive within N seconds of its first byte,\n"
+    "                      and a body within N seconds plus its length at the body rate\n"
+    "                      (default 5)\n"
+    "  --body-rate BYTES   the slowest a body may arrive, in bytes a second (default 16384)\n"
+    "  --idle-seconds N    a kept-alive connection with no request for N seconds is closed\n"
+    "                      (default 15)\n"
+    "  --max-connections N connections served at once; past it new ones get 503 (default\n"
+    "                      20000; the open-file limit is raised to fit)\n"
+    "  --max-connections-per-address N\n"
+    "                      connections from one client address at once (default 512)\n"
+    "  --workers N         threads that run requests (storage, replays; default 64)\n"
     "  --verify FILE       replay the match record in FILE (\"-\": standard input; binary or\n"
     "                      base64) and print the verdict and its reason as JSON; exit 0\n"
     "                      when accepted, 1 when refused, 2 when FILE cannot be read\n"
@@ -76,6 +90,17 @@ bool ParseListen(const std::string& text, services::ServerOptions& options) {
     options.host = text.substr(0, colon);
     options.port = std::stoi(port);
     return options.port <= 65535;
+}
+
+// Each connection is a descriptor; the soft limit (often 1024) is raised towards the hard one
+// so that the connection cap, not the limit, is what refuses clients.
+void RaiseOpenFileLimit(size_t connections) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    const rlim_t wanted = static_cast<rlim_t>(connections) + 256;
+    if (limit.rlim_cur >= wanted) return;
+    limit.rlim_cur = std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 }  // namespace
@@ -132,6 +157,23 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.tournaments.rollingMinutes = std::stoi(minutes);
+        } else if (arg == "--head-seconds" || arg == "--idle-seconds" || arg == "--body-rate" ||
+                   arg == "--max-connections" || arg == "--max-connections-per-address" ||
+                   arg == "--workers") {
+            const std::string text = value();
+            if (text.empty() || text.size() > 9 ||
+                text.find_first_not_of("0123456789") != std::string::npos || std::stol(text) == 0) {
+                std::cerr << arg << " takes a positive whole number\n";
+                return 2;
+            }
+            const size_t n = std::stoul(text);
+            auto& http = options.http;
+            if (arg == "--head-seconds") http.headTimeout = std::chrono::seconds(n);
+            if (arg == "--idle-seconds") http.idleTimeout = std::chrono::seconds(n);
+            if (arg == "--body-rate") http.bodyBytesPerSecond = n;
+            if (arg == "--max-connections") http.maxConnections = n;
+            if (arg == "--max-connections-per-address") http.maxConnectionsPerAddress = n;
+            if (arg == "--workers") http.workers = n;
         } else if (arg == "--verify") {
             const std::string file = value();
             engine::Log::SetConsoleLevel(engine::LogLevel::Error);
@@ -155,6 +197,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    RaiseOpenFileLimit(options.http.maxConnections);
     services::Server server(options);
     try {
         server.Start();
