@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstdio>
+
 #include "services/HttpReplies.h"
 
 namespace services {
@@ -57,6 +59,12 @@ void HttpRouter::Dispatch(HttpRequest& req, HttpResponse& res) const {
         }
     }
     Fail(res, 404, "no such address");
+}
+
+void StorageFailed(HttpResponse& res, const std::string& detail) {
+    std::fprintf(stderr, "cardivo-services: storage failed: %s\n", detail.c_str());
+    Fail(res, 503, "the services' storage is unavailable; try again later");
+    res.set_header("Retry-After", std::to_string(kStorageRetrySeconds));
 }
 
 std::string DecodeUrl(std::string_view text, bool plusIsSpace) {

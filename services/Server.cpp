@@ -112,7 +112,7 @@ struct Server::Impl {
         } catch (const Unauthorised&) {
             Fail(res, 401, "unknown token");
         } catch (const std::exception& e) {
-            Fail(res, 503, std::string("storage failed: ") + e.what());
+            StorageFailed(res, e.what());
         }
     }
 
@@ -173,7 +173,7 @@ struct Server::Impl {
         s.Put(db, [this](const HttpRequest& req, HttpResponse& res) {
             Guarded(res, [&] {
                 const TreePath path = DbPath(req);
-                const Json value = ParseBody(req.body);
+                const Json value = ParseValue(req.body);
                 if (!Allowed(res, {path}, Action::Write, Player(req))) return;
                 tree->Put(path, value);
                 Reply(res, 200, value);
@@ -182,7 +182,7 @@ struct Server::Impl {
         s.Patch(db, [this](const HttpRequest& req, HttpResponse& res) {
             Guarded(res, [&] {
                 const TreePath path = DbPath(req);
-                const Json value = ParseBody(req.body);
+                const Json value = ParseValue(req.body);
                 if (!Allowed(res, Tree::PatchTargets(path, value), Action::Write, Player(req)))
                     return;
                 tree->Patch(path, value);

@@ -50,7 +50,7 @@ void Guarded(HttpResponse& res, Work work) {
     } catch (const BadRequest& e) {
         Fail(res, 400, e.what());
     } catch (const std::exception& e) {
-        Fail(res, 503, std::string("storage failed: ") + e.what());
+        StorageFailed(res, e.what());
     }
 }
 
@@ -257,10 +257,9 @@ void TournamentEndpoints::Report(const std::string& id, const HttpRequest& req,
         case VerifyResult::Kind::Accepted:
             break;
     }
-    if (!d.storageError.empty())
-        throw TournamentRefusal{503, "storage failed: " + d.storageError};
+    if (!d.storageError.empty()) return StorageFailed(res, d.storageError);
     const std::optional<EntryRow> stored = tournaments_.EntryOf(id, player);
-    if (!stored || !stored->score) throw TournamentRefusal{503, "storage failed: no result"};
+    if (!stored || !stored->score) return StorageFailed(res, "the accepted result is not stored");
     AnswerStored(*t, *stored, *score, *record, res);
 }
 
