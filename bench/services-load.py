@@ -107,7 +107,7 @@ class Services:
 def source(i, per=400):
     """A loopback source address for client i: a crowd spread like clients of many addresses."""
     n = i // per
-    return "127.%d.%d.%d" % (10 + n // 65536, (n // 256) % 256, n % 256 + (1 if n % 256 == 0 else 0))
+    return "127.%d.%d.%d" % (10 + n // 65024, (n // 254) % 256, n % 254 + 1)
 
 
 async def open_conn(port, src):
