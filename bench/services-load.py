@@ -14,12 +14,13 @@
 Only 127.0.0.1 (and other loopback addresses as client sources) is used; every phase stops by
 itself. Usage:
   bench/services-load.py --binary build/default/cardivo-services [--phases abuse,fairness,...]
-                         [--seconds 10] [--json out.json]
+                         [--before OTHER-BUILD] [--seconds 10] [--json out.json]
 The figures go to standard output as one JSON object per phase, and together to --json.
 """
 import argparse
 import asyncio
 import json
+import multiprocessing
 import os
 import pwd
 import re
@@ -142,7 +143,9 @@ def pct(values, p):
     return v[min(len(v) - 1, int(len(v) * p / 100.0))]
 
 
-async def abuse(port, seconds, idle_n=10000, slow_n=1000, normal_n=16):
+async def crowd(port, seconds, idle_n, slow_n, report):
+    """The idle and slow connections, in a process of their own: a Python loop busy with 11,000
+    sockets would otherwise delay the normal clients' own timing."""
     stop = asyncio.Event()
     opened = {"idle": 0, "slow": 0, "idle_closed": 0, "slow_closed": 0}
 
@@ -179,6 +182,30 @@ async def abuse(port, seconds, idle_n=10000, slow_n=1000, normal_n=16):
             except (OSError, ConnectionError):
                 await asyncio.sleep(0.5)
 
+    tasks = [asyncio.ensure_future(idle(i)) for i in range(idle_n)]
+    tasks += [asyncio.ensure_future(slow(i)) for i in range(slow_n)]
+    await asyncio.sleep(seconds)
+    stop.set()
+    for t in tasks:
+        t.cancel()
+    await asyncio.gather(*tasks, return_exceptions=True)
+    report.send(opened)
+
+
+def run_crowd(port, seconds, idle_n, slow_n, report):
+    raise_fd_limit(200000)
+    asyncio.run(crowd(port, seconds, idle_n, slow_n, report))
+
+
+async def abuse(port, seconds, idle_n=10000, slow_n=1000, normal_n=16):
+    stop = asyncio.Event()
+    # The crowd settles in for up to 5 s before the normal clients are timed, and stays until
+    # they are done.
+    settle = min(5, seconds)
+    theirs, ours = multiprocessing.Pipe()
+    crowd_proc = multiprocessing.Process(
+        target=run_crowd, args=(port, settle + seconds + 1, idle_n, slow_n, ours))
+    crowd_proc.start()
     latencies, failures = [], [0]
 
     async def normal(i):
@@ -199,17 +226,18 @@ async def abuse(port, seconds, idle_n=10000, slow_n=1000, normal_n=16):
                     w.close()
                 r = w = None
 
-    crowd = [asyncio.ensure_future(idle(i)) for i in range(idle_n)]
-    crowd += [asyncio.ensure_future(slow(i)) for i in range(slow_n)]
-    # The crowd settles in before the normal clients are timed.
-    await asyncio.sleep(min(5, seconds))
+    await asyncio.sleep(settle)
     normals = [asyncio.ensure_future(normal(i)) for i in range(normal_n)]
     await asyncio.sleep(seconds)
     stop.set()
     await asyncio.wait(normals, timeout=35)
-    for t in crowd + normals:
+    for t in normals:
         t.cancel()
-    await asyncio.gather(*crowd, *normals, return_exceptions=True)
+    await asyncio.gather(*normals, return_exceptions=True)
+    opened = theirs.recv() if theirs.poll(60) else None
+    crowd_proc.join(30)
+    if crowd_proc.is_alive():
+        crowd_proc.kill()
     return {"idle": idle_n, "slow": slow_n, "normal": normal_n,
             "pings_answered": len(latencies), "pings_failed": failures[0],
             "ping_p50_ms": pct(latencies, 50), "ping_p99_ms": pct(latencies, 99),
@@ -404,9 +432,39 @@ async def memory(binary, seconds, readers=16):
         s.stop()
 
 
+def run_phase(binary, phase, seconds):
+    if phase == "abuse":
+        s = Services(binary)
+        try:
+            return asyncio.run(abuse(s.port, seconds))
+        finally:
+            s.stop()
+    if phase == "fairness":
+        s = Services(binary)
+        try:
+            return asyncio.run(fairness(s.port, seconds))
+        finally:
+            s.stop()
+    if phase == "throughput":
+        r = {"sqlite": throughput(binary, seconds)}
+        pg = Postgres()
+        try:
+            r["postgresql"] = throughput(binary, seconds, pg.url, "postgresql")
+        finally:
+            pg.stop()
+        return r
+    if phase == "leaderboard":
+        return leaderboard(binary, seconds)
+    if phase == "memory":
+        return asyncio.run(memory(binary, seconds))
+    sys.exit("unknown phase " + phase)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", required=True)
+    ap.add_argument("--before", help="another build of the program: each phase runs on it "
+                    "first, then on --binary, so both columns share the machine's moment")
     ap.add_argument("--phases", default="abuse,fairness,throughput,leaderboard,memory")
     ap.add_argument("--seconds", type=int, default=10)
     ap.add_argument("--json")
@@ -415,31 +473,11 @@ def main():
     results = {}
     for phase in a.phases.split(","):
         t0 = time.monotonic()
-        if phase == "abuse":
-            s = Services(a.binary)
-            try:
-                r = asyncio.run(abuse(s.port, a.seconds))
-            finally:
-                s.stop()
-        elif phase == "fairness":
-            s = Services(a.binary)
-            try:
-                r = asyncio.run(fairness(s.port, a.seconds))
-            finally:
-                s.stop()
-        elif phase == "throughput":
-            r = {"sqlite": throughput(a.binary, a.seconds)}
-            pg = Postgres()
-            try:
-                r["postgresql"] = throughput(a.binary, a.seconds, pg.url, "postgresql")
-            finally:
-                pg.stop()
-        elif phase == "leaderboard":
-            r = leaderboard(a.binary, a.seconds)
-        elif phase == "memory":
-            r = asyncio.run(memory(a.binary, a.seconds))
+        if a.before:
+            r = {"before": run_phase(a.before, phase, a.seconds),
+                 "after": run_phase(a.binary, phase, a.seconds)}
         else:
-            sys.exit("unknown phase " + phase)
+            r = run_phase(a.binary, phase, a.seconds)
         r["phase_seconds"] = round(time.monotonic() - t0, 1)
         results[phase] = r
         print(json.dumps({phase: r}), flush=True)

@@ -120,6 +120,7 @@ std::string Refusal(int status, const std::string& reason) {
 struct HttpServer::Impl {
     HttpLimits limits;
     const HttpRouter& router;
+    std::function<bool(const HttpRequest&)> quick;
 
     // Counted connections, by client address; shared with every connection.
     std::mutex countsMutex;
@@ -127,11 +128,14 @@ struct HttpServer::Impl {
     size_t total = 0;
 
     WorkPool pool;
-    asio::io_context loop;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
-    // The acceptor and its pause share a strand: Stop closes it from another thread.
-    tcp::acceptor acceptor{asio::make_strand(loop)};
-    asio::steady_timer acceptPause{acceptor.get_executor()};
+    // One event loop a thread, each with its share of the connections: a connection's events
+    // are handled by the thread that waited for them, with no hand-over between threads.
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    size_t nextLoop = 0;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+    // The acceptor lives on the first loop; Stop closes it there.
+    tcp::acceptor acceptor;
+    asio::steady_timer acceptPause;
     std::vector<std::thread> loopThreads;
     std::atomic<bool> stopping{false};
 
@@ -140,7 +144,16 @@ struct HttpServer::Impl {
     std::unordered_set<Connection*> live;
     std::weak_ptr<Connection> WeakOf(Connection* c);
 
-    Impl(HttpLimits l, const HttpRouter& r) : limits(l), router(r) {}
+    static std::vector<std::unique_ptr<asio::io_context>> MakeLoops(const HttpLimits& l) {
+        const size_t n = l.loopThreads ? l.loopThreads
+                                       : std::max<size_t>(2, std::thread::hardware_concurrency());
+        std::vector<std::unique_ptr<asio::io_context>> made;
+        for (size_t i = 0; i < n; ++i) made.push_back(std::make_unique<asio::io_context>(1));
+        return made;
+    }
+    Impl(HttpLimits l, const HttpRouter& r)
+        : limits(l), router(r), loops(MakeLoops(l)), acceptor(*loops.front()),
+          acceptPause(*loops.front()) {}
 
     void Accept();
     void Admit(tcp::socket socket);
@@ -156,7 +169,12 @@ struct HttpServer::Impl {
 struct HttpServer::Impl::Connection : std::enable_shared_from_this<Connection> {
     Impl& server;
     tcp::socket socket;
+    // One timer per connection, moved rarely: `closeAt` is the deadline, and the timer, when it
+    // fires early (the deadline moved on since it was set), sets itself again for it. Setting a
+    // timer on every request would take the loop's timer lock once per request per thread.
     asio::steady_timer deadline;
+    Clock::time_point closeAt = Clock::time_point::max();
+    Clock::time_point timerAt = Clock::time_point::max();
     std::string address;
     beast::flat_buffer buffer{kMaxHead + kMaxBody + 4096};
     std::optional<http::request_parser<http::string_body>> parser;
@@ -186,6 +204,7 @@ struct HttpServer::Impl::Connection : std::enable_shared_from_this<Connection> {
         beast::error_code ignored;
         socket.shutdown(tcp::socket::shutdown_both, ignored);
         socket.close(ignored);
+        timerAt = Clock::time_point::max();
         deadline.cancel();
         std::lock_guard lock(server.liveMutex);
         server.live.erase(this);
@@ -193,9 +212,20 @@ struct HttpServer::Impl::Connection : std::enable_shared_from_this<Connection> {
 
     // Closes the connection when `at` passes first.
     void Arm(Clock::time_point at) {
+        closeAt = at;
+        if (timerAt <= at) return;  // the timer fires before; it looks at closeAt then
+        SetTimer(at);
+    }
+    // No deadline while a request runs.
+    void Disarm() { closeAt = Clock::time_point::max(); }
+    void SetTimer(Clock::time_point at) {
+        timerAt = at;
         deadline.expires_at(at);
-        deadline.async_wait([self = shared_from_this()](beast::error_code ec) {
-            if (!ec) self->Close();
+        deadline.async_wait([self = shared_from_this(), at](beast::error_code ec) {
+            if (ec || self->timerAt != at) return;  // cancelled, or set again since
+            self->timerAt = Clock::time_point::max();
+            if (Clock::now() >= self->closeAt) return self->Close();
+            if (self->closeAt != Clock::time_point::max()) self->SetTimer(self->closeAt);
         });
     }
 
@@ -213,7 +243,10 @@ struct HttpServer::Impl::Connection : std::enable_shared_from_this<Connection> {
 
     void ReadMore(bool begun) {
         socket.async_read_some(
-            buffer.prepare(std::min<size_t>(64 * 1024, buffer.max_size() - buffer.size())),
+            // Small reads for small requests, so thousands of idle connections hold little;
+            // doubling for a big body.
+            buffer.prepare(std::min<size_t>(std::clamp<size_t>(buffer.size(), 4096, 64 * 1024),
+                                            buffer.max_size() - buffer.size())),
             [self = shared_from_this(), begun](beast::error_code ec, size_t n) {
                 if (ec) return self->Close();
                 self->buffer.commit(n);
@@ -270,7 +303,7 @@ struct HttpServer::Impl::Connection : std::enable_shared_from_this<Connection> {
     }
 
     void Dispatch() {
-        deadline.cancel();
+        Disarm();
         auto request = std::make_shared<HttpRequest>();
         auto& raw = parser->get();
         const auto method = raw.method_string();
@@ -282,25 +315,35 @@ struct HttpServer::Impl::Connection : std::enable_shared_from_this<Connection> {
         request->remoteAddress = address;
         const bool keepAlive = raw.keep_alive();
         const bool head = raw.method() == http::verb::head;
+        // A quick request is answered here on the loop: handing it to a worker and its answer
+        // back would cost more than the request itself.
+        if (server.quick && server.quick(*request)) {
+            std::string text = Answer(*request, keepAlive, head);
+            return Send(std::move(text), keepAlive && !server.stopping);
+        }
         auto self = shared_from_this();
         const bool queued = server.pool.Submit([self, request, keepAlive, head] {
-            HttpResponse res;
-            try {
-                self->server.router.Dispatch(*request, res);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "cardivo-services: %s %s failed: %s\n",
-                             request->method.c_str(), request->path.c_str(), e.what());
-                res = HttpResponse{};
-                Fail(res, 500, "internal error");
-            }
+            std::string text = self->Answer(*request, keepAlive, head);
             const bool again = keepAlive && !self->server.stopping;
-            std::string text = Serialised(res, head, again);
             asio::post(self->socket.get_executor(),
                        [self, text = std::move(text), again]() mutable {
                            self->Send(std::move(text), again);
                        });
         });
         if (!queued) Send(Refusal(503, "the services are busy; try again later"), false);
+    }
+
+    std::string Answer(HttpRequest& request, bool keepAlive, bool head) {
+        HttpResponse res;
+        try {
+            server.router.Dispatch(request, res);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "cardivo-services: %s %s failed: %s\n", request.method.c_str(),
+                         request.path.c_str(), e.what());
+            res = HttpResponse{};
+            Fail(res, 500, "internal error");
+        }
+        return Serialised(res, head, keepAlive && !server.stopping);
     }
 
     // Writes an answer; a client that does not take it at the body's minimum rate is cut off.
@@ -339,7 +382,8 @@ struct HttpServer::Impl::Connection : std::enable_shared_from_this<Connection> {
 };
 
 void HttpServer::Impl::Accept() {
-    acceptor.async_accept(asio::make_strand(loop), [this](beast::error_code ec, tcp::socket s) {
+    asio::io_context& home = *loops[nextLoop++ % loops.size()];
+    acceptor.async_accept(home, [this](beast::error_code ec, tcp::socket s) {
         if (ec == asio::error::operation_aborted || stopping) return;
         if (ec) {
             // Out of descriptors, most likely: pause instead of spinning on the error.
@@ -391,6 +435,10 @@ void HttpServer::Impl::Admit(tcp::socket socket) {
 HttpServer::HttpServer(HttpLimits limits, const HttpRouter& router)
     : impl_(std::make_unique<Impl>(limits, router)) {}
 
+void HttpServer::SetQuick(std::function<bool(const HttpRequest&)> quick) {
+    impl_->quick = std::move(quick);
+}
+
 HttpServer::~HttpServer() {
     Stop();
 }
@@ -418,10 +466,9 @@ int HttpServer::Listen(const std::string& host, int port) {
 void HttpServer::Start() {
     Impl& m = *impl_;
     m.pool.Start(std::max<size_t>(1, m.limits.workers), std::max<size_t>(1, m.limits.workQueue));
-    m.keepRunning.emplace(m.loop.get_executor());
+    for (auto& loop : m.loops) m.keepRunning.push_back(asio::make_work_guard(*loop));
     asio::dispatch(m.acceptor.get_executor(), [&m] { m.Accept(); });
-    for (size_t i = 0; i < std::max<size_t>(1, m.limits.loopThreads); ++i)
-        m.loopThreads.emplace_back([&m] { m.loop.run(); });
+    for (auto& loop : m.loops) m.loopThreads.emplace_back([&loop] { loop->run(); });
 }
 
 void HttpServer::Stop() {
@@ -443,7 +490,7 @@ void HttpServer::Stop() {
             if (auto strong = c->weak_from_this().lock())
                 asio::post(strong->socket.get_executor(), [strong] { strong->Close(); });
     }
-    m.keepRunning.reset();
+    m.keepRunning.clear();
     for (auto& t : m.loopThreads) t.join();
     m.loopThreads.clear();
 }

@@ -1,12 +1,14 @@
 #pragma once
 // HTTP/1.1 over Boost.Beast and Asio: a few event-loop threads read and write every connection,
-// so an idle or slow client costs a socket and a small buffer, never a thread. Whole requests go
-// to a fixed pool of worker threads (storage, replays), whose queue has a bound; the answer goes
-// back to the loop to be written. Deadlines close connections that send a head too slowly, a body
+// so an idle or slow client costs a socket and a small buffer, never a thread. Quick requests are
+// answered on the loop thread that read them; the others go to a fixed pool of worker threads
+// (writes that wait for a disk sync, replays), whose queue has a bound, and the answer goes back
+// to the loop to be written. Deadlines close connections that send a head too slowly, a body
 // below a minimum rate, or nothing for too long between requests; caps on connections per client
 // address and in total refuse the rest with a short 503.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,7 +24,7 @@ struct HttpLimits {
     size_t maxConnectionsPerAddress = 512;
     size_t workers = 64;       // threads that run requests
     size_t workQueue = 16384;  // requests waiting for a worker at most; past it 503
-    size_t loopThreads = 2;    // threads of the event loop
+    size_t loopThreads = 0;    // threads of the event loop; 0: one a core
 };
 
 class HttpServer {
@@ -34,6 +36,9 @@ public:
 
     // Binds and listens (port 0: a free one); returns the port. Throws std::runtime_error.
     int Listen(const std::string& host, int port);
+    // Requests for which this is true run on the loop's thread that read them, not on a
+    // worker: those that take microseconds and never wait (no disk sync, no child program).
+    void SetQuick(std::function<bool(const HttpRequest&)> quick);
     // Starts the loop's threads and the workers; connections queued since Listen are served.
     void Start();
     // Stops accepting, lets running requests finish, closes every connection, joins all threads.

@@ -261,6 +261,15 @@ int Server::Start() {
 
     m.Routes();
     m.http = std::make_unique<HttpServer>(m.options.http, m.routes);
+    // On the loop: the answers that need no storage, and tree reads of the SQLite file (a few
+    // microseconds each, and never waiting on a network). PostgreSQL reads go to the workers, so
+    // a database that stops answering holds workers, never the loop.
+    const bool localStore = m.tree->Kind() == "sqlite";
+    m.http->SetQuick([localStore](const HttpRequest& req) {
+        if (req.method != "GET" && req.method != "HEAD") return false;
+        if (req.path == "/ping" || req.path == "/in.php") return true;
+        return localStore && req.path.rfind("/db/", 0) == 0;
+    });
     try {
         m.port = m.http->Listen(m.options.host, m.options.port);
     } catch (const std::exception&) {
