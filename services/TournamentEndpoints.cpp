@@ -142,8 +142,8 @@ void TournamentEndpoints::Board(const std::string& id, bool json, HttpResponse& 
         t = tournaments_.Find(id);
     }
     if (!t) throw TournamentRefusal{404, "no tournament " + id};
-    const Json board = LeaderboardJson(*t, tournaments_.Standings(t->id, kLeaderboardPlaces),
-                                       NowMs());
+    const Json board =
+        LeaderboardJson(*t, *tournaments_.BoardStandings(t->id, kLeaderboardPlaces), NowMs());
     res.set_header("Cache-Control", "no-store");
     if (json) return Reply(res, 200, board);
     // The page runs only its own script and talks only to us.

@@ -200,8 +200,14 @@ std::optional<EntryRow> Tournaments::EntryOf(const std::string& id, int64_t play
 }
 
 bool Tournaments::StoreResult(int64_t entry, int32_t score, const std::string& record) {
-    return WithSession(
+    const bool stored = WithSession(
         [&](StorageSession& s) { return s.InsertResult(entry, score, NowMs(), record); });
+    // Every kept board, not only the entry's tournament's: there are few, and the entry's
+    // tournament is not at hand here.
+    std::lock_guard lock(keptMutex_);
+    for (auto& [id, kept] : kept_) kept.at = {};
+    ++results_;
+    return stored;
 }
 
 std::optional<std::string> Tournaments::ResultRecord(int64_t entry) {
@@ -212,6 +218,40 @@ Tournaments::Standing Tournaments::Standings(const std::string& id, int64_t limi
     return WithSession([&](StorageSession& s) {
         return Standing{s.Standings(id, limit), s.EntrantCount(id)};
     });
+}
+
+std::shared_ptr<const Tournaments::Standing> Tournaments::BoardStandings(const std::string& id,
+                                                                        int64_t limit) {
+    constexpr auto kFresh = std::chrono::seconds(1);
+    const auto now = std::chrono::steady_clock::now();
+    uint64_t results = 0;
+    {
+        std::lock_guard lock(keptMutex_);
+        results = results_;
+        const auto it = kept_.find(id);
+        if (it != kept_.end() && it->second.limit == limit && it->second.standing) {
+            Kept& kept = it->second;
+            // One caller counts again; the others answer from the one kept meanwhile.
+            if (now - kept.at < kFresh || kept.refreshing) return kept.standing;
+            kept.refreshing = true;
+        }
+    }
+    std::shared_ptr<const Standing> fresh;
+    try {
+        fresh = std::make_shared<const Standing>(Standings(id, limit));
+    } catch (...) {
+        std::lock_guard lock(keptMutex_);
+        if (const auto it = kept_.find(id); it != kept_.end()) it->second.refreshing = false;
+        throw;
+    }
+    std::lock_guard lock(keptMutex_);
+    // Boards of tournaments nobody asked for lately go.
+    for (auto it = kept_.begin(); it != kept_.end();)
+        it = now - it->second.at > 60 * kFresh && it->first != id ? kept_.erase(it) : std::next(it);
+    // Counted before a result stored meanwhile: answered once, not kept.
+    kept_[id] = Kept{results == results_ ? now : std::chrono::steady_clock::time_point{}, limit,
+                     fresh, false};
+    return fresh;
 }
 
 int64_t Tournaments::RankOf(const std::string& id, int32_t score) {

@@ -5,6 +5,7 @@
 // id, and reach a player only when they enter a tournament that has started.
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,6 +71,10 @@ public:
         int64_t entrants = 0;
     };
     Standing Standings(const std::string& id, int64_t limit);
+    // The same for a leaderboard, kept a moment per tournament: every open page asks every few
+    // seconds, and counting a million entrants for each answer would cost a million each time.
+    // A result stored through this object shows at once; another process's within a second.
+    std::shared_ptr<const Standing> BoardStandings(const std::string& id, int64_t limit);
     int64_t RankOf(const std::string& id, int32_t score);
 
 private:
@@ -82,6 +87,15 @@ private:
     TournamentSettings settings_;
     std::mutex sessionsMutex_;
     std::vector<std::unique_ptr<StorageSession>> sessions_;
+    struct Kept {
+        std::chrono::steady_clock::time_point at;
+        int64_t limit = 0;
+        std::shared_ptr<const Standing> standing;
+        bool refreshing = false;
+    };
+    std::mutex keptMutex_;
+    std::map<std::string, Kept> kept_;
+    uint64_t results_ = 0;  // results stored through this object
     std::mutex rollingMutex_;
     std::string rollingMade_;  // the standing tournament last made (or found)
 };
