@@ -22,6 +22,8 @@ int64_t SubtreeLock(const std::string& stored) {
 }
 
 class PostgresSession : public StorageSession {
+    static constexpr size_t kPage = 2000;
+
 public:
     explicit PostgresSession(const std::string& url) : conn_(url) {
         {
@@ -52,9 +54,11 @@ public:
                 "reported_at) WHERE score IS NOT NULL");
             w.commit();
         }
-        conn_.prepare("subtree",
-                      "SELECT path, value FROM tree WHERE path >= $1 AND path < $2 ORDER BY path");
-        conn_.prepare("all", "SELECT path, value FROM tree ORDER BY path");
+        const std::string page = " ORDER BY path LIMIT " + std::to_string(kPage);
+        conn_.prepare("page", "SELECT path, value FROM tree WHERE path >= $1 AND path < $2" + page);
+        conn_.prepare("nextPage", "SELECT path, value FROM tree WHERE path > $1 AND path < $2" + page);
+        conn_.prepare("pageAll", "SELECT path, value FROM tree" + page);
+        conn_.prepare("nextPageAll", "SELECT path, value FROM tree WHERE path > $1" + page);
         conn_.prepare("first",
                       "SELECT path FROM tree WHERE path >= $1 AND path < $2 ORDER BY path LIMIT 1");
         conn_.prepare("firstOpen", "SELECT path FROM tree WHERE path >= $1 ORDER BY path LIMIT 1");
@@ -97,12 +101,28 @@ public:
                       "SELECT COUNT(*) FROM entries WHERE tournament = $1 AND score > $2");
     }
 
-    std::vector<Leaf> Subtree(const std::string& path) override {
-        const pqxx::result r =
-            path.empty() ? Run("all") : Run("subtree", path, path + kAfterSeparator);
+    std::optional<std::vector<Leaf>> Subtree(const std::string& path, size_t maxBytes) override {
+        // In pages, in one snapshot, so a subtree past the bound is never all held at once.
+        const bool own = !read_ && !write_;
+        if (own) BeginRead();
         std::vector<Leaf> leaves;
-        leaves.reserve(r.size());
-        for (const auto& row : r) leaves.push_back({row[0].c_str(), row[1].c_str()});
+        size_t cost = 0;
+        bool over = false;
+        const std::string end = path.empty() ? std::string() : path + kAfterSeparator;
+        for (bool first = true;; first = false) {
+            const pqxx::result r =
+                first ? (end.empty() ? Run("pageAll") : Run("page", path, end))
+                      : (end.empty() ? Run("nextPageAll", leaves.back().path)
+                                     : Run("nextPage", leaves.back().path, end));
+            for (const auto& row : r) {
+                leaves.push_back({row[0].c_str(), row[1].c_str()});
+                cost += LeafCost(leaves.back().path, leaves.back().value.size());
+                if (cost > maxBytes) over = true;
+            }
+            if (over || r.size() < kPage) break;
+        }
+        if (own) EndRead();
+        if (over) return std::nullopt;
         return leaves;
     }
     std::optional<std::string> FirstPath(const std::string& from,

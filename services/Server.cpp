@@ -108,7 +108,7 @@ struct Server::Impl {
         try {
             work();
         } catch (const BadRequest& e) {
-            Fail(res, 400, e.what());
+            Fail(res, e.status(), e.what());
         } catch (const Unauthorised&) {
             Fail(res, 401, "unknown token");
         } catch (const std::exception& e) {
@@ -240,7 +240,8 @@ int Server::Start() {
         throw std::runtime_error("the date is not a YYYY-MM-DD day: " + *m.options.date);
     if (m.options.dataDir.empty()) throw std::runtime_error("the services need a data folder");
     std::filesystem::create_directories(m.options.dataDir);
-    m.tree = std::make_unique<Tree>(OpenStorage(m.options.database, m.options.dataDir));
+    m.tree = std::make_unique<Tree>(OpenStorage(m.options.database, m.options.dataDir),
+                                    m.options.tree);
     m.files = std::make_unique<FileStore>(m.options.dataDir / "files", WriteShopCatalogue);
     if (!m.options.tutorialRecorder.empty())
         m.tutorial = std::make_unique<TutorialVideo>(m.files->Root(), m.options.tutorialRecorder);

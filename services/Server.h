@@ -10,6 +10,7 @@
 #include "services/HttpServer.h"
 #include "services/ReportVerifier.h"
 #include "services/Tournaments.h"
+#include "services/Tree.h"
 
 namespace services {
 
@@ -28,6 +29,7 @@ struct ServerOptions {
     size_t verifyWorkers = 0;  // 0: half the machine's cores, at least one
     size_t verifyQueue = 32;   // reports waiting for a replay at most
     HttpLimits http;           // deadlines, connection caps, request workers
+    TreeLimits tree;           // the read bound and the players' quota
 };
 
 class Server {

@@ -161,10 +161,18 @@ public:
         sqlite3_close_v2(db_);
     }
 
-    std::vector<Leaf> Subtree(const std::string& path) override {
+    std::optional<std::vector<Leaf>> Subtree(const std::string& path, size_t maxBytes) override {
         Statement& s = path.empty() ? *all_ : subtree_->Bind(1, path).Bind(2, SubtreeEnd(path));
         std::vector<Leaf> leaves;
-        while (s.Step()) leaves.push_back({s.Text(0), s.Text(1)});
+        size_t cost = 0;
+        while (s.Step()) {
+            leaves.push_back({s.Text(0), s.Text(1)});
+            cost += LeafCost(leaves.back().path, leaves.back().value.size());
+            if (cost > maxBytes) {
+                s.Reset();
+                return std::nullopt;
+            }
+        }
         s.Reset();
         return leaves;
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "services/TreePath.h"
+
 namespace services {
 
 // A tournament: one deal for every entrant, open from its start to its end (UTC milliseconds).
@@ -36,13 +38,22 @@ struct Leaf {
     std::string value;  // JSON text of a string, number or boolean
 };
 
+// The fewest bytes a leaf adds to its subtree's JSON: its own key, quoted, a colon, the value and
+// a comma. A read of a subtree stops once these pass its bound: the answer would be larger.
+inline size_t LeafCost(const std::string& path, size_t valueBytes) {
+    const size_t sep = path.rfind(kSeparator);
+    return (sep == std::string::npos ? path.size() : path.size() - sep - 1) + valueBytes + 4;
+}
+
 // One connection. Reads run on their own; writes run inside Begin/Commit on a writer's session.
 class StorageSession {
 public:
     virtual ~StorageSession() = default;
 
-    // The leaf at `path` and every leaf below it, in path order (everything for the root "").
-    virtual std::vector<Leaf> Subtree(const std::string& path) = 0;
+    // The leaf at `path` and every leaf below it, in path order (everything for the root "");
+    // none once their LeafCost passes `maxBytes` (what was read is dropped, never all of it
+    // held).
+    virtual std::optional<std::vector<Leaf>> Subtree(const std::string& path, size_t maxBytes) = 0;
     // The smallest stored path in [from, before) (no upper bound when `before` is empty).
     virtual std::optional<std::string> FirstPath(const std::string& from,
                                                  const std::string& before) = 0;

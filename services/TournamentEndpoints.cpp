@@ -48,7 +48,7 @@ void Guarded(HttpResponse& res, Work work) {
     } catch (const TournamentRefusal& r) {
         Fail(res, r.status, r.reason);
     } catch (const BadRequest& e) {
-        Fail(res, 400, e.what());
+        Fail(res, e.status(), e.what());
     } catch (const std::exception& e) {
         StorageFailed(res, e.what());
     }

@@ -101,7 +101,8 @@ bool IsAncestorOrSame(const TreePath& a, const TreePath& b) {
 
 }  // namespace
 
-Tree::Tree(std::unique_ptr<Storage> storage) : storage_(std::move(storage)) {
+Tree::Tree(std::unique_ptr<Storage> storage, TreeLimits limits)
+    : storage_(std::move(storage)), limits_(limits) {
     writer_ = storage_->Open();
     writerThread_ = std::thread([this] { WriterLoop(); });
 }
@@ -144,8 +145,19 @@ auto Tree::Read(Work work) {
 
 Json Tree::Get(const TreePath& path) {
     const std::string stored = path.Stored();
-    return Read(
-        [&](StorageSession& s) { return Assemble(stored, path.keys.size(), s.Subtree(stored)); });
+    const auto tooLarge = [&] {
+        return TooLarge("the subtree at " + (path.IsRoot() ? std::string("/") : path.Text()) +
+                        " is larger than " + std::to_string(limits_.maxReadBytes) +
+                        " bytes; read it shallow or by child");
+    };
+    Json value = Read([&](StorageSession& s) {
+        auto leaves = s.Subtree(stored, limits_.maxReadBytes);
+        if (!leaves) throw tooLarge();
+        return Assemble(stored, path.keys.size(), *leaves);
+    });
+    // The leaves' own bytes were within the bound; the objects around them may not be.
+    if (value.is_structured() && value.dump().size() > limits_.maxReadBytes) throw tooLarge();
+    return value;
 }
 
 Json Tree::Shallow(const TreePath& path) {
@@ -164,7 +176,7 @@ Json Tree::Shallow(const TreePath& path) {
         if (!path.IsRoot()) {
             // Only the leaf itself lies in [path, path + separator).
             if (s.FirstPath(stored, stored + kSeparator))
-                return Json::parse(s.Subtree(stored).front().value);
+                return Json::parse(s.Subtree(stored, SIZE_MAX)->front().value);
         }
         const std::string prefix = path.IsRoot() ? "" : stored + kSeparator;
         const std::string before = path.IsRoot() ? "" : stored + kAfterSeparator;
@@ -260,6 +272,7 @@ void Tree::Submit(Operation& op) {
     queue_.push_back(&op);
     queued_.notify_one();
     committed_.wait(lock, [&] { return op.done; });
+    if (op.overQuota) throw TooLarge(op.error);
     if (!op.error.empty()) throw std::runtime_error(op.error);
 }
 
@@ -308,6 +321,33 @@ void Tree::Apply(StorageSession& s, Operation& op) {
         s.Clear(r.path);
         for (const auto& leaf : r.leaves) s.InsertLeaf(leaf.path, leaf.value);
     }
+    CheckQuota(s, op);
+}
+
+// Each player the operation wrote leaves for is counted after it, in its transaction: a
+// removal never passes a quota, and what other writers did is in the count.
+void Tree::CheckQuota(StorageSession& s, const Operation& op) {
+    const std::string users = std::string("users") + kSeparator;
+    std::vector<std::string> players;
+    for (const auto& r : op.replacements)
+        for (const auto& leaf : r.leaves) {
+            if (leaf.path.compare(0, users.size(), users) != 0) continue;
+            const size_t end = leaf.path.find(kSeparator, users.size());
+            if (end == std::string::npos) continue;  // a plain value at users/<id>
+            std::string player = leaf.path.substr(0, end);
+            if (std::find(players.begin(), players.end(), player) == players.end())
+                players.push_back(std::move(player));
+        }
+    for (const auto& player : players) {
+        const auto leaves = s.Subtree(player, limits_.quotaBytes);
+        const std::string who = "player " + player.substr(users.size());
+        if (!leaves)
+            throw TooLarge(who + "'s data would pass its quota of " +
+                           std::to_string(limits_.quotaBytes) + " bytes");
+        if (leaves->size() > limits_.quotaLeaves)
+            throw TooLarge(who + "'s data would pass its quota of " +
+                           std::to_string(limits_.quotaLeaves) + " values");
+    }
 }
 
 // Runs the operations in one transaction; false, with the error in every operation, when any
@@ -323,6 +363,18 @@ bool Tree::Transaction(const std::vector<Operation*>& ops) {
         for (Operation* op : ops) Apply(*writer_, *op);
         writer_->Commit();
         return true;
+    } catch (const TooLarge& e) {
+        // Only this operation's own fault when it runs alone; in a batch each is tried again.
+        for (Operation* op : ops) {
+            op->error = e.what();
+            op->overQuota = ops.size() == 1;
+        }
+        try {
+            writer_->Rollback();
+        } catch (...) {
+            writer_.reset();
+        }
+        return false;
     } catch (const std::exception& e) {
         for (Operation* op : ops) op->error = e.what();
         try {

@@ -20,19 +20,30 @@
 
 namespace services {
 
+struct TreeLimits {
+    // A read answers at most this much JSON; past it 413, and the caller reads shallow or by
+    // child.
+    size_t maxReadBytes = 1024 * 1024;
+    // What one player's subtree (users/<id>) may hold, in leaves and in bytes (LeafCost's);
+    // a write past either is refused with 413.
+    size_t quotaLeaves = 20000;
+    size_t quotaBytes = 1024 * 1024;
+};
+
 class Tree {
 public:
-    explicit Tree(std::unique_ptr<Storage> storage);
+    explicit Tree(std::unique_ptr<Storage> storage, TreeLimits limits = {});
     ~Tree();
     Tree(const Tree&) = delete;
     Tree& operator=(const Tree&) = delete;
 
-    // The subtree at `path`, null when absent.
+    // The subtree at `path`, null when absent. Throws TooLarge past the read bound.
     nlohmann::json Get(const TreePath& path);
     // The child keys at `path` as {"key": true}; a plain value as itself; null when absent.
     nlohmann::json Shallow(const TreePath& path);
 
-    // Replaces the subtree (null removes it). Throws BadRequest for a value that cannot be stored.
+    // Replaces the subtree (null removes it). Throws BadRequest for a value that cannot be
+    // stored, TooLarge past the player's quota.
     void Put(const TreePath& path, const nlohmann::json& value);
     // Replaces each named child of `path`; a name may itself be a relative path ("a/b").
     void Patch(const TreePath& path, const nlohmann::json& children);
@@ -63,6 +74,7 @@ private:
         std::string name, day, tokenHash;
         int64_t id = -1;
         std::string error;
+        bool overQuota = false;  // `error` is the quota's refusal
         bool done = false;
     };
 
@@ -78,7 +90,10 @@ private:
     template <class Work>
     auto Read(Work work);
 
+    void CheckQuota(StorageSession& session, const Operation& op);
+
     std::unique_ptr<Storage> storage_;
+    TreeLimits limits_;
 
     std::mutex readersMutex_;
     std::vector<std::unique_ptr<StorageSession>> readers_;

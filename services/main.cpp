@@ -48,6 +48,9 @@ constexpr const char* kHelp =
     "  --max-connections-per-address N\n"
     "                      connections from one client address at once (default 512)\n"
     "  --workers N         threads that run requests (storage, replays; default 64)\n"
+    "  --read-bytes N      the most JSON one tree read answers; past it 413 (default 1048576)\n"
+    "  --quota-leaves N    values one player's subtree may hold (default 20000)\n"
+    "  --quota-bytes N     bytes one player's subtree may hold (default 1048576)\n"
     "  --verify FILE       replay the match record in FILE (\"-\": standard input; binary or\n"
     "                      base64) and print the verdict and its reason as JSON; exit 0\n"
     "                      when accepted, 1 when refused, 2 when FILE cannot be read\n"
@@ -159,7 +162,8 @@ int main(int argc, char** argv) {
             options.tournaments.rollingMinutes = std::stoi(minutes);
         } else if (arg == "--head-seconds" || arg == "--idle-seconds" || arg == "--body-rate" ||
                    arg == "--max-connections" || arg == "--max-connections-per-address" ||
-                   arg == "--workers") {
+                   arg == "--workers" || arg == "--read-bytes" || arg == "--quota-leaves" ||
+                   arg == "--quota-bytes") {
             const std::string text = value();
             if (text.empty() || text.size() > 9 ||
                 text.find_first_not_of("0123456789") != std::string::npos || std::stol(text) == 0) {
@@ -174,6 +178,9 @@ int main(int argc, char** argv) {
             if (arg == "--max-connections") http.maxConnections = n;
             if (arg == "--max-connections-per-address") http.maxConnectionsPerAddress = n;
             if (arg == "--workers") http.workers = n;
+            if (arg == "--read-bytes") options.tree.maxReadBytes = n;
+            if (arg == "--quota-leaves") options.tree.quotaLeaves = n;
+            if (arg == "--quota-bytes") options.tree.quotaBytes = n;
         } else if (arg == "--verify") {
             const std::string file = value();
             engine::Log::SetConsoleLevel(engine::LogLevel::Error);
