@@ -377,12 +377,13 @@ bool Tree::Transaction(const std::vector<Operation*>& ops) {
         return false;
     } catch (const std::exception& e) {
         for (Operation* op : ops) op->error = e.what();
+        // The next transaction opens a new session: a broken PostgreSQL connection does not
+        // always fail its rollback, and would fail every write after it for good.
         try {
             if (writer_) writer_->Rollback();
         } catch (...) {
-            // A broken connection: the next transaction opens a new one.
-            writer_.reset();
         }
+        writer_.reset();
         return false;
     }
 }
@@ -393,8 +394,7 @@ void Tree::CommitBatch(std::vector<Operation*>& batch) {
     if (Transaction(batch) || batch.size() == 1) return;
     for (Operation* op : batch) {
         op->error.clear();
-        if (!Transaction({op}) && !writer_)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Transaction({op});
     }
 }
 
