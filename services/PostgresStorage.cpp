@@ -23,6 +23,27 @@ int64_t SubtreeLock(const std::string& stored) {
 
 class PostgresSession : public StorageSession {
     static constexpr size_t kPage = 2000;
+    // Into the index of keys: (parent, key) of each node on the way to the stored paths
+    // `paths` selects.
+    static std::string AddKeysOf(const std::string& paths) {
+        return "INSERT INTO tree_keys(parent, key) SELECT array_to_string(a[1:i-1], E'\\x1F'), "
+               "a[i] FROM (SELECT string_to_array(p, E'\\x1F') AS a FROM (" + paths +
+               ") AS ps(p) WHERE p <> '') s, generate_subscripts(s.a, 1) AS i ON CONFLICT DO "
+               "NOTHING";
+    }
+
+    // Brings a database made by an earlier version up to this one's, under the schema lock.
+    // 1: the index of keys by parent, for shallow reads.
+    static void Migrate(pqxx::work& w) {
+        w.exec(
+            "CREATE TABLE IF NOT EXISTS tree_keys(parent TEXT COLLATE \"C\" NOT NULL, key TEXT "
+            "COLLATE \"C\" NOT NULL, PRIMARY KEY(parent, key))");
+        w.exec("INSERT INTO counters VALUES('schema', 0) ON CONFLICT DO NOTHING");
+        if (w.exec("SELECT value FROM counters WHERE name = 'schema'")[0][0].as<int64_t>() >= 1)
+            return;
+        w.exec(AddKeysOf("SELECT path FROM tree"));
+        w.exec("UPDATE counters SET value = 1 WHERE name = 'schema'");
+    }
 
 public:
     explicit PostgresSession(const std::string& url) : conn_(url) {
@@ -52,6 +73,7 @@ public:
             w.exec(
                 "CREATE INDEX IF NOT EXISTS entries_standing ON entries(tournament, score DESC, "
                 "reported_at) WHERE score IS NOT NULL");
+            Migrate(w);
             w.commit();
         }
         const std::string page = " ORDER BY path LIMIT " + std::to_string(kPage);
@@ -63,10 +85,13 @@ public:
                       "SELECT path FROM tree WHERE path >= $1 AND path < $2 ORDER BY path LIMIT 1");
         conn_.prepare("firstOpen", "SELECT path FROM tree WHERE path >= $1 ORDER BY path LIMIT 1");
         conn_.prepare("byToken", "SELECT id FROM players WHERE token_hash = $1");
-        conn_.prepare("removeAll", "DELETE FROM tree");
+        conn_.prepare("removeAll", "WITH d AS (DELETE FROM tree) DELETE FROM tree_keys");
+        // The leaf, and every node on the way to it in the index of keys, in one round trip.
         conn_.prepare("insert",
-                      "INSERT INTO tree(path, value) VALUES($1, $2) "
-                      "ON CONFLICT (path) DO UPDATE SET value = EXCLUDED.value");
+                      "WITH t AS (INSERT INTO tree(path, value) VALUES($1, $2) "
+                      "ON CONFLICT (path) DO UPDATE SET value = EXCLUDED.value) " +
+                          AddKeysOf("SELECT $1::text"));
+        conn_.prepare("childKeys", "SELECT key FROM tree_keys WHERE parent = $1 ORDER BY key");
         conn_.prepare(
             "takeId",
             "UPDATE counters SET value = value + 1 WHERE name = 'players' RETURNING value - 1");
@@ -176,24 +201,57 @@ public:
         write_->exec("SELECT pg_advisory_xact_lock(k) FROM (VALUES " + values + ") AS v(k)");
     }
 
-    void Clear(const std::string& path) override {
+    void Clear(const std::string& path, bool refilled) override {
         if (path.empty()) {
             Run("removeAll");
             return;
         }
-        // One round trip: the subtree's range and the leaves above it, in a statement prepared
-        // once for each depth.
+        // One round trip: the subtree's range and the leaves above it, and the index's keys
+        // below the node, in a statement prepared once for each depth.
         std::vector<std::string> params = {path, path + kAfterSeparator};
         for (size_t sep = path.find(kSeparator); sep != std::string::npos;
              sep = path.find(kSeparator, sep + 1))
             params.push_back(path.substr(0, sep));
         const std::string name = "clear" + std::to_string(params.size());
         if (clearPrepared_.insert(params.size()).second) {
-            std::string sql = "DELETE FROM tree WHERE (path >= $1 AND path < $2)";
+            std::string sql = "WITH d AS (DELETE FROM tree WHERE (path >= $1 AND path < $2)";
             for (size_t i = 3; i <= params.size(); ++i) sql += " OR path = $" + std::to_string(i);
+            sql += ") DELETE FROM tree_keys WHERE parent >= $1 AND parent < $2";
             conn_.prepare(name, sql);
         }
         write_->exec_prepared(name, pqxx::prepare::make_dynamic_params(params));
+        if (refilled) return;
+        // The node leaves the index, and so does each ancestor with nothing left below it:
+        // (parent, key, the node's range) for each, in a second statement, which sees the first.
+        std::vector<std::string> nodes;
+        for (std::string node = path; !node.empty();) {
+            const size_t sep = node.rfind(kSeparator);
+            const std::string parent = sep == std::string::npos ? "" : node.substr(0, sep);
+            nodes.push_back(parent);
+            nodes.push_back(node.substr(parent.empty() ? 0 : sep + 1));
+            nodes.push_back(node);
+            nodes.push_back(node + kAfterSeparator);
+            node = parent;
+        }
+        const std::string prune = "prune" + std::to_string(nodes.size());
+        if (prunePrepared_.insert(nodes.size()).second) {
+            std::string values;
+            for (size_t i = 1; i <= nodes.size(); i += 4)
+                values += (i == 1 ? "($" : ", ($") + std::to_string(i) + "::text, $" +
+                          std::to_string(i + 1) + "::text, $" + std::to_string(i + 2) +
+                          "::text, $" + std::to_string(i + 3) + "::text)";
+            conn_.prepare(prune,
+                          "DELETE FROM tree_keys k USING (VALUES " + values +
+                              ") AS v(parent, key, low, high) WHERE k.parent = v.parent AND "
+                              "k.key = v.key AND NOT EXISTS (SELECT 1 FROM tree WHERE path >= "
+                              "v.low COLLATE \"C\" AND path < v.high COLLATE \"C\")");
+        }
+        write_->exec_prepared(prune, pqxx::prepare::make_dynamic_params(nodes));
+    }
+    std::vector<std::string> ChildKeys(const std::string& path) override {
+        std::vector<std::string> keys;
+        for (const auto& row : Run("childKeys", path)) keys.emplace_back(row[0].c_str());
+        return keys;
     }
     void InsertLeaf(const std::string& path, const std::string& value) override {
         Run("insert", path, value);
@@ -281,7 +339,7 @@ private:
 
     pqxx::connection conn_;
     std::optional<pqxx::work> write_;
-    std::set<size_t> clearPrepared_;
+    std::set<size_t> clearPrepared_, prunePrepared_;
     std::optional<pqxx::transaction<pqxx::repeatable_read, pqxx::read_only>> read_;
 };
 

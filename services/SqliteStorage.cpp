@@ -105,8 +105,14 @@ public:
             "UNIQUE(tournament, player));"
             "CREATE INDEX IF NOT EXISTS entries_standing ON entries(tournament, score DESC, "
             "reported_at) WHERE score IS NOT NULL;");
+        Migrate();
         subtree_.emplace(
             db_, "SELECT path, value FROM tree WHERE path >= ?1 AND path < ?2 ORDER BY path");
+        childKeys_.emplace(db_, "SELECT key FROM tree_keys WHERE parent = ?1 ORDER BY key");
+        addKey_.emplace(db_, "INSERT OR IGNORE INTO tree_keys(parent, key) VALUES(?1, ?2)");
+        removeKey_.emplace(db_, "DELETE FROM tree_keys WHERE parent = ?1 AND key = ?2");
+        removeKeysBelow_.emplace(db_, "DELETE FROM tree_keys WHERE parent >= ?1 AND parent < ?2");
+        removeAllKeys_.emplace(db_, "DELETE FROM tree_keys");
         all_.emplace(db_, "SELECT path, value FROM tree ORDER BY path");
         first_.emplace(
             db_, "SELECT path FROM tree WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT 1");
@@ -151,6 +157,8 @@ public:
     }
     ~SqliteSession() override {
         subtree_.reset(), all_.reset(), first_.reset(), firstOpen_.reset(), byToken_.reset();
+        childKeys_.reset(), addKey_.reset(), removeKey_.reset(), removeKeysBelow_.reset();
+        removeAllKeys_.reset();
         removeRange_.reset(), removeAll_.reset(), removeLeaf_.reset(), insert_.reset();
         takeId_.reset(), addPlayer_.reset();
         insertTournament_.reset(), findTournament_.reset(), running_.reset(), insertEntry_.reset();
@@ -185,6 +193,13 @@ public:
         s.Reset();
         return found;
     }
+    std::vector<std::string> ChildKeys(const std::string& path) override {
+        std::vector<std::string> keys;
+        childKeys_->Bind(1, path);
+        while (childKeys_->Step()) keys.push_back(childKeys_->Text(0));
+        childKeys_->Reset();
+        return keys;
+    }
     void BeginRead() override { Exec("BEGIN"); }
     void EndRead() override { Exec("COMMIT"); }
     std::optional<int64_t> PlayerByToken(const std::string& tokenHash) override {
@@ -201,15 +216,29 @@ public:
     }
     void LockForWrite(const std::vector<std::string>&) override {}  // BEGIN IMMEDIATE locks
 
-    void Clear(const std::string& path) override {
-        if (path.empty()) return removeAll_->Run();
+    void Clear(const std::string& path, bool refilled) override {
+        if (path.empty()) {
+            removeAll_->Run();
+            return removeAllKeys_->Run();
+        }
         removeRange_->Bind(1, path).Bind(2, SubtreeEnd(path)).Run();
         for (size_t sep = path.find(kSeparator); sep != std::string::npos;
              sep = path.find(kSeparator, sep + 1))
             removeLeaf_->Bind(1, path.substr(0, sep)).Run();
+        removeKeysBelow_->Bind(1, path).Bind(2, SubtreeEnd(path)).Run();
+        if (refilled) return;
+        // The node goes, and each ancestor with nothing left below it, from the deepest up.
+        for (std::string node = path; !node.empty();) {
+            const size_t sep = node.rfind(kSeparator);
+            const std::string parent = sep == std::string::npos ? "" : node.substr(0, sep);
+            if (node != path && FirstPath(node, SubtreeEnd(node))) break;
+            removeKey_->Bind(1, parent).Bind(2, node.substr(parent.empty() ? 0 : sep + 1)).Run();
+            node = parent;
+        }
     }
     void InsertLeaf(const std::string& path, const std::string& value) override {
         insert_->Bind(1, path).Bind(2, value).Run();
+        AddKeys(path);
     }
     int64_t TakePlayerId() override {
         if (!takeId_->Step()) throw std::runtime_error("sqlite: no player counter");
@@ -305,6 +334,46 @@ private:
         return n;
     }
 
+    // Every node on the way to `path`, in the index of keys.
+    void AddKeys(const std::string& path) {
+        if (path.empty()) return;  // a plain value at the root
+        size_t start = 0;
+        while (true) {
+            const size_t sep = path.find(kSeparator, start);
+            addKey_->Bind(1, start == 0 ? std::string() : path.substr(0, start - 1))
+                .Bind(2, path.substr(start, sep == std::string::npos ? sep : sep - start))
+                .Run();
+            if (sep == std::string::npos) return;
+            start = sep + 1;
+        }
+    }
+
+    // Brings a store made by an earlier version up to this one's, once, whichever session
+    // opens it first. 1: the index of keys by parent, for shallow reads.
+    int Version() {
+        Statement v(db_, "PRAGMA user_version");
+        return v.Step() ? static_cast<int>(v.Int(0)) : 0;
+    }
+    void Migrate() {
+        if (Version() >= 1) return;
+        Exec("BEGIN IMMEDIATE");
+        try {
+            if (Version() < 1) {
+                Exec("CREATE TABLE IF NOT EXISTS tree_keys(parent TEXT NOT NULL, key TEXT NOT "
+                     "NULL, PRIMARY KEY(parent, key)) WITHOUT ROWID");
+                addKey_.emplace(db_, "INSERT OR IGNORE INTO tree_keys(parent, key) VALUES(?1, ?2)");
+                Statement paths(db_, "SELECT path FROM tree");
+                while (paths.Step()) AddKeys(paths.Text(0));
+                addKey_.reset();
+                Exec("PRAGMA user_version = 1");
+            }
+            Exec("COMMIT");
+        } catch (...) {
+            Exec("ROLLBACK");
+            throw;
+        }
+    }
+
     void Exec(const char* sql) {
         char* error = nullptr;
         if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
@@ -316,7 +385,8 @@ private:
 
     sqlite3* db_ = nullptr;
     std::optional<Statement> subtree_, all_, first_, firstOpen_, byToken_, removeRange_, removeAll_,
-        removeLeaf_, insert_, takeId_, addPlayer_, insertTournament_, findTournament_, running_,
+        removeLeaf_, insert_, childKeys_, addKey_, removeKey_, removeKeysBelow_, removeAllKeys_,
+        takeId_, addPlayer_, insertTournament_, findTournament_, running_,
         insertEntry_, findEntry_, insertResult_, resultRecord_, standings_, entrants_, above_;
 };
 

@@ -57,6 +57,9 @@ public:
     // The smallest stored path in [from, before) (no upper bound when `before` is empty).
     virtual std::optional<std::string> FirstPath(const std::string& from,
                                                  const std::string& before) = 0;
+    // The keys of the node at `path`'s children, in order (the root's for ""), from the index
+    // of keys by parent: no value is read.
+    virtual std::vector<std::string> ChildKeys(const std::string& path) = 0;
     // A consistent view for several reads in a row.
     virtual void BeginRead() = 0;
     virtual void EndRead() = 0;
@@ -72,8 +75,10 @@ public:
 
     // Makes room for a new subtree at `path`: removes the leaf there, every leaf below it and
     // any leaf above it (a plain value above a path gives way to the subtree). Everything for
-    // the root.
-    virtual void Clear(const std::string& path) = 0;
+    // the root. `refilled`: leaves at or below `path` follow in this transaction, so the node
+    // stays; otherwise it leaves the index of keys, and so does each ancestor left empty.
+    virtual void Clear(const std::string& path, bool refilled) = 0;
+    // Stores the leaf, and its key and its ancestors' in the index of keys.
     virtual void InsertLeaf(const std::string& path, const std::string& value) = 0;
     // Takes the next player identifier: 0, 1, 2 ... with no gaps.
     virtual int64_t TakePlayerId() = 0;

@@ -88,12 +88,6 @@ Json Assemble(const std::string& stored, size_t depth, const std::vector<Leaf>& 
     return WithArrays(std::move(root));
 }
 
-std::string FirstKeyAfter(const std::string& stored, size_t prefixLength) {
-    const size_t end = stored.find(kSeparator, prefixLength);
-    return stored.substr(prefixLength,
-                         end == std::string::npos ? std::string::npos : end - prefixLength);
-}
-
 bool IsAncestorOrSame(const TreePath& a, const TreePath& b) {
     return a.keys.size() <= b.keys.size() &&
            std::equal(a.keys.begin(), a.keys.end(), b.keys.begin());
@@ -178,16 +172,8 @@ Json Tree::Shallow(const TreePath& path) {
             if (s.FirstPath(stored, stored + kSeparator))
                 return Json::parse(s.Subtree(stored, SIZE_MAX)->front().value);
         }
-        const std::string prefix = path.IsRoot() ? "" : stored + kSeparator;
-        const std::string before = path.IsRoot() ? "" : stored + kAfterSeparator;
         Json keys = Json::object();
-        std::string from = prefix;
-        // One probe per child: skips over each child's subtree instead of reading it.
-        while (const auto found = s.FirstPath(from, before)) {
-            const std::string key = FirstKeyAfter(*found, prefix.size());
-            keys[key] = true;
-            from = prefix + key + kAfterSeparator;
-        }
+        for (const std::string& key : s.ChildKeys(stored)) keys[key] = true;
         return keys.empty() ? Json() : keys;
     });
 }
@@ -318,7 +304,7 @@ void Tree::Apply(StorageSession& s, Operation& op) {
                            Flatten(user.Child("registration"), op.day)};
     }
     for (const auto& r : op.replacements) {
-        s.Clear(r.path);
+        s.Clear(r.path, !r.leaves.empty());
         for (const auto& leaf : r.leaves) s.InsertLeaf(leaf.path, leaf.value);
     }
     CheckQuota(s, op);
