@@ -152,7 +152,10 @@ struct HttpServer::Impl {
         return made;
     }
     Impl(HttpLimits l, const HttpRouter& r)
-        : limits(l), router(r), loops(MakeLoops(l)), acceptor(*loops.front()),
+        : limits(l),
+          router(r),
+          loops(MakeLoops(l)),
+          acceptor(*loops.front()),
           acceptPause(*loops.front()) {}
 
     void Accept();
@@ -182,7 +185,9 @@ struct HttpServer::Impl::Connection : std::enable_shared_from_this<Connection> {
     std::string answer;
 
     Connection(Impl& s, tcp::socket sock, std::string addr)
-        : server(s), socket(std::move(sock)), deadline(socket.get_executor()),
+        : server(s),
+          socket(std::move(sock)),
+          deadline(socket.get_executor()),
           address(std::move(addr)) {}
     ~Connection() {
         {
@@ -284,7 +289,8 @@ struct HttpServer::Impl::Connection : std::enable_shared_from_this<Connection> {
         }
         const size_t expected = length ? static_cast<size_t>(*length) : kMaxBody;
         Arm(Clock::now() + server.limits.headTimeout +
-            std::chrono::milliseconds(expected * 1000 / std::max<size_t>(1, server.limits.bodyBytesPerSecond)));
+            std::chrono::milliseconds(expected * 1000 /
+                                      std::max<size_t>(1, server.limits.bodyBytesPerSecond)));
         if (!parser->is_done() && beast::iequals(req[http::field::expect], "100-continue")) {
             static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
             beast::error_code ignored;

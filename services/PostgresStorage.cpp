@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <pqxx/pqxx>
-#include <set>
 
 #include "services/TreePath.h"
 
@@ -27,7 +26,8 @@ class PostgresSession : public StorageSession {
     // `paths` selects.
     static std::string AddKeysOf(const std::string& paths) {
         return "INSERT INTO tree_keys(parent, key) SELECT array_to_string(a[1:i-1], E'\\x1F'), "
-               "a[i] FROM (SELECT string_to_array(p, E'\\x1F') AS a FROM (" + paths +
+               "a[i] FROM (SELECT string_to_array(p, E'\\x1F') AS a FROM (" +
+               paths +
                ") AS ps(p) WHERE p <> '') s, generate_subscripts(s.a, 1) AS i ON CONFLICT DO "
                "NOTHING";
     }
@@ -78,19 +78,14 @@ public:
         }
         const std::string page = " ORDER BY path LIMIT " + std::to_string(kPage);
         conn_.prepare("page", "SELECT path, value FROM tree WHERE path >= $1 AND path < $2" + page);
-        conn_.prepare("nextPage", "SELECT path, value FROM tree WHERE path > $1 AND path < $2" + page);
+        conn_.prepare("nextPage",
+                      "SELECT path, value FROM tree WHERE path > $1 AND path < $2" + page);
         conn_.prepare("pageAll", "SELECT path, value FROM tree" + page);
         conn_.prepare("nextPageAll", "SELECT path, value FROM tree WHERE path > $1" + page);
         conn_.prepare("first",
                       "SELECT path FROM tree WHERE path >= $1 AND path < $2 ORDER BY path LIMIT 1");
         conn_.prepare("firstOpen", "SELECT path FROM tree WHERE path >= $1 ORDER BY path LIMIT 1");
         conn_.prepare("byToken", "SELECT id FROM players WHERE token_hash = $1");
-        conn_.prepare("removeAll", "WITH d AS (DELETE FROM tree) DELETE FROM tree_keys");
-        // The leaf, and every node on the way to it in the index of keys, in one round trip.
-        conn_.prepare("insert",
-                      "WITH t AS (INSERT INTO tree(path, value) VALUES($1, $2) "
-                      "ON CONFLICT (path) DO UPDATE SET value = EXCLUDED.value) " +
-                          AddKeysOf("SELECT $1::text"));
         conn_.prepare("childKeys", "SELECT key FROM tree_keys WHERE parent = $1 ORDER BY key");
         conn_.prepare(
             "takeId",
@@ -122,8 +117,7 @@ public:
                       "entries WHERE tournament = $1 AND score IS NOT NULL "
                       "ORDER BY score DESC, reported_at, id LIMIT $2");
         conn_.prepare("entrants", "SELECT COUNT(*) FROM entries WHERE tournament = $1");
-        conn_.prepare("above",
-                      "SELECT COUNT(*) FROM entries WHERE tournament = $1 AND score > $2");
+        conn_.prepare("above", "SELECT COUNT(*) FROM entries WHERE tournament = $1 AND score > $2");
     }
 
     std::optional<std::vector<Leaf>> Subtree(const std::string& path, size_t maxBytes) override {
@@ -135,10 +129,9 @@ public:
         bool over = false;
         const std::string end = path.empty() ? std::string() : path + kAfterSeparator;
         for (bool first = true;; first = false) {
-            const pqxx::result r =
-                first ? (end.empty() ? Run("pageAll") : Run("page", path, end))
-                      : (end.empty() ? Run("nextPageAll", leaves.back().path)
-                                     : Run("nextPage", leaves.back().path, end));
+            const pqxx::result r = first ? (end.empty() ? Run("pageAll") : Run("page", path, end))
+                                         : (end.empty() ? Run("nextPageAll", leaves.back().path)
+                                                        : Run("nextPage", leaves.back().path, end));
             for (const auto& row : r) {
                 leaves.push_back({row[0].c_str(), row[1].c_str()});
                 cost += LeafCost(leaves.back().path, leaves.back().value.size());
@@ -167,12 +160,20 @@ public:
         return r[0][0].as<int64_t>();
     }
 
-    void Begin() override { write_.emplace(conn_); }
+    // A transaction's writes are queued as text and sent together, in one round trip, when it
+    // next reads or commits: a shared commit of hundreds of writes is a few round trips, not two
+    // for each write.
+    void Begin() override {
+        queued_.clear();
+        write_.emplace(conn_);
+    }
     void Commit() override {
+        Flush();
         write_->commit();
         write_.reset();
     }
     void Rollback() override {
+        queued_.clear();
         if (write_) write_->abort();
         write_.reset();
     }
@@ -189,72 +190,59 @@ public:
             keys.push_back(SubtreeLock(path.substr(0, second)));
         }
         // Always the tree lock first, then the subtree locks in one order: no deadlocks.
-        write_->exec(std::string("SELECT ") +
-                     (wholeTree ? "pg_advisory_xact_lock(" : "pg_advisory_xact_lock_shared(") +
-                     std::to_string(kTreeLock) + ")");
+        queued_ += std::string("SELECT ") +
+                   (wholeTree ? "pg_advisory_xact_lock(" : "pg_advisory_xact_lock_shared(") +
+                   std::to_string(kTreeLock) + ");";
         if (wholeTree || keys.empty()) return;
         std::sort(keys.begin(), keys.end());
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         std::string values;
         for (const int64_t k : keys)
             values += (values.empty() ? "(" : ",(") + std::to_string(k) + "::bigint)";
-        write_->exec("SELECT pg_advisory_xact_lock(k) FROM (VALUES " + values + ") AS v(k)");
+        queued_ += "SELECT pg_advisory_xact_lock(k) FROM (VALUES " + values + ") AS v(k);";
     }
 
     void Clear(const std::string& path, bool refilled) override {
         if (path.empty()) {
-            Run("removeAll");
+            queued_ += "DELETE FROM tree; DELETE FROM tree_keys;";
             return;
         }
-        // One round trip: the subtree's range and the leaves above it, and the index's keys
-        // below the node, in a statement prepared once for each depth.
-        std::vector<std::string> params = {path, path + kAfterSeparator};
+        // The subtree's range and the leaves above it, and the index's keys below the node.
+        const std::string low = Quote(path), high = Quote(path + kAfterSeparator);
+        queued_ +=
+            "WITH d AS (DELETE FROM tree WHERE (path >= " + low + " AND path < " + high + ")";
         for (size_t sep = path.find(kSeparator); sep != std::string::npos;
              sep = path.find(kSeparator, sep + 1))
-            params.push_back(path.substr(0, sep));
-        const std::string name = "clear" + std::to_string(params.size());
-        if (clearPrepared_.insert(params.size()).second) {
-            std::string sql = "WITH d AS (DELETE FROM tree WHERE (path >= $1 AND path < $2)";
-            for (size_t i = 3; i <= params.size(); ++i) sql += " OR path = $" + std::to_string(i);
-            sql += ") DELETE FROM tree_keys WHERE parent >= $1 AND parent < $2";
-            conn_.prepare(name, sql);
-        }
-        write_->exec_prepared(name, pqxx::prepare::make_dynamic_params(params));
+            queued_ += " OR path = " + Quote(path.substr(0, sep));
+        queued_ += ") DELETE FROM tree_keys WHERE parent >= " + low + " AND parent < " + high + ";";
         if (refilled) return;
         // The node leaves the index, and so does each ancestor with nothing left below it:
         // (parent, key, the node's range) for each, in a second statement, which sees the first.
-        std::vector<std::string> nodes;
+        std::string values;
         for (std::string node = path; !node.empty();) {
             const size_t sep = node.rfind(kSeparator);
             const std::string parent = sep == std::string::npos ? "" : node.substr(0, sep);
-            nodes.push_back(parent);
-            nodes.push_back(node.substr(parent.empty() ? 0 : sep + 1));
-            nodes.push_back(node);
-            nodes.push_back(node + kAfterSeparator);
+            values += std::string(values.empty() ? "(" : ", (") + Quote(parent) + "::text, " +
+                      Quote(node.substr(parent.empty() ? 0 : sep + 1)) + "::text, " + Quote(node) +
+                      "::text, " + Quote(node + kAfterSeparator) + "::text)";
             node = parent;
         }
-        const std::string prune = "prune" + std::to_string(nodes.size());
-        if (prunePrepared_.insert(nodes.size()).second) {
-            std::string values;
-            for (size_t i = 1; i <= nodes.size(); i += 4)
-                values += (i == 1 ? "($" : ", ($") + std::to_string(i) + "::text, $" +
-                          std::to_string(i + 1) + "::text, $" + std::to_string(i + 2) +
-                          "::text, $" + std::to_string(i + 3) + "::text)";
-            conn_.prepare(prune,
-                          "DELETE FROM tree_keys k USING (VALUES " + values +
-                              ") AS v(parent, key, low, high) WHERE k.parent = v.parent AND "
-                              "k.key = v.key AND NOT EXISTS (SELECT 1 FROM tree WHERE path >= "
-                              "v.low COLLATE \"C\" AND path < v.high COLLATE \"C\")");
-        }
-        write_->exec_prepared(prune, pqxx::prepare::make_dynamic_params(nodes));
+        queued_ += "DELETE FROM tree_keys k USING (VALUES " + values +
+                   ") AS v(parent, key, low, high) WHERE k.parent = v.parent AND k.key = v.key AND "
+                   "NOT EXISTS (SELECT 1 FROM tree WHERE path >= v.low COLLATE \"C\" AND path < "
+                   "v.high COLLATE \"C\");";
     }
     std::vector<std::string> ChildKeys(const std::string& path) override {
         std::vector<std::string> keys;
         for (const auto& row : Run("childKeys", path)) keys.emplace_back(row[0].c_str());
         return keys;
     }
+    // The leaf, and every node on the way to it in the index of keys, in one statement.
     void InsertLeaf(const std::string& path, const std::string& value) override {
-        Run("insert", path, value);
+        const std::string p = Quote(path);
+        queued_ += "WITH t AS (INSERT INTO tree(path, value) VALUES(" + p + ", " + Quote(value) +
+                   ") ON CONFLICT (path) DO UPDATE SET value = EXCLUDED.value) " +
+                   AddKeysOf("SELECT " + p + "::text") + ";";
     }
     int64_t TakePlayerId() override { return Run("takeId")[0][0].as<int64_t>(); }
     void AddPlayer(int64_t id, const std::string& tokenHash) override {
@@ -319,8 +307,13 @@ private:
                 r[5].as<int32_t>()};
     }
     static EntryRow ReadEntry(const pqxx::row& r) {
-        EntryRow e{r[0].as<int64_t>(), r[1].c_str(), r[2].as<int64_t>(), r[3].c_str(),
-                   r[4].as<int64_t>(), std::nullopt, 0};
+        EntryRow e{r[0].as<int64_t>(),
+                   r[1].c_str(),
+                   r[2].as<int64_t>(),
+                   r[3].c_str(),
+                   r[4].as<int64_t>(),
+                   std::nullopt,
+                   0};
         if (!r[5].is_null()) {
             e.score = r[5].as<int32_t>();
             e.reportedAt = r[6].as<int64_t>();
@@ -331,15 +324,25 @@ private:
     // Runs a prepared statement in the open write or read transaction, else alone.
     template <class... Args>
     pqxx::result Run(const char* name, const Args&... args) {
-        if (write_) return write_->exec_prepared(name, args...);
+        if (write_) {
+            Flush();  // a read in a transaction sees its writes
+            return write_->exec_prepared(name, args...);
+        }
         if (read_) return read_->exec_prepared(name, args...);
         pqxx::nontransaction n(conn_);
         return n.exec_prepared(name, args...);
     }
 
+    void Flush() {
+        if (queued_.empty()) return;
+        write_->exec(queued_);
+        queued_.clear();
+    }
+    std::string Quote(const std::string& text) { return conn_.quote(text); }
+
     pqxx::connection conn_;
     std::optional<pqxx::work> write_;
-    std::set<size_t> clearPrepared_, prunePrepared_;
+    std::string queued_;  // the open transaction's writes, not sent yet
     std::optional<pqxx::transaction<pqxx::repeatable_read, pqxx::read_only>> read_;
 };
 

@@ -152,8 +152,7 @@ public:
                            "FROM entries WHERE tournament = ?1 AND score IS NOT NULL "
                            "ORDER BY score DESC, reported_at, id LIMIT ?2");
         entrants_.emplace(db_, "SELECT COUNT(*) FROM entries WHERE tournament = ?1");
-        above_.emplace(db_,
-                       "SELECT COUNT(*) FROM entries WHERE tournament = ?1 AND score > ?2");
+        above_.emplace(db_, "SELECT COUNT(*) FROM entries WHERE tournament = ?1 AND score > ?2");
     }
     ~SqliteSession() override {
         subtree_.reset(), all_.reset(), first_.reset(), firstOpen_.reset(), byToken_.reset();
@@ -286,8 +285,7 @@ public:
     }
     std::optional<EntryRow> FindEntry(const std::string& tournament, int64_t player) override {
         std::optional<EntryRow> found;
-        if (findEntry_->Bind(1, tournament).Bind(2, player).Step())
-            found = ReadEntry(*findEntry_);
+        if (findEntry_->Bind(1, tournament).Bind(2, player).Step()) found = ReadEntry(*findEntry_);
         findEntry_->Reset();
         return found;
     }
@@ -359,8 +357,9 @@ private:
         Exec("BEGIN IMMEDIATE");
         try {
             if (Version() < 1) {
-                Exec("CREATE TABLE IF NOT EXISTS tree_keys(parent TEXT NOT NULL, key TEXT NOT "
-                     "NULL, PRIMARY KEY(parent, key)) WITHOUT ROWID");
+                Exec(
+                    "CREATE TABLE IF NOT EXISTS tree_keys(parent TEXT NOT NULL, key TEXT NOT "
+                    "NULL, PRIMARY KEY(parent, key)) WITHOUT ROWID");
                 addKey_.emplace(db_, "INSERT OR IGNORE INTO tree_keys(parent, key) VALUES(?1, ?2)");
                 Statement paths(db_, "SELECT path FROM tree");
                 while (paths.Step()) AddKeys(paths.Text(0));
@@ -386,8 +385,8 @@ private:
     sqlite3* db_ = nullptr;
     std::optional<Statement> subtree_, all_, first_, firstOpen_, byToken_, removeRange_, removeAll_,
         removeLeaf_, insert_, childKeys_, addKey_, removeKey_, removeKeysBelow_, removeAllKeys_,
-        takeId_, addPlayer_, insertTournament_, findTournament_, running_,
-        insertEntry_, findEntry_, insertResult_, resultRecord_, standings_, entrants_, above_;
+        takeId_, addPlayer_, insertTournament_, findTournament_, running_, insertEntry_, findEntry_,
+        insertResult_, resultRecord_, standings_, entrants_, above_;
 };
 
 }  // namespace

@@ -181,18 +181,19 @@ Tournaments::Entered Tournaments::Enter(const std::string& id, int64_t player,
         candidates.push_back(*t);
     }
     for (const TournamentRow& t : candidates) {
-        const std::optional<int64_t> entry = WithSession(
-            [&](StorageSession& s) { return s.InsertEntry(t.id, player, name, now); });
+        const std::optional<int64_t> entry =
+            WithSession([&](StorageSession& s) { return s.InsertEntry(t.id, player, name, now); });
         if (entry) return {t, *entry};
     }
     if (id != "current")
-        throw TournamentRefusal{409, "player " + std::to_string(player) +
-                                         " has played tournament " + id + " already"};
+        throw TournamentRefusal{
+            409, "player " + std::to_string(player) + " has played tournament " + id + " already"};
     int64_t next = candidates.front().endsAt;
     for (const TournamentRow& t : candidates) next = std::min(next, t.endsAt);
     throw TournamentRefusal{409, "player " + std::to_string(player) +
                                      " has played every running tournament; the next one starts "
-                                     "at " + UtcText(next)};
+                                     "at " +
+                                     UtcText(next)};
 }
 
 std::optional<EntryRow> Tournaments::EntryOf(const std::string& id, int64_t player) {
@@ -221,7 +222,7 @@ Tournaments::Standing Tournaments::Standings(const std::string& id, int64_t limi
 }
 
 std::shared_ptr<const Tournaments::Standing> Tournaments::BoardStandings(const std::string& id,
-                                                                        int64_t limit) {
+                                                                         int64_t limit) {
     constexpr auto kFresh = std::chrono::seconds(1);
     const auto now = std::chrono::steady_clock::now();
     uint64_t results = 0;

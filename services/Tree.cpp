@@ -97,8 +97,16 @@ bool IsAncestorOrSame(const TreePath& a, const TreePath& b) {
 
 Tree::Tree(std::unique_ptr<Storage> storage, TreeLimits limits)
     : storage_(std::move(storage)), limits_(limits) {
-    writer_ = storage_->Open();
-    writerThread_ = std::thread([this] { WriterLoop(); });
+    // SQLite has one writer at a time whatever we do. PostgreSQL commits several transactions
+    // at once, each waiting for its own flush of the log, which merges them: a few writers keep
+    // the disk busy where one would wait for it between its commits.
+    const size_t writers = storage_->Kind() == "postgresql" ? 4 : 1;
+    auto first = storage_->Open();  // fails here, early, on a store that cannot be opened
+    for (size_t i = 0; i < writers; ++i)
+        writerThreads_.emplace_back(
+            [this, session = i == 0 ? std::move(first) : nullptr]() mutable {
+                WriterLoop(std::move(session));
+            });
 }
 
 Tree::~Tree() {
@@ -107,7 +115,7 @@ Tree::~Tree() {
         stopping_ = true;
     }
     queued_.notify_all();
-    writerThread_.join();
+    for (auto& t : writerThreads_) t.join();
 }
 
 std::unique_ptr<StorageSession> Tree::TakeReader() {
@@ -262,7 +270,7 @@ void Tree::Submit(Operation& op) {
     if (!op.error.empty()) throw std::runtime_error(op.error);
 }
 
-void Tree::WriterLoop() {
+void Tree::WriterLoop(std::unique_ptr<StorageSession> writer) {
     std::vector<Operation*> batch;
     size_t lastBatch = 0, batchBefore = 0;
     while (true) {
@@ -284,7 +292,7 @@ void Tree::WriterLoop() {
         }
         batchBefore = lastBatch;
         lastBatch = batch.size();
-        CommitBatch(batch);
+        CommitBatch(writer, batch);
         {
             std::lock_guard lock(queueMutex_);
             for (Operation* op : batch) op->done = true;
@@ -307,23 +315,24 @@ void Tree::Apply(StorageSession& s, Operation& op) {
         s.Clear(r.path, !r.leaves.empty());
         for (const auto& leaf : r.leaves) s.InsertLeaf(leaf.path, leaf.value);
     }
-    CheckQuota(s, op);
 }
 
-// Each player the operation wrote leaves for is counted after it, in its transaction: a
-// removal never passes a quota, and what other writers did is in the count.
-void Tree::CheckQuota(StorageSession& s, const Operation& op) {
+// Each player the operations wrote leaves for is counted after them, in their transaction: a
+// removal never passes a quota, and what other writers did is in the count. Counted once for a
+// shared commit; should one player be over, each operation is tried alone and counted alone.
+void Tree::CheckQuota(StorageSession& s, const std::vector<Operation*>& ops) {
     const std::string users = std::string("users") + kSeparator;
     std::vector<std::string> players;
-    for (const auto& r : op.replacements)
-        for (const auto& leaf : r.leaves) {
-            if (leaf.path.compare(0, users.size(), users) != 0) continue;
-            const size_t end = leaf.path.find(kSeparator, users.size());
-            if (end == std::string::npos) continue;  // a plain value at users/<id>
-            std::string player = leaf.path.substr(0, end);
-            if (std::find(players.begin(), players.end(), player) == players.end())
-                players.push_back(std::move(player));
-        }
+    for (const Operation* op : ops)
+        for (const auto& r : op->replacements)
+            for (const auto& leaf : r.leaves) {
+                if (leaf.path.compare(0, users.size(), users) != 0) continue;
+                const size_t end = leaf.path.find(kSeparator, users.size());
+                if (end == std::string::npos) continue;  // a plain value at users/<id>
+                std::string player = leaf.path.substr(0, end);
+                if (std::find(players.begin(), players.end(), player) == players.end())
+                    players.push_back(std::move(player));
+            }
     for (const auto& player : players) {
         const auto leaves = s.Subtree(player, limits_.quotaBytes);
         const std::string who = "player " + player.substr(users.size());
@@ -338,16 +347,29 @@ void Tree::CheckQuota(StorageSession& s, const Operation& op) {
 
 // Runs the operations in one transaction; false, with the error in every operation, when any
 // of them or the commit fails (then none of them took effect).
-bool Tree::Transaction(const std::vector<Operation*>& ops) {
+bool Tree::Transaction(std::unique_ptr<StorageSession>& writer,
+                       const std::vector<Operation*>& ops) {
     std::vector<std::string> paths;
     for (const Operation* op : ops)
         for (const auto& r : op->replacements) paths.push_back(r.path);
     try {
-        if (!writer_) writer_ = storage_->Open();
-        writer_->Begin();
-        writer_->LockForWrite(paths);
-        for (Operation* op : ops) Apply(*writer_, *op);
-        writer_->Commit();
+        // A session left idle may have lost its connection since its last commit (a restarted
+        // database): it gets one new try before the operations are failed.
+        if (writer) {
+            try {
+                writer->Begin();
+            } catch (const std::exception&) {
+                writer.reset();
+            }
+        }
+        if (!writer) {
+            writer = storage_->Open();
+            writer->Begin();
+        }
+        writer->LockForWrite(paths);
+        for (Operation* op : ops) Apply(*writer, *op);
+        CheckQuota(*writer, ops);
+        writer->Commit();
         return true;
     } catch (const TooLarge& e) {
         // Only this operation's own fault when it runs alone; in a batch each is tried again.
@@ -356,9 +378,9 @@ bool Tree::Transaction(const std::vector<Operation*>& ops) {
             op->overQuota = ops.size() == 1;
         }
         try {
-            writer_->Rollback();
+            writer->Rollback();
         } catch (...) {
-            writer_.reset();
+            writer.reset();
         }
         return false;
     } catch (const std::exception& e) {
@@ -366,21 +388,21 @@ bool Tree::Transaction(const std::vector<Operation*>& ops) {
         // The next transaction opens a new session: a broken PostgreSQL connection does not
         // always fail its rollback, and would fail every write after it for good.
         try {
-            if (writer_) writer_->Rollback();
+            if (writer) writer->Rollback();
         } catch (...) {
         }
-        writer_.reset();
+        writer.reset();
         return false;
     }
 }
 
-void Tree::CommitBatch(std::vector<Operation*>& batch) {
+void Tree::CommitBatch(std::unique_ptr<StorageSession>& writer, std::vector<Operation*>& batch) {
     // The whole batch shares one commit. Should it fail, each operation is tried alone, so one
     // that cannot be stored does not fail the others.
-    if (Transaction(batch) || batch.size() == 1) return;
+    if (Transaction(writer, batch) || batch.size() == 1) return;
     for (Operation* op : batch) {
         op->error.clear();
-        Transaction({op});
+        Transaction(writer, {op});
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The tree database: JSON subtrees at slash paths over a Storage. Reads go to a pool of sessions;
-// writes go to one writer thread that commits whatever has queued up in one transaction (group
-// commit), so many clients share each disk sync. A write call returns once its commit is durable.
+// writes go to a writer thread (a few on PostgreSQL) that commits whatever has queued up in one
+// transaction (group commit), so many clients share each disk sync. A write call returns once its
+// commit is durable.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -80,9 +81,10 @@ private:
 
     static Replacement Flatten(const TreePath& path, const nlohmann::json& value);
     void Submit(Operation& op);
-    void WriterLoop();
-    void CommitBatch(std::vector<Operation*>& batch);
-    bool Transaction(const std::vector<Operation*>& ops);
+    // Each writer thread commits batches on its own session (made anew after a failure).
+    void WriterLoop(std::unique_ptr<StorageSession> writer);
+    void CommitBatch(std::unique_ptr<StorageSession>& writer, std::vector<Operation*>& batch);
+    bool Transaction(std::unique_ptr<StorageSession>& writer, const std::vector<Operation*>& ops);
     void Apply(StorageSession& session, Operation& op);
 
     std::unique_ptr<StorageSession> TakeReader();
@@ -90,7 +92,7 @@ private:
     template <class Work>
     auto Read(Work work);
 
-    void CheckQuota(StorageSession& session, const Operation& op);
+    void CheckQuota(StorageSession& session, const std::vector<Operation*>& ops);
 
     std::unique_ptr<Storage> storage_;
     TreeLimits limits_;
@@ -102,8 +104,7 @@ private:
     std::condition_variable queued_, committed_;
     std::deque<Operation*> queue_;
     bool stopping_ = false;
-    std::unique_ptr<StorageSession> writer_;
-    std::thread writerThread_;
+    std::vector<std::thread> writerThreads_;
 
     std::shared_mutex tokensMutex_;
     std::unordered_map<std::string, int64_t> tokens_;  // token hash -> player, never changes

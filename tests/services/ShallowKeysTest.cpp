@@ -36,13 +36,17 @@ TEST_P(ShallowKeysTest, KeysFollowEveryWriteThatAddsOrTakesAwayANode) {
         const char* body;
         std::vector<std::pair<const char*, const char*>> keys;  // path, its shallow answer
     } steps[] = {
-        {"PUT", "/s", R"({"a": {"b": {"c": 1}}, "d": 2})",
+        {"PUT",
+         "/s",
+         R"({"a": {"b": {"c": 1}}, "d": 2})",
          {{"/s", R"({"a": true, "d": true})"}, {"/s/a", R"({"b": true})"}}},
         // The last leaf under a and a/b goes: both leave the index, s stays.
         {"DELETE", "/s/a/b/c", "", {{"/s", R"({"d": true})"}, {"/s/a", "null"}}},
         // A plain value gives way to a subtree under it.
         {"PUT", "/s/d/e", "3", {{"/s", R"({"d": true})"}, {"/s/d", R"({"e": true})"}}},
-        {"PATCH", "/s", R"({"d": null, "f": {"g": 1}})",
+        {"PATCH",
+         "/s",
+         R"({"d": null, "f": {"g": 1}})",
          {{"/s", R"({"f": true})"}, {"/s/d", "null"}}},
         // A subtree becomes a plain value.
         {"PUT", "/s/f", "5", {{"/s", R"({"f": true})"}, {"/s/f", "5"}}},
@@ -50,7 +54,8 @@ TEST_P(ShallowKeysTest, KeysFollowEveryWriteThatAddsOrTakesAwayANode) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.method) + " " + step.path);
-        ASSERT_EQ(S().Call(step.method, base_ + step.path + ".json", step.body, token_).status, 200);
+        ASSERT_EQ(S().Call(step.method, base_ + step.path + ".json", step.body, token_).status,
+                  200);
         for (const auto& [path, keys] : step.keys) EXPECT_EQ(Keys(path), Json::parse(keys)) << path;
     }
 }
@@ -73,10 +78,21 @@ SERVICES_ON_BOTH_STORES(ShallowKeysTest);
 // when they open it, and keep it from there.
 TEST(ShallowKeysMigration, AStoreFromBeforeTheIndexListsItsKeys) {
     const std::string hash = services::TokenHash("an old player's token");
-    const char* rows[][2] = {{"users\x1F" "0\x1Fname", "\"old\""},
-                             {"users\x1F" "0\x1Fp\x1F" "a", "1"},
-                             {"users\x1F" "0\x1Fp\x1F" "b\x1F" "c", "2"},
-                             {"users\x1F" "1\x1Fname", "\"other\""}};
+    const char* rows[][2] = {{"users\x1F"
+                              "0\x1Fname",
+                              "\"old\""},
+                             {"users\x1F"
+                              "0\x1Fp\x1F"
+                              "a",
+                              "1"},
+                             {"users\x1F"
+                              "0\x1Fp\x1F"
+                              "b\x1F"
+                              "c",
+                              "2"},
+                             {"users\x1F"
+                              "1\x1Fname",
+                              "\"other\""}};
     const char* schema =
         "CREATE TABLE tree(path TEXT %s PRIMARY KEY, value TEXT NOT NULL);"
         "CREATE TABLE players(id BIGINT PRIMARY KEY, token_hash TEXT NOT NULL UNIQUE);"

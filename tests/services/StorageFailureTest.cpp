@@ -92,7 +92,8 @@ TEST_P(StorageFailureTest, AFailingStoreIsA503WithRetryAfterAndTheServicesRecove
         {"writes refused", false,
          [&]() -> std::function<void()> {
              OnStore(S(), sqlite ? std::string("CREATE TRIGGER refuse BEFORE INSERT ON tree BEGIN "
-                                               "SELECT RAISE(ABORT, '") + kSecret + "'); END"
+                                               "SELECT RAISE(ABORT, '") +
+                                       kSecret + "'); END"
                                  : std::string("CREATE FUNCTION refuse() RETURNS trigger "
                                                "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '") +
                                        kSecret +
