@@ -280,8 +280,10 @@ void Tree::WriterLoop(std::unique_ptr<StorageSession> writer) {
             if (queue_.empty()) return;  // stopping, and everything queued is committed
             // Clients whose writes were in the last commits come back a moment after their
             // answers: waiting that moment for them fills the next commit instead of leaving
-            // them to the one after it. A lone writer never waits.
-            const size_t expected = std::min(kMaxBatch, lastBatch + batchBefore);
+            // them to the one after it. A lone writer never waits. The larger of the last two
+            // commits, not their sum: clients that came back during the last commit are queued
+            // already, and a sum larger than all clients would wait out the window every time.
+            const size_t expected = std::min(kMaxBatch, std::max(lastBatch, batchBefore));
             if (lastBatch > 1)
                 queued_.wait_for(lock, kGatherWindow,
                                  [&] { return stopping_ || queue_.size() >= expected; });
