@@ -78,11 +78,11 @@ void TournamentEndpoints::Add(HttpRouter& s) {
     });
     s.Get(R"(/tournaments/([a-z0-9-]{1,48})\.json)",
           [this](const HttpRequest& req, HttpResponse& res) {
-              Guarded(res, [&] { Board(req.matches[1], true, res); });
+              Guarded(res, [&] { Board(req.matches[1], true, req, res); });
           });
     s.Get(R"(/tournaments/([a-z0-9-]{1,48}))",
           [this](const HttpRequest& req, HttpResponse& res) {
-              Guarded(res, [&] { Board(req.matches[1], false, res); });
+              Guarded(res, [&] { Board(req.matches[1], false, req, res); });
           });
     s.Post(R"(/tournaments/([a-z0-9-]{1,48})/entries)",
            [this](const HttpRequest& req, HttpResponse& res) {
@@ -128,7 +128,8 @@ void TournamentEndpoints::Create(const HttpRequest& req, HttpResponse& res) {
     Reply(res, 201, Described(t));
 }
 
-void TournamentEndpoints::Board(const std::string& id, bool json, HttpResponse& res) {
+void TournamentEndpoints::Board(const std::string& id, bool json, const HttpRequest& req,
+                                HttpResponse& res) {
     std::optional<TournamentRow> t;
     if (id == "current") {
         const std::vector<TournamentRow> running = tournaments_.Running();
@@ -142,10 +143,28 @@ void TournamentEndpoints::Board(const std::string& id, bool json, HttpResponse& 
         t = tournaments_.Find(id);
     }
     if (!t) throw TournamentRefusal{404, "no tournament " + id};
-    const Json board =
+    Json board =
         LeaderboardJson(*t, *tournaments_.BoardStandings(t->id, kLeaderboardPlaces), NowMs());
     res.set_header("Cache-Control", "no-store");
-    if (json) return Reply(res, 200, board);
+    if (json) {
+        // With a player's token, the player's own row too, wherever it stands; null while the
+        // player has no entry. Its rank is counted as the report's answer counts it.
+        if (BearerToken(req)) {
+            const int64_t player = Player(req);
+            Json you = nullptr;
+            if (const auto entry = tournaments_.EntryOf(t->id, player)) {
+                you = {{"player", player}, {"name", entry->name}, {"rank", nullptr},
+                       {"score", nullptr}};
+                if (entry->score) {
+                    you["rank"] = tournaments_.BoardRank(t->id, *entry->score);
+                    you["score"] = *entry->score;
+                    you["reportedAt"] = UtcText(entry->reportedAt);
+                }
+            }
+            board["you"] = you;
+        }
+        return Reply(res, 200, board);
+    }
     // The page runs only its own script and talks only to us.
     res.set_header("Content-Security-Policy",
                    "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "

@@ -36,7 +36,7 @@ public:
 
 private:
     void Create(const HttpRequest& req, HttpResponse& res);
-    void Board(const std::string& id, bool json, HttpResponse& res);
+    void Board(const std::string& id, bool json, const HttpRequest& req, HttpResponse& res);
     void Enter(const std::string& id, const HttpRequest& req, HttpResponse& res);
     void Report(const std::string& id, const HttpRequest& req, HttpResponse& res);
     // The player of the request's bearer token; throws a 401 refusal without one.

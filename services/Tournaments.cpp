@@ -206,7 +206,10 @@ bool Tournaments::StoreResult(int64_t entry, int32_t score, const std::string& r
     // Every kept board, not only the entry's tournament's: there are few, and the entry's
     // tournament is not at hand here.
     std::lock_guard lock(keptMutex_);
-    for (auto& [id, kept] : kept_) kept.at = {};
+    for (auto& [id, kept] : kept_) {
+        kept.at = {};
+        kept.ranks.clear();
+    }
     ++results_;
     return stored;
 }
@@ -251,8 +254,27 @@ std::shared_ptr<const Tournaments::Standing> Tournaments::BoardStandings(const s
         it = now - it->second.at > 60 * kFresh && it->first != id ? kept_.erase(it) : std::next(it);
     // Counted before a result stored meanwhile: answered once, not kept.
     kept_[id] = Kept{results == results_ ? now : std::chrono::steady_clock::time_point{}, limit,
-                     fresh, false};
+                     fresh, false, {}};
     return fresh;
+}
+
+int64_t Tournaments::BoardRank(const std::string& id, int32_t score) {
+    std::shared_ptr<const Standing> standing;
+    {
+        std::lock_guard lock(keptMutex_);
+        const auto it = kept_.find(id);
+        if (it == kept_.end()) return RankOf(id, score);
+        if (const auto r = it->second.ranks.find(score); r != it->second.ranks.end())
+            return r->second;
+        standing = it->second.standing;
+    }
+    const int64_t rank = RankOf(id, score);
+    std::lock_guard lock(keptMutex_);
+    // Kept only beside the standings it was counted with; a result stored meanwhile drops both.
+    if (const auto it = kept_.find(id); it != kept_.end() && it->second.standing == standing &&
+                                        it->second.at != std::chrono::steady_clock::time_point{})
+        it->second.ranks.emplace(score, rank);
+    return rank;
 }
 
 int64_t Tournaments::RankOf(const std::string& id, int32_t score) {

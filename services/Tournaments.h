@@ -75,6 +75,9 @@ public:
     // seconds, and counting a million entrants for each answer would cost a million each time.
     // A result stored through this object shows at once; another process's within a second.
     std::shared_ptr<const Standing> BoardStandings(const std::string& id, int64_t limit);
+    // RankOf for a leaderboard's viewer, kept as long as the tournament's board is: a count of
+    // the better results for each score asked, at most once while the board is kept.
+    int64_t BoardRank(const std::string& id, int32_t score);
     int64_t RankOf(const std::string& id, int32_t score);
 
 private:
@@ -92,6 +95,7 @@ private:
         int64_t limit = 0;
         std::shared_ptr<const Standing> standing;
         bool refreshing = false;
+        std::map<int32_t, int64_t> ranks;  // by score, counted since `standing`
     };
     std::mutex keptMutex_;
     std::map<std::string, Kept> kept_;

@@ -118,6 +118,48 @@ TEST_P(TournamentServicesTest, EntrantsShareTheSeedsAndTheBoardRanksVerifiedScor
     EXPECT_EQ(S().Call("GET", "/tournaments/nope.json").status, 404);
 }
 
+// The board serves the top places and, to a player who shows their token, their own row
+// wherever it stands, ranked as their report's answer ranked it.
+TEST_P(TournamentServicesTest, TheBoardCarriesTheViewersOwnRowPastTheTopPlaces) {
+    ASSERT_EQ(Create("cup").status, 201);
+    const int kPlayers = 105;
+    std::vector<std::string> tokens;
+    std::string seed;
+    for (int i = 0; i < kPlayers; ++i) {
+        tokens.push_back(S().Register().second);
+        seed = Enter("cup", tokens.back())["seed"];
+    }
+    std::vector<int64_t> reportedRanks;
+    // Scores fall with i, and the last two reported tie: ranks 1 .. 103, the last two sharing 103.
+    for (int i = 0; i < kPlayers - 1; ++i) {
+        const int32_t score = 5000 - 10 * std::min(i, kPlayers - 3);
+        const Reply r = S().Call("POST", "/tournaments/cup/reports",
+                                 Report(score, seed + " " + std::to_string(score)).dump(),
+                                 tokens[static_cast<size_t>(i)]);
+        ASSERT_EQ(r.status, 200) << r.body;
+        reportedRanks.push_back(r.Json()["rank"]);
+    }
+    const auto board = [&](const std::string& token) {
+        return S().Call("GET", "/tournaments/cup.json", {}, token).Json();
+    };
+    const Json anyone = board("");
+    EXPECT_EQ(anyone["standings"].size(), 100u);
+    EXPECT_EQ(anyone["entrants"], kPlayers);
+    EXPECT_FALSE(anyone.contains("you"));
+    for (const int i : {0, 99, 100, kPlayers - 3, kPlayers - 2}) {
+        SCOPED_TRACE(i);
+        const Json you = board(tokens[static_cast<size_t>(i)])["you"];
+        EXPECT_EQ(you["rank"], reportedRanks[static_cast<size_t>(i)]);
+        EXPECT_EQ(you["rank"], std::min(i, kPlayers - 3) + 1);
+        EXPECT_TRUE(you["score"].is_number());
+    }
+    // Entered, nothing reported yet: the row without a rank.
+    const Json waiting = board(tokens.back())["you"];
+    EXPECT_TRUE(waiting["rank"].is_null());
+    EXPECT_TRUE(waiting["score"].is_null());
+    EXPECT_EQ(S().Call("GET", "/tournaments/cup.json", {}, "nobody's token").status, 401);
+}
+
 TEST_P(TournamentServicesTest, RefusedReportsSayWhyAndStoreNothing) {
     ASSERT_EQ(Create("cup").status, 201);
     auto [a, tokenA] = S().Register();
