@@ -22,6 +22,7 @@ int64_t SubtreeLock(const std::string& stored) {
 
 class PostgresSession : public StorageSession {
     static constexpr size_t kPage = 2000;
+    static constexpr size_t kMaxQueued = 1024 * 1024;
     // Into the index of keys: (parent, key) of each node on the way to the stored paths
     // `paths` selects.
     static std::string AddKeysOf(const std::string& paths) {
@@ -121,26 +122,41 @@ public:
     }
 
     std::optional<std::vector<Leaf>> Subtree(const std::string& path, size_t maxBytes) override {
-        // In pages, in one snapshot, so a subtree past the bound is never all held at once.
-        const bool own = !read_ && !write_;
-        if (own) BeginRead();
+        const std::string end = path.empty() ? std::string() : path + kAfterSeparator;
         std::vector<Leaf> leaves;
         size_t cost = 0;
-        bool over = false;
-        const std::string end = path.empty() ? std::string() : path + kAfterSeparator;
-        for (bool first = true;; first = false) {
-            const pqxx::result r = first ? (end.empty() ? Run("pageAll") : Run("page", path, end))
-                                         : (end.empty() ? Run("nextPageAll", leaves.back().path)
-                                                        : Run("nextPage", leaves.back().path, end));
+        // Pages of the subtree, from after `leaves`' last; false once past the bound or done.
+        const auto page = [&]() {
+            const pqxx::result r = leaves.empty()
+                                       ? (end.empty() ? Run("pageAll") : Run("page", path, end))
+                                       : (end.empty() ? Run("nextPageAll", leaves.back().path)
+                                                      : Run("nextPage", leaves.back().path, end));
             for (const auto& row : r) {
                 leaves.push_back({row[0].c_str(), row[1].c_str()});
                 cost += LeafCost(leaves.back().path, leaves.back().value.size());
-                if (cost > maxBytes) over = true;
+                if (cost > maxBytes) return false;
             }
-            if (over || r.size() < kPage) break;
+            return r.size() == kPage;
+        };
+        // One page is one statement, consistent on its own; a subtree of several is read again
+        // from its start in one snapshot.
+        bool more = page();
+        if (more && !read_ && !write_) {
+            leaves.clear();
+            cost = 0;
+            BeginRead();
+            try {
+                while ((more = page())) {
+                }
+            } catch (...) {
+                read_.reset();
+                throw;
+            }
+            EndRead();
+        } else {
+            while (more) more = page();
         }
-        if (own) EndRead();
-        if (over) return std::nullopt;
+        if (cost > maxBytes) return std::nullopt;
         return leaves;
     }
     std::optional<std::string> FirstPath(const std::string& from,
@@ -243,6 +259,8 @@ public:
         queued_ += "WITH t AS (INSERT INTO tree(path, value) VALUES(" + p + ", " + Quote(value) +
                    ") ON CONFLICT (path) DO UPDATE SET value = EXCLUDED.value) " +
                    AddKeysOf("SELECT " + p + "::text") + ";";
+        // Sent on before the text grows past a few big writes' worth.
+        if (queued_.size() > kMaxQueued) Flush();
     }
     int64_t TakePlayerId() override { return Run("takeId")[0][0].as<int64_t>(); }
     void AddPlayer(int64_t id, const std::string& tokenHash) override {

@@ -97,10 +97,10 @@ bool IsAncestorOrSame(const TreePath& a, const TreePath& b) {
 
 Tree::Tree(std::unique_ptr<Storage> storage, TreeLimits limits)
     : storage_(std::move(storage)), limits_(limits) {
-    // SQLite has one writer at a time whatever we do. PostgreSQL commits several transactions
-    // at once, each waiting for its own flush of the log, which merges them: a few writers keep
-    // the disk busy where one would wait for it between its commits.
-    const size_t writers = storage_->Kind() == "postgresql" ? 4 : 1;
+    // One writer: a shared commit holds every write that waits, and costs one disk sync.
+    // (Several PostgreSQL writers were slower in the bench: each commit waited for its own sync
+    // with a fraction of the writes.)
+    const size_t writers = 1;
     auto first = storage_->Open();  // fails here, early, on a store that cannot be opened
     for (size_t i = 0; i < writers; ++i)
         writerThreads_.emplace_back(
