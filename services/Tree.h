@@ -1,6 +1,6 @@
 #pragma once
 // The tree database: JSON subtrees at slash paths over a Storage. Reads go to a pool of sessions;
-// writes go to a writer thread (a few on PostgreSQL) that commits whatever has queued up in one
+// writes go to a writer thread that commits whatever has queued up in one
 // transaction (group commit), so many clients share each disk sync. A write call returns once its
 // commit is durable.
 #include <condition_variable>
