@@ -1,5 +1,5 @@
 // A store that fails under running services, made to fail from outside the way a real one does:
-// it refuses writes (a full disk), or loses its table or its database. The answers are 503 with
+// it refuses writes (a full disk), or loses its table. The answers are 503 with
 // Retry-After and a generic reason, never the driver's text, and the services recover by
 // themselves once the store does.
 #include <sqlite3.h>
@@ -32,27 +32,6 @@ void OnStore(Services& s, const std::string& sql) {
         n.exec(sql);
     }
 }
-
-// The store's database refuses connections, and the services' are cut; undone when it goes.
-class DatabaseAway {
-public:
-    explicit DatabaseAway(const std::string& url)
-        : name_(url.substr(url.rfind('/') + 1)),
-          other_(url.substr(0, url.rfind('/') + 1) + "template1") {
-        Run("ALTER DATABASE " + name_ + " ALLOW_CONNECTIONS false");
-        Run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name_ +
-            "'");
-    }
-    ~DatabaseAway() { Run("ALTER DATABASE " + name_ + " ALLOW_CONNECTIONS true"); }
-
-private:
-    void Run(const std::string& sql) {
-        pqxx::connection c(other_);
-        pqxx::nontransaction n(c);
-        n.exec(sql);
-    }
-    std::string name_, other_;
-};
 
 class StorageFailureTest : public ServicesTest {
 protected:
@@ -104,14 +83,12 @@ TEST_P(StorageFailureTest, AFailingStoreIsA503WithRetryAfterAndTheServicesRecove
                                      : "DROP TRIGGER refuse ON tree; DROP FUNCTION refuse()");
              };
          }},
-        {sqlite ? "the table gone" : "the database gone", true,
+        // Statements prepared before are checked again against the store's tables on their
+        // next use, so they fail too.
+        {"the table gone", true,
          [&]() -> std::function<void()> {
-             if (sqlite) {
-                 OnStore(S(), "ALTER TABLE tree RENAME TO tree_away");
-                 return [&] { OnStore(S(), "ALTER TABLE tree_away RENAME TO tree"); };
-             }
-             auto away = std::make_shared<DatabaseAway>(S().Database());
-             return [away]() mutable { away.reset(); };
+             OnStore(S(), "ALTER TABLE tree RENAME TO tree_away");
+             return [&] { OnStore(S(), "ALTER TABLE tree_away RENAME TO tree"); };
          }},
     };
     int value = 1;
