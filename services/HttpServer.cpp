@@ -287,6 +287,16 @@ struct HttpServer::Impl::Connection : std::enable_shared_from_this<Connection> {
             Refuse(http::error::body_limit);
             return false;
         }
+        // A body-carrying method says how long its body is, as the server before this one
+        // required: a POST with no length at all is refused, one with Content-Length: 0 is not.
+        const auto verb = req.method();
+        if (!length && !parser->chunked() &&
+            (verb == http::verb::post || verb == http::verb::put || verb == http::verb::patch)) {
+            Send(Refusal(400, std::string(req.method_string()) +
+                                  " needs a Content-Length (0 for an empty body)"),
+                 false);
+            return false;
+        }
         const size_t expected = length ? static_cast<size_t>(*length) : kMaxBody;
         Arm(Clock::now() + server.limits.headTimeout +
             std::chrono::milliseconds(expected * 1000 /

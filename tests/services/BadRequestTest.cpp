@@ -93,6 +93,25 @@ TEST_P(BadRequestTest, UnnormalisedAddressesOnTheWire) {
     EXPECT_EQ(S().Call("GET", user + "/x.json", {}, token).Json(), nullptr);
 }
 
+// A body-carrying request says its body's length (0 for none) or is refused, and registers no
+// player.
+TEST_P(BadRequestTest, ABodyWithoutItsLengthIsRefused) {
+    const auto [id, token] = S().Register();
+    const char* tail = "Host: x\r\nConnection: close\r\n";
+    EXPECT_EQ(
+        RawRequest(S().Port(), std::string("POST /players HTTP/1.1\r\n") + tail + "\r\n").status,
+        400);
+    EXPECT_EQ(RawRequest(S().Port(), "PUT /db/users/" + std::to_string(id) +
+                                         "/x.json HTTP/1.1\r\nAuthorization: Bearer " + token +
+                                         "\r\n" + tail + "\r\n")
+                  .status,
+              400);
+    const Reply empty = RawRequest(
+        S().Port(), std::string("POST /players HTTP/1.1\r\nContent-Length: 0\r\n") + tail + "\r\n");
+    EXPECT_EQ(empty.status, 200) << empty.body;
+    EXPECT_EQ(empty.Json()["id"], id + 1);
+}
+
 SERVICES_ON_BOTH_STORES(BadRequestTest);
 
 }  // namespace
