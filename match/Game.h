@@ -220,6 +220,9 @@ private:
     void StartStay(int k, int score, engine::Vector2 currentPosition);
     void StartStayBonus(int k);
     void StartOops(engine::Vector2 currentPosition);
+    // The clock as it stands once every flying penalty has landed.
+    float TimeAfterPenalties() const;
+    void LandFlyingPenalties();
 
 protected:
     void Awake() override;
@@ -234,10 +237,11 @@ private:
     float _gameTime = 0;
     bool _isVegasModeGame = false;
     bool scoreReported_ = false;
-    int pendingClockStarts_ = 0;
+    int pendingClockStarts_ = 0;  // delayed clock starts scheduled and not yet run
+    int flyingPenalties_ = 0;     // busts whose 10 s have not reached the clock yet
     engine::Ref<Popup> closeConfirm_;
     engine::Ref<Popup> endConfirm_;  // "End the match?" while it asks
-    std::array<int, 3> laneTotalFontSizes_{};  // each lane total's own size, once read  // delayed clock starts scheduled and not yet run
+    std::array<int, 3> laneTotalFontSizes_{};  // each lane total's own size, once read
     // The bought background, cut to the shape of the screen it covers when that changes.
     std::shared_ptr<const engine::Texture> boughtBackground_;
     engine::Vector2 backgroundCutFor_{};

@@ -102,7 +102,7 @@ void Game::ExitGame() {
     askFinishShowing(finishShowing);
     if (endConfirm_ || closeConfirm_ || finishShowing || scoreReported_) return;
     if (soundManager) soundManager->ButtonClickSound();
-    const int bonus = isTimeAttack ? 10 * static_cast<int>(std::ceil(TimeAttackTime())) : 0;
+    const int bonus = isTimeAttack ? 10 * static_cast<int>(std::ceil(TimeAfterPenalties())) : 0;
     std::string question = "End the match?\n" + GroupedThousands(Scorev) + " points";
     // On a line of its own: the popup is not wide enough for both at its size.
     if (isTimeAttack) question += "\n+ time bonus " + GroupedThousands(bonus);
@@ -113,6 +113,7 @@ void Game::ExitGame() {
 }
 
 void Game::EndMatchNow() {
+    LandFlyingPenalties();
     if (devManager) devManager->isSubmitBefore = true;
     if (soundManager) soundManager->ButtonClickSound();
     Log::Info("<b><color=olive>SFX - CASH</color></b>");

@@ -367,6 +367,7 @@ void Game::StartGame(int randomSeed, bool, bool isDailyGame, bool isTimeAttackGa
     if (RoutinesManager::Instance) RoutinesManager::Instance->StartRoutine(SmoothSpaw());
     // Without a time-attack clock no time is left over for a time bonus.
     if (!isTimeAttack) SetTimeAttackTime(0);
+    flyingPenalties_ = 0;  // the last deal's busts, if any still fly, are not this one's
     if (isTimeAttack) {
         SetTimeAttackTime(static_cast<float>(Constants::SECONDS_TIME_ATTACK));
         // Only the latest deal's start may start the clocks (see IsTimerAfterCard).

@@ -23,9 +23,13 @@ bool IsPractice();
 // 1: END ends the match at the first press; the orientation switch and the tutorial video
 //    close the settings.
 // 2: END asks first; the settings stay on screen after either.
+// 3: a bust's 10 s still flying to the clock when the match ends are taken before the time
+//    bonus (ending right after a bust no longer keeps them); the first-play hand taps the stock
+//    until the first card is turned.
 inline constexpr int kRulesFirst = 1;
 inline constexpr int kRulesSecond = 2;
-inline constexpr int kCurrentRules = kRulesSecond;
+inline constexpr int kRulesThird = 3;
+inline constexpr int kCurrentRules = kRulesThird;
 int Rules();
 // For the match whose scene is being built (a replay sets its record's, from the listener).
 void SetRules(int rules);

@@ -1,9 +1,12 @@
 // The score effect sequences: a popup grows (and rises) above the lane, its amount flies to the
 // score display (a bust's "-10" to the clock) and fades, and the last step credits the amount.
+#include <algorithm>
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "match/Game.h"
+#include "match/MatchStart.h"
 #include "sound/MusicManager.h"
 
 using engine::Log;
@@ -316,6 +319,7 @@ void Game::BonusStayFadeFinished(int k, int amount) {
 constexpr int kPenaltyFontSize = 120;
 
 void Game::StartOops(engine::Vector2 currentPosition) {
+    ++flyingPenalties_;
     Rise(OopsImg.get(), currentPosition.x, LTAnimTime, STEP(ImageOopsComplete(currentPosition)));
     ShowFirstChild(OopsImg.get(), true);
     Play(MusicManager::Sfx::OopsOnRoll);
@@ -341,9 +345,23 @@ void Game::DecreaseAnimationComplete(const engine::Ref<engine::Text>& flying) {
 
 void Game::DecreseFadeFinished(const engine::Ref<engine::Text>& flying) {
     LandFlyingText(flying);
+    Pulse(timeText.get());
+    // Already taken when the match ended while it flew.
+    if (matchstart::Rules() >= matchstart::kRulesThird && flyingPenalties_ == 0) return;
+    flyingPenalties_ = std::max(0, flyingPenalties_ - 1);
     // The clock shows the new time on its next step (and times out there at 0 or below).
     _timeAttackTime -= 10;
-    Pulse(timeText.get());
+}
+
+float Game::TimeAfterPenalties() const {
+    if (matchstart::Rules() < matchstart::kRulesThird) return _timeAttackTime;
+    return _timeAttackTime - 10.0f * static_cast<float>(flyingPenalties_);
+}
+
+void Game::LandFlyingPenalties() {
+    if (matchstart::Rules() < matchstart::kRulesThird || !isTimeAttack) return;
+    _timeAttackTime = TimeAfterPenalties();
+    flyingPenalties_ = 0;
 }
 
 #undef STEP

@@ -17,10 +17,9 @@
 
 namespace replay {
 
-// The rules a match was played by (matchstart::kRulesFirst, kRulesSecond): each replays by its
-// own.
+// The rules a match was played by (matchstart::kRulesFirst and on): each replays by its own.
 inline constexpr uint32_t kOldestRecordVersion = 1;
-inline constexpr uint32_t kRecordVersion = 2;
+inline constexpr uint32_t kRecordVersion = matchstart::kCurrentRules;
 // Limits of what decodes at all; a verifier holds a record to the tournament's own (Verify.h).
 inline constexpr size_t kMaxRecordBytes = 256 * 1024;  // the binary form
 inline constexpr size_t kMaxTournamentBytes = 128;

@@ -307,7 +307,8 @@ void BuildGameScene(engine::Scene&) {
                 48, theme::kLabel);
     GameObject* wasteObject = Node("OpenedStack", table, L::kWaste, L::kCardSize);
     AddImage(wasteObject, Color::White(), false)->sprite = theme::LaneSlot();
-    wasteObject->AddComponent<OpenedStack>()->rectPositionPortrait = L::kWaste;
+    auto* waste = wasteObject->AddComponent<OpenedStack>();
+    waste->rectPositionPortrait = L::kWaste;
     for (int id = 0; id < 3; ++id) BuildLane(id, table, hud, *game, *uiComponent);
 
     GameObject* cards = FullScreen("Cards", canvas);
@@ -321,7 +322,7 @@ void BuildGameScene(engine::Scene&) {
         &Banner("GameCompleteImg", gameObject, theme::CompletedBanner())->rectTransform();
     game->TouchBlocker = Cover("TouchBlocker", gameObject, Color::Clear());
     BuildTutorialScreen(gameObject, *game);
-    BuildInGameTutorial(gameObject, *game);
+    BuildInGameTutorial(gameObject, *game, *waste);
     BuildPauseMenu(gameObject, *game);
     ui->SetAsLastSibling();
     BuildScreens(canvas, ui, hud, *uiComponent);

@@ -142,7 +142,7 @@ GameObject* Hint(const std::string& name, GameObject* root, const std::string& t
 
 }  // namespace
 
-void BuildInGameTutorial(GameObject* root, Game& game) {
+void BuildInGameTutorial(GameObject* root, Game& game, CardsStack& waste) {
     // Nothing of it takes a press: the player plays through it.
     GameObject* overlay = FullScreen("InGameTutorial", root);
     GameObject* tapOnDeck = Hint("TaponDack", overlay, "Tap the stock to turn a card");
@@ -170,6 +170,7 @@ void BuildInGameTutorial(GameObject* root, Game& game) {
     tutorial->Parent = overlay;
     tutorial->handTransform = &hand->rectTransform();
     tutorial->animator = animator;
+    tutorial->waste = &waste;
     overlay->SetActive(false);
     game.InGameTutorialObj = overlay;
 }

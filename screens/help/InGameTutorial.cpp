@@ -3,6 +3,8 @@
 #include "engine/CloneMap.h"
 #include "engine/NamedOperations.h"
 #include "engine/Tween.h"
+#include "match/Game.h"
+#include "match/MatchStart.h"
 
 namespace {
 void Show(const engine::Ref<engine::GameObject>& o, bool shown) {
@@ -13,15 +15,20 @@ void Show(const engine::Ref<engine::GameObject>& o, bool shown) {
 void InGameTutorial::AnimationCompleted() {
     switch (counter) {
         case 1:
-            Show(TaponDack, false);
-            Show(FirstText, true);
+            // Until the first card is turned the hand keeps tapping the stock (the clock holds
+            // while the hand shows, so a record made before this replays by the old timing).
+            if (matchstart::Rules() >= matchstart::kRulesThird && !CardToDrag() &&
+                Game::Steps() == 0)
+                return;
+            ShowLaneHint();
             Glide({-320, 0});
             break;
         case 2:
-            Show(FirstText, true);
+            ShowLaneHint();
             GlideX(0);
             break;
         case 3:
+            Show(TaponDack, false);
             Show(FirstText, false);
             Show(SecondText, true);
             GlideX(320);
@@ -33,6 +40,19 @@ void InGameTutorial::AnimationCompleted() {
             break;
     }
     ++counter;
+}
+
+bool InGameTutorial::CardToDrag() const { return !waste || waste->CardCount() > 0; }
+
+void InGameTutorial::ShowLaneHint() {
+    const bool card = CardToDrag();
+    Show(TaponDack, !card);
+    Show(FirstText, card);
+}
+
+void InGameTutorial::Update() {
+    // While the hand points at the first lanes, the hint follows the table.
+    if (counter == 2 || counter == 3) ShowLaneHint();
 }
 
 void InGameTutorial::Glide(engine::Vector2 target) {
@@ -79,4 +99,5 @@ void InGameTutorial::RemapRefs(const engine::CloneMap& map) {
     map.Remap(Parent);
     map.Remap(handTransform);
     map.Remap(animator);
+    map.Remap(waste);
 }

@@ -9,6 +9,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Tween.h"
 #include "engine/widgets/Animator.h"
+#include "table/CardsStack.h"
 
 class InGameTutorial : public engine::ComponentOf<InGameTutorial> {
 public:
@@ -16,6 +17,10 @@ public:
     int counter = 0;  // animation steps completed
     engine::Ref<engine::RectTransform> handTransform;
     engine::Ref<engine::Animator> animator;
+    // The waste, when the table has one: while it holds no card there is nothing to drag, so
+    // the hand keeps tapping the stock until the first card is turned, and the lanes' hint asks
+    // for a card first.
+    engine::Ref<CardsStack> waste;
 
     // The hand's animation event.
     void AnimationCompleted();
@@ -26,7 +31,12 @@ public:
     bool CallOperation(std::string_view name, const engine::EventArg& arg) override;
     void RemapRefs(const engine::CloneMap& map) override;
 
+protected:
+    void Update() override;
+
 private:
+    bool CardToDrag() const;
+    void ShowLaneHint();
     void Glide(engine::Vector2 target);
     void GlideX(float x);
     void AfterGlide(engine::Tweener glide);

@@ -139,6 +139,11 @@ TEST(TableLayout, EveryOrientationAndHandKeepsTheHudByItsPilesAndTheCardsInPlace
 
 // A first-ever match in either shape: the first-play hand starts on the stock and glides onto
 // the lanes as the table lies.
+engine::Vector2 CentreOf(const GameObject& o) {
+    const engine::Rect at = o.rectTransform().WorldRect();
+    return {at.x + at.width / 2, at.y + at.height / 2};
+}
+
 TEST(TableLayout, TheFirstPlayHandStartsOnTheStockAndPointsAtTheLanes) {
     for (bool landscape : {false, true}) {
         SCOPED_TRACE(landscape ? "landscape" : "portrait");
@@ -158,10 +163,11 @@ TEST(TableLayout, TheFirstPlayHandStartsOnTheStockAndPointsAtTheLanes) {
         const GameObject& hand = Named("Hand");
         ASSERT_TRUE(hand.activeInHierarchy());
         const engine::Rect stock = ClosedStack::Instance->rectTransform().WorldRect();
-        const engine::Rect at = hand.rectTransform().WorldRect();
-        const engine::Vector2 centre{at.x + at.width / 2, at.y + at.height / 2};
-        EXPECT_TRUE(stock.Contains(centre)) << "on the stock";
-        // Its glides end over each lane's first card in turn.
+        EXPECT_TRUE(stock.Contains(CentreOf(hand))) << "on the stock";
+        session.Advance(2);
+        EXPECT_TRUE(stock.Contains(CentreOf(hand))) << "it taps the stock until a card is turned";
+        session.Draw();
+        // Then its glides end over each lane's first card in turn.
         std::vector<float> over;
         for (int frame = 0; frame < 64 * 8 && hand.activeInHierarchy(); ++frame) {
             session.Frame();

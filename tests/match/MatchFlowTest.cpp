@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <vector>
 
 #include "engine/Log.h"
+#include "match/MatchStart.h"
 #include "tournament/Tournament.h"
 #include "table/ClosedStack.h"
 #include "table/FinalStack.h"
@@ -120,6 +123,28 @@ TEST(MatchFlow, TheEndControlOpensTheWinScreenWithTheTimeBonusAndTheReportGoesOn
     EXPECT_EQ(m.session().reported()[0], m.session().Summary()["finalScore"].get<int>());
     m.Play("submit\nwait 0.5\n");
     EXPECT_EQ(m.session().reported().size(), 1u);
+}
+
+// Ending while a bust's 10 s still fly to the clock: they are taken before the time bonus,
+// and the clock stays where the report left it. A record of the rules before keeps them.
+TEST(MatchFlow, EndingRightAfterABustStillCostsItsTenSeconds) {
+    for (int rules : {matchstart::kRulesSecond, matchstart::kRulesThird}) {
+        SCOPED_TRACE(rules);
+        Match m("10H 9S 5C");
+        matchstart::SetRules(rules);
+        m.Play(Placements({0, 0}));
+        m.Play("draw\ndrop 0\nwait 1\n");  // the bust's -10 s is on its way
+        const float before = m.game().TimeAttackTime();
+        m.Play("end\nbutton END\n");
+        const int bonus = m.game().FinalScore;
+        const float after = rules == matchstart::kRulesThird ? before - 10 : before;
+        EXPECT_NEAR(bonus, 10 * std::ceil(after), 10);
+        m.Play("submit\nsettle\nwait 3\n");
+        EXPECT_EQ(m.session().reported(), std::vector<int>{bonus});
+        if (rules == matchstart::kRulesThird) {
+            EXPECT_NEAR(m.game().TimeAttackTime(), after, 0.5) << "taken once, not again";
+        }
+    }
 }
 
 TEST(MatchFlow, TheTimeOutEndsInLossWithoutBonusAndDeletesTheSavedGame) {

@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/widgets/Animator.h"
 #include "screens/help/InGameTutorial.h"
+#include "table/Card.h"
 #include "tests/harness/Harness.h"
 
 using engine::GameObject;
@@ -68,6 +69,32 @@ TEST_F(Overlay, FourStagesThenTheOverlayHidesOnTheFifthCallAndStaysHidden) {
         EXPECT_TRUE(tutorial->animator->enabled()) << "the glide's end starts the animator";
         EXPECT_EQ(tutorial->handTransform->anchoredPosition, s.handAt);
     }
+}
+
+TEST_F(Overlay, TheHandAndItsHintWaitForACardOnTheWaste) {
+    GameObject* wasteObject = GameObject::Create("OpenedStack");
+    auto* waste = wasteObject->AddComponent<CardsStack>();
+    tutorial->waste = waste;
+    tutorial->AnimationCompleted();  // the tap on the stock
+    tutorial->AnimationCompleted();  // and again: nothing turned yet
+    h.Advance(1.05);
+    EXPECT_EQ(tutorial->counter, 1);
+    EXPECT_TRUE(tap->activeSelf()) << "no card to drag: turn one first";
+    EXPECT_FALSE(first->activeSelf());
+    EXPECT_EQ(tutorial->handTransform->anchoredPosition, (engine::Vector2{-320, -1000}));
+
+    GameObject* card = GameObject::Create("Card", wasteObject);
+    waste->cards.push_back(card->AddComponent<Card>());
+    tutorial->AnimationCompleted();
+    h.Frame();
+    EXPECT_EQ(tutorial->counter, 2);
+    EXPECT_FALSE(tap->activeSelf());
+    EXPECT_TRUE(first->activeSelf()) << "a card on the waste: drag it";
+
+    waste->cards.clear();  // placed on a lane while the hand glides
+    h.Frame();
+    EXPECT_TRUE(tap->activeSelf()) << "the hint follows the table";
+    EXPECT_FALSE(first->activeSelf());
 }
 
 }  // namespace
