@@ -77,12 +77,12 @@ void PlaceInLandscape(GameObject* parent, const char* name, Vector2 at) {
 
 // A day cell: the number, and the mark that replaces it on a won day.
 GameObject* DayTemplate(GameObject* shelf) {
-    GameObject* cell = Node("DayTemplate", shelf, {0, 0}, {128, 128});
+    GameObject* cell = Node("DayTemplate", shelf, {0, 0}, {124, 124});
     AddImage(cell, Color::White())->sprite = theme::DayCell();
     auto* button = cell->AddComponent<engine::Button>();
     button->disabledColor = Color{1, 1, 1, 0.25f};
     auto* day = cell->AddComponent<Day>();
-    day->dayText = Label("Number", cell, {0, 0}, {128, 128}, "", 60, Color{0.1f, 0.13f, 0.2f, 1});
+    day->dayText = Label("Number", cell, {0, 0}, {124, 124}, "", 58, Color{0.1f, 0.13f, 0.2f, 1});
     day->dayText->bold = true;
     GameObject* mark = Node("Mark", cell, {0, 0}, {100, 100});
     day->dayImage = AddImage(mark, Color::White(), false);
@@ -169,7 +169,7 @@ void BuildDailyScreen(GameObject* uiObject, UI& ui) {
     calendar->dayTemplate = DayTemplate(controller);
 
     GameObject* month = Node("Month", screen, {0, 640}, {1000, 130});
-    calendar->monthText = Label("MonthText", month, {0, 0}, {560, 130}, "", 72, theme::kGold);
+    calendar->monthText = Label("MonthText", month, {0, 0}, {620, 130}, "", 64, theme::kGold);
     calendar->monthText->bold = true;
     engine::Ref<Calendar> calendarRef(calendar);
     calendar->prevButton =
@@ -193,7 +193,7 @@ void BuildDailyScreen(GameObject* uiObject, UI& ui) {
             Node("Week" + std::to_string(row), screen,
                  {0, 430 - calendar->cellStep * static_cast<float>(row)}, {1050, 140});
 
-    GameObject* chosen = Node("ChosenDay", screen, {0, 0}, {156, 156});
+    GameObject* chosen = Node("ChosenDay", screen, {0, 0}, {150, 150});
     AddImage(chosen, Color::White(), false)->sprite = theme::DayChosen();
     chosen->SetActive(false);
     calendar->chosenFrame = chosen;

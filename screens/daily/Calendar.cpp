@@ -57,7 +57,8 @@ void Calendar::OpenMonth(DateTime month, bool isCurrent) {
     }
     dateCurrent = month;
     isCurrentMonth = isCurrent;
-    if (monthText) monthText->text = MonthName(month.month);
+    // With its year: the month before January is last year's December.
+    if (monthText) monthText->text = MonthName(month.month) + " " + std::to_string(month.year);
     // Only this month and the one before it can be reached.
     if (nextButton) nextButton->SetInteractable(!isCurrent);
     if (prevButton) prevButton->SetInteractable(isCurrent);

@@ -39,7 +39,7 @@ public:
     // Round the chosen day's cell; hidden while no day of the shown month is chosen.
     engine::Ref<engine::GameObject> chosenFrame;
     // Canvas units from one cell's centre to the next, in a row and between rows.
-    float cellStep = 150;
+    float cellStep = 140;
 
     void OpenMonth(DateTime month, bool isCurrentMonth);
     void OpenPrevMonth();

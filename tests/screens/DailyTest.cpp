@@ -35,7 +35,7 @@ std::vector<int> Deck() {
 }
 
 int Column(const Day& cell) {
-    return static_cast<int>(cell.gameObject().rectTransform().anchoredPosition.x / 150) + 3;
+    return static_cast<int>(cell.gameObject().rectTransform().anchoredPosition.x / Calendar::Instance->cellStep) + 3;
 }
 std::string Row(const Day& cell) { return cell.gameObject().parent()->name(); }
 bool Choosable(int day) {
@@ -62,7 +62,7 @@ TEST(Calendar, ShowsThisMonthUpToTodayAndAllOfTheMonthBefore) {
     EXPECT_EQ(calendar.activeDays, 10);
     EXPECT_TRUE(Choosable(10));
     EXPECT_FALSE(Choosable(11));
-    EXPECT_EQ(calendar.monthText->text, "March");
+    EXPECT_EQ(calendar.monthText->text, "March 2024");
     EXPECT_EQ(Column(*calendar.DayCell(1)), 4) << "1 March 2024 was a Friday";
     EXPECT_EQ(Row(*calendar.DayCell(3)), "Week0");
     EXPECT_EQ(Row(*calendar.DayCell(4)), "Week1") << "weeks start on Monday";
@@ -72,18 +72,18 @@ TEST(Calendar, ShowsThisMonthUpToTodayAndAllOfTheMonthBefore) {
     Daily::Instance->ChooseDay(10);
     calendar.OpenPrevMonth();
     m.Play("wait 0.1\n");
-    EXPECT_EQ(calendar.monthText->text, "February");
+    EXPECT_EQ(calendar.monthText->text, "February 2024");
     EXPECT_EQ(Daily::Instance->dateText->text, "February 10") << "what PLAY deals";
     EXPECT_EQ(calendar.days.size(), 29u);
     EXPECT_EQ(calendar.activeDays, 29) << "every day of the month before";
     EXPECT_TRUE(calendar.nextButton->interactable());
     EXPECT_FALSE(calendar.prevButton->interactable());
     calendar.OpenPrevMonth();  // no month before that one
-    EXPECT_EQ(calendar.monthText->text, "February");
+    EXPECT_EQ(calendar.monthText->text, "February 2024");
 
     calendar.OpenNextMonth();
     m.Play("wait 0.1\n");
-    EXPECT_EQ(calendar.monthText->text, "March");
+    EXPECT_EQ(calendar.monthText->text, "March 2024");
     EXPECT_TRUE(calendar.isCurrentMonth);
     EXPECT_FALSE(calendar.nextButton->interactable());
 
@@ -95,6 +95,14 @@ TEST(Calendar, ShowsThisMonthUpToTodayAndAllOfTheMonthBefore) {
     EXPECT_EQ(Row(*calendar.DayCell(2)), "Week1");
     EXPECT_EQ(Column(*calendar.DayCell(2)), 0);
     EXPECT_EQ(Row(*calendar.DayCell(30)), "Week5");
+
+    // In January the month before is last year's.
+    NetworkTime::PinDeviceDate(DateTime{2025, 1, 3});
+    calendar.OpenMonth(DateTime{2025, 1, 3}, true);
+    calendar.OpenPrevMonth();
+    m.Play("wait 0.1\n");
+    EXPECT_EQ(calendar.monthText->text, "December 2024");
+    EXPECT_EQ(calendar.days.size(), 31u);
     NetworkTime::PinDeviceDate(std::nullopt);
 }
 
@@ -137,7 +145,7 @@ TEST(DailyOnline, ADayCellStartsThatDaysDealAndWinsAreCrownedOnceAndKeepTheBestT
     UI::ShowMenu(UI::Menu::Main);
     s.PressNamed("DailyChallengeButton");
     ASSERT_EQ(UI::menuCurrent, UI::Menu::DailyChallenge);
-    EXPECT_EQ(Calendar::Instance->monthText->text, "March");
+    EXPECT_EQ(Calendar::Instance->monthText->text, "March 2024");
     EXPECT_EQ(Daily::Instance->dateText->text, "March 7");
     s.PressNamed("Day5");
     EXPECT_EQ(Daily::Instance->dateText->text, "March 5");
