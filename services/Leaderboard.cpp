@@ -135,7 +135,8 @@ Json LeaderboardJson(const TournamentRow& t, const Tournaments::Standing& standi
         if (!previous || *e.score != *previous) rank = place;
         previous = e.score;
         rows.push_back({{"rank", rank}, {"player", e.player}, {"name", e.name},
-                        {"score", *e.score}, {"reportedAt", UtcText(e.reportedAt)}});
+                        {"score", *e.score}, {"reportedAt", UtcText(e.reportedAt)},
+                        {"watch", e.recordKept}});
     }
     const int64_t left = now < t.startsAt ? (t.endsAt - t.startsAt) / 1000
                                           : std::max<int64_t>(0, (t.endsAt - now + 999) / 1000);

@@ -106,7 +106,8 @@ public:
                       "INSERT INTO entries(tournament, player, name, entered_at) "
                       "VALUES($1, $2, $3, $4) ON CONFLICT DO NOTHING RETURNING id");
         conn_.prepare("findEntry",
-                      "SELECT id, tournament, player, name, entered_at, score, reported_at FROM "
+                      "SELECT id, tournament, player, name, entered_at, score, reported_at, "
+                      "record IS NOT NULL FROM "
                       "entries WHERE tournament = $1 AND player = $2");
         conn_.prepare("insertResult",
                       "UPDATE entries SET score = $2, reported_at = $3, record = $4 "
@@ -114,7 +115,8 @@ public:
         conn_.prepare("resultRecord",
                       "SELECT record FROM entries WHERE id = $1 AND score IS NOT NULL");
         conn_.prepare("standings",
-                      "SELECT id, tournament, player, name, entered_at, score, reported_at FROM "
+                      "SELECT id, tournament, player, name, entered_at, score, reported_at, "
+                      "record IS NOT NULL FROM "
                       "entries WHERE tournament = $1 AND score IS NOT NULL "
                       "ORDER BY score DESC, reported_at, id LIMIT $2");
         conn_.prepare("entrants", "SELECT COUNT(*) FROM entries WHERE tournament = $1");
@@ -336,6 +338,7 @@ private:
             e.score = r[5].as<int32_t>();
             e.reportedAt = r[6].as<int64_t>();
         }
+        e.recordKept = r[7].as<bool>();
         return e;
     }
 

@@ -20,6 +20,7 @@
 #include "services/ServerDate.h"
 #include "services/ShopCatalogue.h"
 #include "services/Tree.h"
+#include "services/MatchVideos.h"
 #include "services/TutorialVideo.h"
 
 namespace services {
@@ -61,6 +62,7 @@ struct Server::Impl {
     std::unique_ptr<Tree> tree;
     std::unique_ptr<FileStore> files;
     std::unique_ptr<TutorialVideo> tutorial;
+    std::unique_ptr<MatchVideos> videos;
     std::unique_ptr<Tournaments> tournaments;
     std::unique_ptr<ReportQueue> reports;
     std::unique_ptr<TournamentEndpoints> tournamentEndpoints;
@@ -243,8 +245,10 @@ int Server::Start() {
     m.tree = std::make_unique<Tree>(OpenStorage(m.options.database, m.options.dataDir),
                                     m.options.tree);
     m.files = std::make_unique<FileStore>(m.options.dataDir / "files", WriteShopCatalogue);
-    if (!m.options.tutorialRecorder.empty())
+    if (!m.options.tutorialRecorder.empty()) {
         m.tutorial = std::make_unique<TutorialVideo>(m.files->Root(), m.options.tutorialRecorder);
+        m.videos = std::make_unique<MatchVideos>(m.files->Root(), m.options.tutorialRecorder);
+    }
     TournamentSettings settings = m.options.tournaments;
     if (settings.secret.empty()) settings.secret = KeptSecret(m.options.dataDir);
     m.tournaments = std::make_unique<Tournaments>(m.tree->storage(), std::move(settings));
@@ -258,7 +262,8 @@ int Server::Start() {
         [&m](int64_t player) {
             const Json name = m.tree->Get(TreePath{{"users", std::to_string(player), "name"}});
             return name.is_string() ? name.get<std::string>() : std::to_string(player);
-        });
+        },
+        m.videos.get());
 
     m.Routes();
     m.http = std::make_unique<HttpServer>(m.options.http, m.routes);
@@ -281,6 +286,7 @@ int Server::Start() {
         m.tournaments.reset();
         m.tree.reset();
         m.tutorial.reset();
+        m.videos.reset();
         m.files.reset();
         throw std::runtime_error("cannot listen on " + m.options.host + ":" +
                                  std::to_string(m.options.port));
@@ -294,6 +300,7 @@ void Server::Stop() {
     if (!m.http) return;
     m.files->Cancel();
     if (m.tutorial) m.tutorial->Cancel();
+    if (m.videos) m.videos->Cancel();
     m.http->Stop();
     m.http.reset();
     m.routes = HttpRouter();
@@ -302,6 +309,7 @@ void Server::Stop() {
     m.tournaments.reset();
     m.tree.reset();  // after the last request: commits what is queued
     m.tutorial.reset();
+    m.videos.reset();
     m.files.reset();
 }
 

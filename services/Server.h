@@ -21,7 +21,8 @@ struct ServerOptions {
     std::string database;             // empty: the SQLite file in dataDir; or postgresql://...
     std::optional<std::string> date;  // YYYY-MM-DD: pins the services' day
     // The game program that records the tutorial video when the file store is asked for it
-    // and has none; empty: the store serves only what it has.
+    // and has none, and the videos of accepted matches; empty: the store serves only what it
+    // has, and there are no match videos.
     std::string tutorialRecorder;
     TournamentSettings tournaments;
     // Replays a report's match record; without one every report is refused.

@@ -140,7 +140,8 @@ public:
                              "INSERT OR IGNORE INTO entries(tournament, player, name, entered_at) "
                              "VALUES(?1, ?2, ?3, ?4)");
         findEntry_.emplace(db_,
-                           "SELECT id, tournament, player, name, entered_at, score, reported_at "
+                           "SELECT id, tournament, player, name, entered_at, score, reported_at, "
+                           "record IS NOT NULL "
                            "FROM entries WHERE tournament = ?1 AND player = ?2");
         insertResult_.emplace(db_,
                               "UPDATE entries SET score = ?2, reported_at = ?3, record = ?4 "
@@ -148,7 +149,8 @@ public:
         resultRecord_.emplace(db_,
                               "SELECT record FROM entries WHERE id = ?1 AND score IS NOT NULL");
         standings_.emplace(db_,
-                           "SELECT id, tournament, player, name, entered_at, score, reported_at "
+                           "SELECT id, tournament, player, name, entered_at, score, reported_at, "
+                           "record IS NOT NULL "
                            "FROM entries WHERE tournament = ?1 AND score IS NOT NULL "
                            "ORDER BY score DESC, reported_at, id LIMIT ?2");
         entrants_.emplace(db_, "SELECT COUNT(*) FROM entries WHERE tournament = ?1");
@@ -324,6 +326,7 @@ private:
             e.score = static_cast<int32_t>(s.Int(5));
             e.reportedAt = s.Int(6);
         }
+        e.recordKept = s.Int(7) != 0;
         return e;
     }
     static int64_t Count(Statement& s) {

@@ -31,6 +31,7 @@ struct EntryRow {
     int64_t enteredAt = 0;
     std::optional<int32_t> score;
     int64_t reportedAt = 0;
+    bool recordKept = false;  // the match record the result was proven by is stored
 };
 
 struct Leaf {

@@ -1,9 +1,12 @@
 #include "services/TournamentEndpoints.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "engine/Base64.h"
+#include "services/ByteRanges.h"
 #include "services/HttpReplies.h"
 #include "services/Leaderboard.h"
 
@@ -59,11 +62,12 @@ void Guarded(HttpResponse& res, Work work) {
 TournamentEndpoints::TournamentEndpoints(
     Tournaments& tournaments, ReportQueue& queue,
     std::function<std::optional<int64_t>(const std::string&)> playerOf,
-    std::function<std::string(int64_t)> nameOf)
+    std::function<std::string(int64_t)> nameOf, MatchVideos* videos)
     : tournaments_(tournaments),
       queue_(queue),
       playerOf_(std::move(playerOf)),
-      nameOf_(std::move(nameOf)) {}
+      nameOf_(std::move(nameOf)),
+      videos_(videos) {}
 
 void TournamentEndpoints::Add(HttpRouter& s) {
     s.Post("/tournaments", [this](const HttpRequest& req, HttpResponse& res) {
@@ -92,6 +96,41 @@ void TournamentEndpoints::Add(HttpRouter& s) {
            [this](const HttpRequest& req, HttpResponse& res) {
                Guarded(res, [&] { Report(req.matches[1], req, res); });
            });
+    s.Get(R"(/tournaments/([a-z0-9-]{1,48})/records/([0-9]{1,18}))",
+          [this](const HttpRequest& req, HttpResponse& res) {
+              Guarded(res, [&] {
+                  res.set_content(KeptRecord(req.matches[1], req.matches[2]),
+                                  "application/octet-stream");
+              });
+          });
+    s.Get(R"(/tournaments/([a-z0-9-]{1,48})/records/([0-9]{1,18})/video\.mp4)",
+          [this](const HttpRequest& req, HttpResponse& res) {
+              Guarded(res, [&] { Video(req.matches[1], req.matches[2], req, res); });
+          });
+}
+
+std::string TournamentEndpoints::KeptRecord(const std::string& id, const std::string& player) {
+    if (!tournaments_.Find(id)) throw TournamentRefusal{404, "no tournament " + id};
+    const std::optional<EntryRow> entry = tournaments_.EntryOf(id, std::stoll(player));
+    std::optional<std::string> record;
+    if (entry && entry->score) record = tournaments_.ResultRecord(entry->id);
+    if (!record || record->empty())
+        throw TournamentRefusal{404, "no accepted match of player " + player + " in " + id};
+    return *record;
+}
+
+void TournamentEndpoints::Video(const std::string& id, const std::string& player,
+                                const HttpRequest& req, HttpResponse& res) {
+    const std::string record = KeptRecord(id, player);
+    if (!videos_) throw TournamentRefusal{404, "these services make no videos"};
+    const std::optional<std::filesystem::path> file = videos_->Make(id, std::stoll(player), record);
+    std::ifstream in;
+    if (file) in.open(*file, std::ios::binary);
+    if (!in) throw TournamentRefusal{500, "the video of this match could not be made"};
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // An accepted match never changes, nor does its video.
+    res.set_header("Cache-Control", "public, max-age=86400");
+    ServeBytes(req, res, std::move(bytes), "video/mp4");
 }
 
 int64_t TournamentEndpoints::Player(const HttpRequest& req) {

@@ -7,6 +7,8 @@
 //   POST /tournaments/<id>/entries         enter with a player's token; answers the seeds
 //   POST /tournaments/<id>/reports         a final score with its match record, verified by
 //                                          replaying the record before anything is stored
+//   GET  /tournaments/<id>/records/<player>            the record of the player's accepted
+//   GET  /tournaments/<id>/records/<player>/video.mp4  match, and a video of it
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "services/Http.h"
+#include "services/MatchVideos.h"
 #include "services/ReportQueue.h"
 #include "services/Tournaments.h"
 
@@ -28,10 +31,11 @@ inline constexpr size_t kMaxRecordBytes = 160 * 1024;
 class TournamentEndpoints {
 public:
     // `playerOf` gives the player of a token (none for an unknown one); `nameOf` the name a
-    // player goes by.
+    // player goes by; `videos` makes the videos of kept records (none: no videos).
     TournamentEndpoints(Tournaments& tournaments, ReportQueue& queue,
                         std::function<std::optional<int64_t>(const std::string&)> playerOf,
-                        std::function<std::string(int64_t)> nameOf);
+                        std::function<std::string(int64_t)> nameOf,
+                        MatchVideos* videos = nullptr);
     void Add(HttpRouter& router);
 
 private:
@@ -39,6 +43,10 @@ private:
     void Board(const std::string& id, bool json, const HttpRequest& req, HttpResponse& res);
     void Enter(const std::string& id, const HttpRequest& req, HttpResponse& res);
     void Report(const std::string& id, const HttpRequest& req, HttpResponse& res);
+    void Video(const std::string& id, const std::string& player, const HttpRequest& req,
+               HttpResponse& res);
+    // The bytes of the player's accepted record; throws a 404 refusal without one.
+    std::string KeptRecord(const std::string& id, const std::string& player);
     // The player of the request's bearer token; throws a 401 refusal without one.
     int64_t Player(const HttpRequest& req);
 
@@ -46,6 +54,7 @@ private:
     ReportQueue& queue_;
     std::function<std::optional<int64_t>(const std::string&)> playerOf_;
     std::function<std::string(int64_t)> nameOf_;
+    MatchVideos* videos_;
     // Answers an entry's stored result: the verdict again for the very record it was proven
     // by (a resend), 409 for any other.
     void AnswerStored(const TournamentRow& t, const EntryRow& entry, int32_t score,

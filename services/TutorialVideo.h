@@ -1,16 +1,14 @@
 #pragma once
 // The tutorial video of the file store, Resources/Tutorial.mp4, made the first time it is asked
 // for and missing: the game program records a bot's match (`GAME --headless --bot --record
-// FILE`) in a process of its own, since a second game cannot run inside one process (the
-// engine and the game keep class-level state). The request that asked waits for it, as do
+// FILE`) in a process of its own (GameProcess). The request that asked waits for it, as do
 // those that ask meanwhile; the recording writes a hidden file and renames it into place, so a
 // stopped one is never served.
-#include <sys/types.h>
-
-#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <string>
+
+#include "services/GameProcess.h"
 
 namespace services {
 
@@ -33,15 +31,10 @@ public:
     void Cancel();
 
 private:
-    bool Record();
-
     std::filesystem::path file_;
-    std::string recorder_;
+    GameProcess recorder_;
     std::mutex making_;
     bool failed_ = false;
-    std::atomic<bool> cancelled_ = false;
-    std::mutex childLock_;  // a stop never signals a process already reaped
-    pid_t child_ = -1;
 };
 
 }  // namespace services

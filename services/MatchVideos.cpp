@@ -1,0 +1,68 @@
+#include "services/MatchVideos.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "replay/MatchRecord.h"
+
+namespace services {
+namespace {
+
+// Seconds a recording may take: a start, and encoding at no less than half the game's pace.
+std::chrono::seconds Patience(double matchSeconds) {
+    return std::chrono::seconds(60 + static_cast<int64_t>(2 * matchSeconds));
+}
+
+}  // namespace
+
+MatchVideos::MatchVideos(std::filesystem::path root, std::string recorder)
+    : root_(std::move(root)), recorder_(std::move(recorder)) {}
+
+std::string MatchVideos::Relative(const std::string& tournament, int64_t player) {
+    return "Matches/" + tournament + "/" + std::to_string(player) + ".mp4";
+}
+
+std::optional<std::filesystem::path> MatchVideos::Make(const std::string& tournament,
+                                                       int64_t player,
+                                                       const std::string& record) {
+    const std::string relative = Relative(tournament, player);
+    const std::filesystem::path file = root_ / relative;
+    std::lock_guard lock(making_);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) return file;
+    if (failed_.count(relative) || recorder_.cancelled()) return std::nullopt;
+    std::string reason;
+    const std::optional<replay::MatchRecord> decoded = replay::Decode(record, reason);
+    if (!decoded) {
+        std::fprintf(stderr, "cardivo-services: no video of %s: %s\n", relative.c_str(),
+                     reason.c_str());
+        failed_.insert(relative);
+        return std::nullopt;
+    }
+    std::fprintf(stderr, "cardivo-services: recording the match video %s\n", relative.c_str());
+    std::filesystem::create_directories(file.parent_path(), ec);
+    // The record beside its video while it is made; hidden, as the video is until it is done.
+    const std::filesystem::path input =
+        file.parent_path() / ("." + std::to_string(player) + ".rec");
+    bool made = static_cast<bool>(std::ofstream(input, std::ios::binary | std::ios::trunc)
+                                      .write(record.data(), static_cast<std::streamsize>(
+                                                                record.size())));
+    made = made && recorder_.Run({"--headless", "--watch", input.string(), "--record",
+                                  file.string()},
+                                 Patience(decoded->Seconds()));
+    std::filesystem::remove(input, ec);
+    if (!made || !std::filesystem::is_regular_file(file, ec)) {
+        std::fprintf(stderr, "cardivo-services: the match video %s could not be recorded\n",
+                     relative.c_str());
+        if (!recorder_.cancelled()) failed_.insert(relative);
+        return std::nullopt;
+    }
+    return file;
+}
+
+void MatchVideos::Cancel() {
+    recorder_.Cancel();
+    std::lock_guard lock(making_);  // the recording has ended
+}
+
+}  // namespace services
