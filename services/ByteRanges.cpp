@@ -32,10 +32,10 @@ std::optional<std::pair<size_t, size_t>> ByteRange(std::string_view header, size
     }
     const std::optional<size_t> first = Number(from);
     if (!first) return std::nullopt;
-    std::optional<size_t> end = to.empty() ? std::optional<size_t>(size - 1) : Number(to);
-    if (!end || *end < *first) return std::nullopt;
+    const std::optional<size_t> last = to.empty() ? std::nullopt : Number(to);
+    if (!to.empty() && (!last || *last < *first)) return std::nullopt;
     if (*first >= size) return std::pair{size, size};
-    return std::pair{*first, std::min(*end, size - 1)};
+    return std::pair{*first, last ? std::min(*last, size - 1) : size - 1};
 }
 
 void ServeBytes(const HttpRequest& req, HttpResponse& res, std::string bytes,

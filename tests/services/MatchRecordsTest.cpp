@@ -1,0 +1,178 @@
+// The accepted matches the services keep: each player's record of a tournament served as it was
+// accepted, marked on the board, and a video of it made by the game itself the first time it is
+// asked for, once however many ask, served with its length and byte ranges.
+#include <fstream>
+#include <future>
+
+#include "engine/Base64.h"
+#include "engine/FileIO.h"
+#include "replay/MatchRecord.h"
+#include "services/ByteRanges.h"
+#include "tests/harness/Program.h"
+#include "tests/services/ServicesFixture.h"
+
+namespace servicestest {
+namespace {
+
+using Json = nlohmann::json;
+constexpr const char* kAdmin = "admin";
+// The shortest held record: a few seconds of a match (a render costs seconds per second).
+const std::filesystem::path kShortRecord =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "held/records/never-reported.rec";
+
+void AcceptEverything(services::ServerOptions& o) {
+    o.tournaments.adminToken = kAdmin;
+    o.verifier = [](const services::ReportToVerify&) {
+        return services::VerifyResult{services::VerifyResult::Kind::Accepted, ""};
+    };
+}
+
+// A tournament "cup" running now, in which each of `records` is one player's accepted match
+// (an empty one: entered, never reported). Returns the players.
+std::vector<int64_t> Cup(Services& s, const std::vector<std::string>& records) {
+    const int64_t now = services::NowMs();
+    EXPECT_EQ(s.Call("POST", "/tournaments",
+                     Json{{"id", "cup"},
+                          {"startsAt", services::UtcText(now - 60000)},
+                          {"endsAt", services::UtcText(now + 3600 * 1000)}}
+                         .dump(),
+                     kAdmin)
+                  .status,
+              201);
+    std::vector<int64_t> players;
+    int32_t score = 100;
+    for (const std::string& record : records) {
+        auto [id, token] = s.Register();
+        players.push_back(id);
+        EXPECT_EQ(s.Call("POST", "/tournaments/cup/entries", "", token).status, 200);
+        if (record.empty()) continue;
+        const Json report{{"score", score += 100}, {"record", engine::EncodeBase64(record)}};
+        EXPECT_EQ(s.Call("POST", "/tournaments/cup/reports", report.dump(), token).status, 200);
+    }
+    return players;
+}
+
+class MatchRecordsTest : public testing::TestWithParam<Backend> {};
+SERVICES_ON_BOTH_STORES(MatchRecordsTest);
+
+TEST_P(MatchRecordsTest, EachAcceptedRecordIsServedAsItCameAndMarkedOnTheBoard) {
+    Services s(GetParam(), AcceptEverything);
+    if (!s.Ok()) GTEST_SKIP() << "PostgreSQL cannot run here: " << s.WhyNot();
+    // Bytes a text path would spoil: a NUL, a high byte, a line break.
+    const std::string record("rec\0\xff\r\nord", 10);
+    const std::vector<int64_t> players = Cup(s, {record, ""});
+    const std::string kept = "/tournaments/cup/records/" + std::to_string(players[0]);
+    const Reply got = s.Call("GET", kept);
+    EXPECT_EQ(got.status, 200);
+    EXPECT_EQ(got.contentType, "application/octet-stream");
+    EXPECT_EQ(got.body, record);
+
+    const std::string none = std::to_string(players[1]);
+    const std::string missings[] = {
+        "/tournaments/cup/records/" + none, "/tournaments/cup/records/987654",
+        "/tournaments/cup/records/" + none + "/video.mp4",
+        "/tournaments/other" + kept.substr(std::string("/tournaments/cup").size())};
+    for (const std::string& missing : missings) {
+        SCOPED_TRACE(missing);
+        EXPECT_EQ(s.Call("GET", missing).status, 404);
+    }
+    // These services have no game to make videos with.
+    EXPECT_EQ(s.Call("GET", kept + "/video.mp4").status, 404);
+
+    const Json board = s.Call("GET", "/tournaments/cup.json").Json();
+    ASSERT_EQ(board["standings"].size(), 1u);
+    EXPECT_EQ(board["standings"][0]["player"], players[0]);
+    EXPECT_EQ(board["standings"][0]["watch"], true);
+}
+
+TEST(MatchVideoTest, RenderedOnceForTwoAtOnceAndServedWithItsLengthAndRanges) {
+    TempFolder folder;
+    // The real game behind a script that counts its runs.
+    const std::filesystem::path runs = folder.Path() / "runs";
+    const std::filesystem::path recorder = folder.Path() / "recorder.sh";
+    std::ofstream(recorder) << "#!/bin/sh\necho run >> '" << runs.string() << "'\nexec '"
+                            << CARDIVO_BINARY << "' \"$@\"\n";
+    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+    Services s(Backend::Sqlite, [&](services::ServerOptions& o) {
+        AcceptEverything(o);
+        o.tutorialRecorder = recorder.string();
+    });
+    const std::optional<std::string> read = engine::fileio::ReadAll(kShortRecord.string());
+    ASSERT_TRUE(read);
+    const std::string bytes = *read;
+    std::string reason;
+    const std::optional<replay::MatchRecord> record = replay::Decode(bytes, reason);
+    ASSERT_TRUE(record) << reason;
+    const int64_t player = Cup(s, {bytes}).front();
+    const std::string video = "/tournaments/cup/records/" + std::to_string(player) + "/video.mp4";
+
+    auto get = [&](const std::string& range) {
+        httplib::Client client("127.0.0.1", s.Port());
+        client.set_read_timeout(std::chrono::seconds(120));
+        httplib::Headers headers;
+        if (!range.empty()) headers.emplace("Range", range);
+        return client.Get(video.c_str(), headers);
+    };
+    auto first = std::async(std::launch::async, get, ""), second = std::async(std::launch::async, get, "");
+    const httplib::Result a = first.get(), b = second.get();
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->status, 200) << a->body;
+    EXPECT_EQ(b->status, 200);
+    EXPECT_EQ(a->body, b->body);
+    EXPECT_EQ(a->get_header_value("Content-Type"), "video/mp4");
+    EXPECT_EQ(a->get_header_value("Content-Length"), std::to_string(a->body.size()));
+    EXPECT_EQ(a->get_header_value("Accept-Ranges"), "bytes");
+
+    const std::filesystem::path file = folder.Path() / "match.mp4";
+    std::ofstream(file, std::ios::binary) << a->body;
+    const Json probe = Json::parse(harness::CommandOutput(
+        "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name "
+        "-show_entries format=duration -of json '" + file.string() + "'"));
+    EXPECT_EQ(probe["streams"][0]["codec_name"], "h264");
+    // To within a few of its 1/30 s pictures.
+    EXPECT_NEAR(std::stod(probe["format"]["duration"].get<std::string>()), record->Seconds(), 0.15);
+
+    const std::string size = std::to_string(a->body.size());
+    const httplib::Result part = get("bytes=100-199");
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 100-199/" + size);
+    EXPECT_EQ(part->body, a->body.substr(100, 100));
+    const httplib::Result past = get("bytes=" + size + "-");
+    ASSERT_TRUE(past);
+    EXPECT_EQ(past->status, 416);
+    EXPECT_EQ(past->get_header_value("Content-Range"), "bytes */" + size);
+
+    std::ifstream counted(runs);
+    int n = 0;
+    for (std::string line; std::getline(counted, line);) ++n;
+    EXPECT_EQ(n, 1) << "one render for every request";
+}
+
+TEST(ByteRangeTest, TheOneRangeAskedForOrNone) {
+    using Range = std::optional<std::pair<size_t, size_t>>;
+    const std::pair<const char*, Range> cases[] = {
+        {"bytes=0-9", std::pair<size_t, size_t>{0, 9}},
+        {"bytes=2-", std::pair<size_t, size_t>{2, 9}},
+        {"bytes=5-500", std::pair<size_t, size_t>{5, 9}},  // cut at the end
+        {"bytes=-3", std::pair<size_t, size_t>{7, 9}},     // the last three
+        {"bytes=-30", std::pair<size_t, size_t>{0, 9}},
+        {"bytes=10-", std::pair<size_t, size_t>{10, 10}},  // none of them: 416
+        {"bytes=-0", std::pair<size_t, size_t>{10, 10}},
+        // Served whole: another unit, several ranges, nonsense.
+        {"items=0-1", std::nullopt},
+        {"bytes=0-1,4-5", std::nullopt},
+        {"bytes=5-2", std::nullopt},
+        {"bytes=a-b", std::nullopt},
+        {"bytes=-", std::nullopt},
+        {"bytes=+1-2", std::nullopt},
+        {"bytes=99999999999999999999999-", std::nullopt},
+    };
+    for (const auto& [header, expected] : cases) {
+        SCOPED_TRACE(header);
+        EXPECT_EQ(services::ByteRange(header, 10), expected);
+    }
+}
+
+}  // namespace
+}  // namespace servicestest
