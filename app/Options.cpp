@@ -145,6 +145,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!path(o.matchRecord, "a file to write the match record to")) return std::nullopt;
         } else if (a == "--replay") {
             if (!path(o.replay, "a match record")) return std::nullopt;
+        } else if (a == "--watch") {
+            if (!path(o.watch, "a match record's file or address")) return std::nullopt;
         } else if (a == "--data-dir") {
             if (!path(o.dataDir, "a folder")) return std::nullopt;
         } else if (a == "--services-url") {
@@ -192,26 +194,32 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
-    int players = (o.bot ? 1 : 0) + (o.script ? 1 : 0) + (o.dealOnly ? 1 : 0) + (o.replay ? 1 : 0);
+    int players = (o.bot ? 1 : 0) + (o.script ? 1 : 0) + (o.dealOnly ? 1 : 0) +
+                  (o.replay ? 1 : 0) + (o.watch ? 1 : 0);
     if (players > 1) {
-        error = "--bot, --script, --deal-only and --replay exclude each other";
+        error = "--bot, --script, --deal-only, --replay and --watch exclude each other";
         return std::nullopt;
     }
-    if (o.matchRecord && (o.dealOnly || o.replay)) {
-        error = "--match-record records a match played, not --deal-only or --replay";
+    if (o.matchRecord && (o.dealOnly || o.replay || o.watch)) {
+        error = "--match-record records a match played, not --deal-only, --replay or --watch";
         return std::nullopt;
     }
     if (o.matchRecord && (o.drawsFile || o.engineDrawsFile)) {
         error = "--match-record cannot record a match dealt from --draws or --engine-draws";
         return std::nullopt;
     }
-    if (players == 1) o.headless = true;
+    // Watching is in the window unless --headless says otherwise.
+    if (players == 1 && !o.watch) o.headless = true;
     if (o.firstRun && !o.bot && !o.script) {
         error = "--first-run needs --bot or --script";
         return std::nullopt;
     }
-    if (o.record && !o.bot) {
-        error = "--record needs --bot";
+    if (o.record && !o.bot && !(o.watch && o.headless)) {
+        error = "--record needs --bot, or --watch with --headless";
+        return std::nullopt;
+    }
+    if (o.record && o.watch && o.seconds) {
+        error = "--seconds: the video of a watched match is as long as the match";
         return std::nullopt;
     }
     if (o.record && o.seconds && (*o.seconds < 1 || *o.seconds > kMaxRecordSeconds)) {
@@ -255,6 +263,11 @@ std::string HelpText() {
            "                        --bot or --script\n"
            "  --replay FILE         play a match record again (headless); with --json, print\n"
            "                        the summary a script run prints\n"
+           "  --watch FILE|URL      watch a match record (a file, or an http or https address)\n"
+           "                        as it was played, in a window of its own: Space pauses,\n"
+           "                        1, 2 and 4 pick the speed, Escape ends; with --headless,\n"
+           "                        played through to where the record ends (with --record\n"
+           "                        FILE: an MP4 video of it, as long as the match)\n"
            "  --json                print a JSON summary at the end\n"
            "  --first-run           with --bot or --script: play as a first-time player\n"
            "                        (the tutorial screen and the first-play hand show)\n"

@@ -33,6 +33,8 @@ struct Options {
     std::optional<std::string> script;
     std::optional<std::string> matchRecord;  // write the record of the run's match here
     std::optional<std::string> replay;       // replay this match record (headless)
+    std::optional<std::string> watch;        // a match record (a file or an http(s) address)
+                                             // to watch as it was played
     std::optional<std::string> dataDir;
     std::optional<std::string> servicesUrl;  // a separate cardivo-services instead of our own
     std::optional<std::string> tournament;   // with services: the tournament to enter
@@ -43,7 +45,7 @@ struct Options {
     std::optional<std::string> screenshot;  // a PNG of what the player sees
     std::optional<double> at;               // ...at this game time (else at the end of the run)
     std::optional<double> seconds;          // without a player: how long to run
-    std::optional<std::string> record;      // with --bot: an MP4 video of the match
+    std::optional<std::string> record;      // --bot, --watch: an MP4 video of the match
     bool frameStats = false;                // print the frame time figures at exit
     std::string renderer = "auto";          // the window's renderer: auto, software or gpu
     std::optional<std::pair<int, int>> windowSize;  // pixels; else half the reference

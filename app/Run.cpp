@@ -16,6 +16,7 @@
 #include "app/MatchRecorder.h"
 #include "app/MatchRecording.h"
 #include "app/PlayScript.h"
+#include "app/Watching.h"
 #include "assets/AppIcon.h"
 #include "assets/Theme.h"
 #include "engine/FileIO.h"
@@ -28,10 +29,11 @@
 #include "match/Game.h"
 #include "data/NetworkTime.h"
 #include "platform/DataFolder.h"
+#include "platform/MatchWatching.h"
 #include "tournament/TournamentRandom.h"
 #include "screens/menus/SplashScreen.h"
-#include "replay/Replayer.h"
 #include "replay/VerifyCommand.h"
+#include "replay/Watch.h"
 
 namespace app {
 
@@ -141,31 +143,40 @@ int RunHeadlessPlayer(const Options& options) {
     return 0;
 }
 
-// --replay FILE: the recorded match played again, summed up as a script run is.
+// --replay FILE, and --watch FILE|URL --headless: the recorded match played again, frame by
+// frame to where the record ends, summed up as a script run is; with --record, a video of it.
 int RunReplay(const Options& options) {
+    const std::string& source = options.replay ? *options.replay : *options.watch;
     std::string reason;
-    std::optional<replay::MatchRecord> record;
-    if (auto contents = replay::ReadRecordFile(*options.replay, reason))
-        if (auto bytes = replay::RecordBytes(*contents, reason))
-            record = replay::Decode(*bytes, reason);
+    const std::optional<replay::MatchRecord> record = LoadWatchedRecord(source, reason);
     if (!record) {
-        std::fprintf(stderr, "cardivo: %s: %s\n", options.replay->c_str(), reason.c_str());
+        std::fprintf(stderr, "cardivo: %s: %s\n", source.c_str(), reason.c_str());
         return 2;
     }
     RunFolder folder(options, true);
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+    if (options.watch && !options.headless) return WatchInWindow(options, *record, folder.path());
     Options played = options;
     played.platformSeed = record->platformSeed;
     played.engineSeed = record->engineSeed;
     HeadlessSession session(played, folder.path());
     FrameStatsReport frameStats(options, session.engine());
+    std::unique_ptr<MatchRecorder> recorder;
+    if (options.record) {
+        engine::media::WriterSettings video;
+        if (record->start.screen.x > record->start.screen.y) std::swap(video.width, video.height);
+        // The last frame's picture too.
+        recorder = std::make_unique<MatchRecorder>(session, *options.record, video,
+                                                   record->Seconds() + 1.0 / video.frameRate);
+    }
     {
-        replay::Replayer replayer(session.engine(), session.backend(), *record);
-        replayer.Begin();
-        while (!replayer.Done()) {
-            replayer.Frame();
+        replay::Watch watch(session.engine(), session.backend(), *record);
+        if (recorder) recorder->Start();
+        while (!watch.Done()) {
+            watch.Advance(options.frameTime);
             session.NoteMatchStart();
         }
+        if (recorder) recorder->Finish();
     }
     nlohmann::json result = session.Summary();
     if (options.screenshot) Screenshot(session.engine(), *options.screenshot);
@@ -230,6 +241,9 @@ int RunWindow(const Options& options) {
         ShowFolderInUse(*backend, message);
         return 2;
     }
+    platform::SetMatchWatcher([renderer = backendOptions.renderer](const std::string& address) {
+        WatchInOwnWindow(address, renderer);
+    });
     // The painter, the background writer and the sound maker. Ended before the game and the
     // window go: a painting may be using the fonts the window's text has opened the font library
     // for, and what the writer still holds reaches the disk while the data folder is ours.
@@ -266,7 +280,7 @@ int RunWindow(const Options& options) {
 
 int Run(const Options& options) {
     try {
-        if (options.replay) return RunReplay(options);
+        if (options.replay || options.watch) return RunReplay(options);
         if (options.bot || options.script || options.dealOnly) return RunHeadlessPlayer(options);
         if (options.headless) return RunIdle(options);
         return RunWindow(options);

@@ -16,6 +16,7 @@
 #include "data/Outbox.h"
 #include "data/Transport.h"
 #include "data/GameData.h"
+#include "platform/MatchWatching.h"
 #include "platform/ScoreReport.h"
 
 namespace platform {
@@ -66,6 +67,16 @@ std::string ErrorOf(const online::HttpResponse& response) {
     return "status " + std::to_string(response.status);
 }
 
+// Where the services keep a player's accepted match of a tournament; empty for an id that is
+// not a plain one (only our own ids are made into an address).
+std::string RecordAddress(const std::string& tournament, int64_t player) {
+    if (tournament.empty() || tournament.size() > 48 || player < 0) return {};
+    for (const char c : tournament)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return {};
+    return online::addresses::ServicesRoot() + "/tournaments/" + tournament + "/records/" +
+           std::to_string(player);
+}
+
 }  // namespace
 
 TournamentScreens::EntryRefusal ServicesTournament::RefusalWords(const std::string& error,
@@ -112,7 +123,11 @@ struct ServicesTournament::Shared {
                     row.rank = s.value("rank", int64_t{0});
                     row.name = s.value("name", std::string());
                     row.score = s.value("score", 0);
-                    row.you = player && s.value("player", int64_t{-1}) == *player;
+                    const int64_t who = s.value("player", int64_t{-1});
+                    row.you = player && who == *player;
+                    if (s.contains("watch") && s["watch"] == true && body.contains("tournament") &&
+                        body["tournament"].is_string())
+                        row.watch = RecordAddress(body["tournament"].get<std::string>(), who);
                     view.rows.push_back(std::move(row));
                 }
             online::workerlog::Info("Tournament: the score " + std::to_string(view.score) +
@@ -317,7 +332,8 @@ void ServicesTournament::ReportFinalScore(int32_t finalScore) {
             },
             [] {
                 if (TournamentPlatform::HasCurrent()) TournamentPlatform::Current().Exit();
-            });
+            },
+            CanWatchMatches() ? std::function<void(const std::string&)>(WatchMatch) : nullptr);
     }
     if (config_.exitAfterReport) Exit();
 }

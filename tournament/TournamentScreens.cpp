@@ -200,8 +200,20 @@ std::string TimeLeft(int64_t seconds) {
     return text;
 }
 
+// A row's WATCH control, at its right end.
+void AddWatchControl(engine::GameObject* row, const std::string& address,
+                     const std::function<void(const std::string&)>& onWatch) {
+    constexpr engine::Vector2 kSize{150, 60};
+    engine::GameObject* watch = Box("Watch", row, {345, 0}, kSize);
+    Fill(watch, kAccent)->sprite = theme::Button(kSize);
+    auto* button = watch->AddComponent<engine::Button>();
+    Write(watch, "Label", {0, 2}, 150, "WATCH", 30, engine::Color::White(), true);
+    button->onClick += [address, onWatch] { onWatch(address); };
+}
+
 // The part of the results screen that follows the verdict: rebuilt whenever the view changes.
-void FillStanding(engine::GameObject* content, const StandingView& v) {
+void FillStanding(engine::GameObject* content, const StandingView& v,
+                  const std::function<void(const std::string&)>& onWatch) {
     using A = engine::TextAnchor;
     Write(content, "Title", {0, 640}, 900, "Tournament results", 64, kHighlight, true);
     Write(content, "ScoreLabel", {0, 500}, 900, "YOUR SCORE", 44, kMuted, true);
@@ -245,7 +257,12 @@ void FillStanding(engine::GameObject* content, const StandingView& v) {
         const engine::Color c = r.you ? kHighlight : engine::Color::White();
         Write(row, "Rank", {-360, 0}, 100, std::to_string(r.rank), 38, c, true, A::MiddleLeft);
         Write(row, "Name", {-60, 0}, 480, r.you ? "You" : r.name, 38, c, r.you, A::MiddleLeft);
-        Write(row, "Score", {300, 0}, 220, std::to_string(r.score), 38, c, true, A::MiddleRight);
+        const bool watchable = onWatch && !r.watch.empty() &&
+                               (r.rank <= TournamentScreens::kWatchablePlaces || r.you);
+        // Beside a WATCH control the score stands further left.
+        Write(row, "Score", {watchable ? 160.0f : 300.0f, 0}, 220, std::to_string(r.score), 38, c,
+              true, A::MiddleRight);
+        if (watchable) AddWatchControl(row, r.watch, onWatch);
         y -= 88;
     }
 }
@@ -253,6 +270,7 @@ void FillStanding(engine::GameObject* content, const StandingView& v) {
 class StandingFollower : public engine::ComponentOf<StandingFollower> {
 public:
     std::function<StandingView()> view;
+    std::function<void(const std::string&)> onWatch;
     engine::Ref<engine::GameObject> content;
     uint64_t shown = ~0ull;
 
@@ -265,7 +283,7 @@ protected:
         if (content) engine::GameObject::Destroy(content.get());
         engine::GameObject* fresh = engine::GameObject::Create("Standing", &gameObject());
         content = fresh;
-        FillStanding(fresh, v);
+        FillStanding(fresh, v, onWatch);
         SideBySide(fresh);
     }
 };
@@ -319,13 +337,15 @@ void TournamentScreens::ShowEntryRefused(engine::GameObject* cover, const EntryR
         ->AddComponent<engine::BackKeyButton>();
 }
 
-engine::GameObject* TournamentScreens::ShowStanding(std::function<StandingView()> view,
-                                                    std::function<void()> onExit) {
+engine::GameObject* TournamentScreens::ShowStanding(
+    std::function<StandingView()> view, std::function<void()> onExit,
+    std::function<void(const std::string&)> onWatch) {
     const StandingView first = view();
     engine::GameObject* column = Screen(kResults, kPanel, -40, Heading(first.tournament));
     engine::GameObject* holder = Box("Board", column, {0, 0}, kColumn);
     auto* follower = holder->AddComponent<StandingFollower>();
     follower->view = std::move(view);
+    follower->onWatch = std::move(onWatch);
     AddExitControl(column, -700, std::move(onExit));
     SideBySide(column);
     return column->parent();

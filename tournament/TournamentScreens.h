@@ -32,6 +32,7 @@ struct StandingView {
         std::string name;
         int32_t score = 0;
         bool you = false;
+        std::string watch;  // the address of the row's kept match record; empty: none
     };
     uint64_t version = 0;
     std::string tournament;
@@ -68,8 +69,12 @@ public:
     };
     static void ShowEntryRefused(engine::GameObject* cover, const EntryRefusal& refusal,
                                  std::function<void()> onPractice, std::function<void()> onBack);
+    // With `onWatch`, a WATCH control beside each of the top rows and the player's own whose
+    // match can be watched; a press passes the row's `watch`.
+    static constexpr int kWatchablePlaces = 3;
     static engine::GameObject* ShowStanding(std::function<StandingView()> view,
-                                            std::function<void()> onExit);
+                                            std::function<void()> onExit,
+                                            std::function<void(const std::string&)> onWatch = {});
     // `onExit` runs when the player presses the exit control (once).
     static engine::GameObject* ShowResults(const MatchResults& results,
                                            std::function<void()> onExit);

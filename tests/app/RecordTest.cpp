@@ -73,6 +73,9 @@ TEST(Recorder, RefusesWhatItCannotRecord) {
     };
     const Case cases[] = {
         {"--headless --record x.mp4", 2, "--record needs --bot"},
+        {"--watch x.rec --record x.mp4", 2, "--record needs --bot, or --watch with --headless"},
+        {"--headless --watch x.rec --record x.mp4 --seconds 5", 2, "as long as the match"},
+        {"--headless --watch /nonexistent/x.rec --record x.mp4", 2, "/nonexistent/x.rec"},
         {"--bot --record x.mp4 --seconds 500", 2, "a recording lasts 1 to 120 s"},
         // A file where its folder should be.
         {"--bot --record " + binary + "/x.mp4 --seconds 1", 1, "record"},
