@@ -288,4 +288,48 @@ TEST(TournamentResults, TheExitControlIsReachableOnALandscapeScreen) {
     EXPECT_EQ(receiver->exited, 1);
 }
 
+TEST(TournamentResults, WatchStandsBesideTheTopRowsAndTheOwnWhereARecordIsKept) {
+    platform::StandingView view;
+    view.version = 1;
+    view.verdict = platform::StandingView::Verdict::Accepted;
+    view.rank = 5;
+    view.entrants = 6;
+    // Rank 2 has no kept record; rank 4 is neither at the top nor the player's.
+    for (int64_t rank = 1; rank <= 6; ++rank)
+        view.rows.push_back({rank, "P" + std::to_string(rank), static_cast<int32_t>(700 - rank),
+                             rank == 5, rank == 2 ? "" : "record-" + std::to_string(rank)});
+    for (const bool canWatch : {true, false}) {
+        SCOPED_TRACE(canWatch ? "a watcher" : "none");
+        harness::Headless h;
+        std::vector<std::string> watched;
+        TournamentScreens::ShowStanding([view] { return view; }, [] {},
+                                        canWatch ? std::function<void(const std::string&)>(
+                                                       [&](const std::string& a) {
+                                                           watched.push_back(a);
+                                                       })
+                                                 : nullptr);
+        h.Frame();
+        const engine::GameObject& results = *Screen(TournamentScreens::kResults);
+        std::vector<int64_t> withWatch;
+        for (int64_t rank = 1; rank <= 6; ++rank) {
+            const engine::GameObject* row = nullptr;
+            std::function<void(const engine::GameObject&)> find = [&](const engine::GameObject& g) {
+                if (g.name() == "Place" + std::to_string(rank)) row = &g;
+                for (const auto& child : g.children()) find(*child);
+            };
+            find(results);
+            ASSERT_NE(row, nullptr) << rank;
+            if (const engine::GameObject* watch = row->FindChild("Watch")) {
+                withWatch.push_back(rank);
+                h.TapOn(*watch);
+                h.Frame();
+            }
+        }
+        const std::vector<int64_t> rows = {1, 3, 5};
+        const std::vector<std::string> addresses = {"record-1", "record-3", "record-5"};
+        EXPECT_EQ(withWatch, canWatch ? rows : std::vector<int64_t>());
+        EXPECT_EQ(watched, canWatch ? addresses : std::vector<std::string>());
+    }
+}
+
 }  // namespace
