@@ -1,6 +1,7 @@
 // Two players, each with their own data folder and their own game process, enter one
 // tournament on our services: both are dealt the same deck, both scores are proven by replaying
-// their records, and the board ranks them.
+// their records, the board ranks them, and each record the services keep plays again from its
+// address.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -82,6 +83,20 @@ TEST(TwoPlayers, TwoGamesGetOneDealAndMeetOnTheBoardInScoreOrder) {
     for (const Json* game : {&one, &two})
         played.emplace((*game)["playerId"].get<int64_t>(), (*game)["finalScore"].get<int64_t>());
     EXPECT_EQ(onBoard, played);
+
+    // Each accepted match, watched from the address the services keep it at, ends as played.
+    for (const Json& row : standing) {
+        EXPECT_EQ(row["watch"], true);
+        const std::string address =
+            url + "/tournaments/duel/records/" + std::to_string(row["player"].get<int64_t>());
+        const Json watched = Json::parse(
+            harness::CommandOutput(std::string(CARDIVO_BINARY) + " --headless --watch " +
+                                   address + " --json 2>/dev/null"),
+            nullptr, false);
+        ASSERT_TRUE(watched.is_object()) << address;
+        EXPECT_EQ(watched["finalScore"], row["score"]);
+        EXPECT_EQ(watched["deck"], one["deck"]);
+    }
 }
 
 }  // namespace
