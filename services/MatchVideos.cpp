@@ -22,24 +22,44 @@ std::string MatchVideos::Relative(const std::string& tournament, int64_t player)
     return "Matches/" + tournament + "/" + std::to_string(player) + ".mp4";
 }
 
-std::optional<std::filesystem::path> MatchVideos::Make(const std::string& tournament,
-                                                       int64_t player,
-                                                       const std::string& record) {
+MatchVideos::Made MatchVideos::Make(const std::string& tournament, int64_t player,
+                                    const std::string& record) {
     const std::string relative = Relative(tournament, player);
     const std::filesystem::path file = root_ / relative;
-    std::lock_guard lock(making_);
+    using K = Made::Kind;
+    std::unique_lock lock(mutex_);
     std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec)) return file;
-    if (failed_.count(relative) || recorder_.cancelled()) return std::nullopt;
+    if (std::filesystem::is_regular_file(file, ec)) return {K::Ready, file};
+    if (failed_.count(relative) || recorder_.cancelled()) return {K::Failed, {}};
+    if (!making_.empty()) {
+        if (making_ != relative || waiting_ >= kWaitersAtMost) return {K::Busy, {}};
+        ++waiting_;
+        finished_.wait(lock, [&] { return making_ != relative; });
+        --waiting_;
+        if (std::filesystem::is_regular_file(file, ec)) return {K::Ready, file};
+        return {K::Failed, {}};
+    }
+    making_ = relative;
+    lock.unlock();
+    const bool made = Record(file, relative, player, record);
+    lock.lock();
+    if (!made && !recorder_.cancelled()) failed_.insert(relative);
+    making_.clear();
+    finished_.notify_all();
+    return made ? Made{K::Ready, file} : Made{K::Failed, {}};
+}
+
+bool MatchVideos::Record(const std::filesystem::path& file, const std::string& relative,
+                         int64_t player, const std::string& record) {
     std::string reason;
     const std::optional<replay::MatchRecord> decoded = replay::Decode(record, reason);
     if (!decoded) {
         std::fprintf(stderr, "cardivo-services: no video of %s: %s\n", relative.c_str(),
                      reason.c_str());
-        failed_.insert(relative);
-        return std::nullopt;
+        return false;
     }
     std::fprintf(stderr, "cardivo-services: recording the match video %s\n", relative.c_str());
+    std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     // The record beside its video while it is made; hidden, as the video is until it is done.
     const std::filesystem::path input =
@@ -51,18 +71,17 @@ std::optional<std::filesystem::path> MatchVideos::Make(const std::string& tourna
                                   file.string()},
                                  Patience(decoded->Seconds()));
     std::filesystem::remove(input, ec);
-    if (!made || !std::filesystem::is_regular_file(file, ec)) {
+    made = made && std::filesystem::is_regular_file(file, ec);
+    if (!made)
         std::fprintf(stderr, "cardivo-services: the match video %s could not be recorded\n",
                      relative.c_str());
-        if (!recorder_.cancelled()) failed_.insert(relative);
-        return std::nullopt;
-    }
-    return file;
+    return made;
 }
 
 void MatchVideos::Cancel() {
     recorder_.Cancel();
-    std::lock_guard lock(making_);  // the recording has ended
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&] { return making_.empty(); });  // the recording has ended
 }
 
 }  // namespace services

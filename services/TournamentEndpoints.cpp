@@ -16,6 +16,8 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kRetryAfterSeconds = 2;
+// A video takes seconds to make.
+constexpr int kVideoRetrySeconds = 10;
 // The standings a report's answer carries, for the game's results screen.
 constexpr int64_t kPlacesInAnswer = 10;
 
@@ -123,9 +125,13 @@ void TournamentEndpoints::Video(const std::string& id, const std::string& player
                                 const HttpRequest& req, HttpResponse& res) {
     const std::string record = KeptRecord(id, player);
     if (!videos_) throw TournamentRefusal{404, "these services make no videos"};
-    const std::optional<std::filesystem::path> file = videos_->Make(id, std::stoll(player), record);
+    const MatchVideos::Made made = videos_->Make(id, std::stoll(player), record);
+    if (made.kind == MatchVideos::Made::Kind::Busy) {
+        res.set_header("Retry-After", std::to_string(kVideoRetrySeconds));
+        throw TournamentRefusal{503, "another match's video is being made; try again shortly"};
+    }
     std::ifstream in;
-    if (file) in.open(*file, std::ios::binary);
+    if (made.kind == MatchVideos::Made::Kind::Ready) in.open(made.file, std::ios::binary);
     if (!in) throw TournamentRefusal{500, "the video of this match could not be made"};
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     // An accepted match never changes, nor does its video.

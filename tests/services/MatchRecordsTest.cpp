@@ -1,8 +1,10 @@
 // The accepted matches the services keep: each player's record of a tournament served as it was
 // accepted, marked on the board, and a video of it made by the game itself the first time it is
-// asked for, once however many ask, served with its length and byte ranges.
+// asked for, once however many ask for it (and one at a time), served with its length and byte
+// ranges.
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include "engine/Base64.h"
 #include "engine/FileIO.h"
@@ -87,10 +89,11 @@ TEST_P(MatchRecordsTest, EachAcceptedRecordIsServedAsItCameAndMarkedOnTheBoard) 
 
 TEST(MatchVideoTest, RenderedOnceForTwoAtOnceAndServedWithItsLengthAndRanges) {
     TempFolder folder;
-    // The real game behind a script that counts its runs.
+    // The real game behind a script that counts its runs, and lingers a second first so that
+    // another video is asked for while this one is being made.
     const std::filesystem::path runs = folder.Path() / "runs";
     const std::filesystem::path recorder = folder.Path() / "recorder.sh";
-    std::ofstream(recorder) << "#!/bin/sh\necho run >> '" << runs.string() << "'\nexec '"
+    std::ofstream(recorder) << "#!/bin/sh\necho run >> '" << runs.string() << "'\nsleep 1\nexec '"
                             << CARDIVO_BINARY << "' \"$@\"\n";
     std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
     Services s(Backend::Sqlite, [&](services::ServerOptions& o) {
@@ -103,17 +106,28 @@ TEST(MatchVideoTest, RenderedOnceForTwoAtOnceAndServedWithItsLengthAndRanges) {
     std::string reason;
     const std::optional<replay::MatchRecord> record = replay::Decode(bytes, reason);
     ASSERT_TRUE(record) << reason;
-    const int64_t player = Cup(s, {bytes}).front();
-    const std::string video = "/tournaments/cup/records/" + std::to_string(player) + "/video.mp4";
+    const std::vector<int64_t> players = Cup(s, {bytes, bytes});
+    auto videoOf = [](int64_t player) {
+        return "/tournaments/cup/records/" + std::to_string(player) + "/video.mp4";
+    };
+    const std::string video = videoOf(players[0]);
 
-    auto get = [&](const std::string& range) {
+    auto get = [&](const std::string& range, const std::string& target) {
         httplib::Client client("127.0.0.1", s.Port());
         client.set_read_timeout(std::chrono::seconds(120));
         httplib::Headers headers;
         if (!range.empty()) headers.emplace("Range", range);
-        return client.Get(video.c_str(), headers);
+        return client.Get(target.c_str(), headers);
     };
-    auto first = std::async(std::launch::async, get, ""), second = std::async(std::launch::async, get, "");
+    auto first = std::async(std::launch::async, get, "", video),
+         second = std::async(std::launch::async, get, "", video);
+    for (int i = 0; i < 600 && !std::filesystem::exists(runs); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Meanwhile another match's video waits for its turn without holding a worker.
+    const httplib::Result other = get("", videoOf(players[1]));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 503);
+    EXPECT_EQ(other->get_header_value("Retry-After"), "10");
     const httplib::Result a = first.get(), b = second.get();
     ASSERT_TRUE(a && b);
     ASSERT_EQ(a->status, 200) << a->body;
@@ -133,12 +147,12 @@ TEST(MatchVideoTest, RenderedOnceForTwoAtOnceAndServedWithItsLengthAndRanges) {
     EXPECT_NEAR(std::stod(probe["format"]["duration"].get<std::string>()), record->Seconds(), 0.15);
 
     const std::string size = std::to_string(a->body.size());
-    const httplib::Result part = get("bytes=100-199");
+    const httplib::Result part = get("bytes=100-199", video);
     ASSERT_TRUE(part);
     EXPECT_EQ(part->status, 206);
     EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 100-199/" + size);
     EXPECT_EQ(part->body, a->body.substr(100, 100));
-    const httplib::Result past = get("bytes=" + size + "-");
+    const httplib::Result past = get("bytes=" + size + "-", video);
     ASSERT_TRUE(past);
     EXPECT_EQ(past->status, 416);
     EXPECT_EQ(past->get_header_value("Content-Range"), "bytes */" + size);
