@@ -101,12 +101,17 @@ public:
     float LTAnimTime = 0.5f;
     float LTAnimTimeMore = 1.0f;
 
-    // Match start and flow.
+    // Match start and flow. A deal that may not be made (see MayDealAgain) leaves the match
+    // as it is.
     void StartGame(int randomSeed, bool isPayable, bool isDailyGame, bool isTimeAttack);
     void NewGame(bool isTimeAttack);
     void NewGame() { NewGame(Game::isTimeAttack); }
     void ReplayGame() { ReplayGame(Game::isTimeAttack); }
     void ReplayGame(bool isTimeAttack);
+    // False in a tournament match once it is dealt: its one deal is the match, so the
+    // controls that deal again are not offered, for this reason.
+    static bool MayDealAgain();
+    static constexpr const char* kOneDealReason = "Not during a tournament match";
     void IsTimerAfterCard();
     engine::Routine TimeAttackTimer();
     engine::Routine GameTimer(bool isStartFromZero);

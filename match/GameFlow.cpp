@@ -10,6 +10,7 @@
 #include "engine/Tween.h"
 #include "kit/Dev_GameManager.h"
 #include "match/Game.h"
+#include "match/MatchStart.h"
 #include "data/ResourcesGame.h"
 #include "kit/RoutinesManager.h"
 #include "table/CustomWinnigDeal.h"
@@ -305,7 +306,22 @@ void Game::ShowInGameTutorial() {
     Preferences::SetInt(PrefKeys::IGT, 1);
 }
 
+bool Game::MayDealAgain() {
+    const Game* game = Instance.get();
+    return !(matchstart::OneDealOnly() && game && game->deck);
+}
+
+namespace {
+// Before anything is drawn from the match's stream or shown: a refused deal changes nothing.
+bool RefuseDeal() {
+    if (Game::MayDealAgain()) return false;
+    Log::Warning(std::string(Game::kOneDealReason) + ": the deal stays as it is");
+    return true;
+}
+}  // namespace
+
 void Game::NewGame(bool isTimeAttackGame) {
+    if (RefuseDeal()) return;
     if (ScoreValueTxt) ScoreValueTxt->text = "0";
     int seed = platform::Range(0, 2147483647);
     Log::Info("Local seed " + std::to_string(seed));
@@ -319,6 +335,7 @@ void Game::ReplayGame(bool isTimeAttackGame) {
 }
 
 void Game::StartGame(int randomSeed, bool, bool isDailyGame, bool isTimeAttackGame) {
+    if (RefuseDeal()) return;
     isUndo = false;
     SetIsVegasModeGame(false);
     isDrawThreeGame = false;

@@ -17,11 +17,13 @@ State& Current() {
 }
 struct MatchKind {
     bool practice = false;
+    bool tournament = false;
     int rules = kCurrentRules;
 };
 }  // namespace
 
 bool IsPractice() { return engine::Lifetime::Match().Get<MatchKind>().practice; }
+bool OneDealOnly() { return engine::Lifetime::Match().Get<MatchKind>().tournament; }
 int Rules() { return engine::Lifetime::Match().Get<MatchKind>().rules; }
 void SetRules(int rules) { engine::Lifetime::Match().Get<MatchKind>().rules = rules; }
 
@@ -38,7 +40,9 @@ void OnGameSceneBuilding() {
     s.armed.reset();
     // What an earlier match left in the class-level fields must not reach this one.
     engine::Lifetime::Match().Reset();
-    engine::Lifetime::Match().Get<MatchKind>().practice = match.practice;
+    MatchKind& kind = engine::Lifetime::Match().Get<MatchKind>();
+    kind.practice = match.practice;
+    kind.tournament = !match.practice && !match.tournament.empty();
     engine::Engine::Current().random().Seed(match.engineSeed);
     engine::Log::Info("Match " + std::to_string(match.matchId) + ": engine seed " +
                       std::to_string(match.engineSeed));

@@ -17,6 +17,9 @@ void Arm(const platform::MatchInfo& match);
 void OnGameSceneBuilding();
 // Whether the match whose scene is being (or was last) built is a practice match.
 bool IsPractice();
+// Whether it is a tournament's match (not practice, not the local one's): its first deal is
+// the match, and nothing may deal again until it ends.
+bool OneDealOnly();
 
 // The rules a match is played by. A record says which rules it was played by (its version),
 // so that a record made before a change of play still replays to its own outcome.

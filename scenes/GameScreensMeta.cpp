@@ -12,6 +12,8 @@
 #include "table/CustomWinnigDeal.h"
 #include "data/GameData.h"
 #include "screens/deals/Winning.h"
+#include "screens/hud/DealOffer.h"
+#include "match/Game.h"
 #include "scenes/GameScreensKit.h"
 #include "scenes/SceneKit.h"
 
@@ -26,6 +28,17 @@ using Menu = UI::Menu;
 namespace {
 
 constexpr Color kSaveGreen{0.16f, 0.58f, 0.32f, 1};
+
+// The reason a control that deals again is not offered, under it, shown by its DealOffer.
+void OfferDeal(GameObject* screen, engine::Button* control, const std::string& reasonName,
+               Vector2 at) {
+    engine::Text* reason =
+        Label(reasonName, screen, at, {900, 70}, Game::kOneDealReason, 44, theme::kCaption);
+    reason->gameObject().SetActive(false);
+    auto* offer = control->gameObject().AddComponent<DealOffer>();
+    offer->button = control;
+    offer->reason = &reason->gameObject();
+}
 
 GameData* PlayerData(GameObject* uiObject) {
     GameObject* canvas = uiObject->parent();
@@ -147,15 +160,18 @@ void BuildWinningScreen(GameObject* uiObject, UI& ui) {
           "For matches without time attack: how many deals can be cleared, and how mixed "
           "their cards are. Saving starts a new game.",
           46, theme::kCaption);
-    LabelledButton("SaveButton", screen, {0, -500}, {640, 150}, "SAVE & DEAL", kSaveGreen)
-        ->onClick += [ref] {
+    engine::Button* save =
+        LabelledButton("SaveButton", screen, {0, -500}, {640, 150}, "SAVE & DEAL", kSaveGreen);
+    save->onClick += [ref] {
         if (ref) ref->WinningDealSaved();
     };
+    OfferDeal(screen, save, "SaveReason", {0, -620});
     // Landscape: the sliders on the left, the hint and SAVE on the right.
     SliderInLandscape(screen, "WinningSlider", {-440, 180});
     SliderInLandscape(screen, "ComplexitySlider", {-440, -200});
     if (GameObject* hint = screen->FindChild("Hint")) InLandscape(hint, {520, 60}, {760, 330});
     PlaceInLandscape(screen, "SaveButton", {520, -250});
+    PlaceInLandscape(screen, "SaveReason", {520, -370});
 }
 
 void BuildDailyScreen(GameObject* uiObject, UI& ui) {
@@ -210,10 +226,12 @@ void BuildDailyScreen(GameObject* uiObject, UI& ui) {
     Label("AllTimeCaption", crowns, {170, 0}, {240, 90}, "all time", 44, theme::kCaption);
     daily->crownsAllTimeText = Label("CrownsAllTime", crowns, {360, 0}, {120, 90}, "0", 56);
     engine::Ref<Daily> dailyRef(daily);
-    LabelledButton("PlayDaily", screen, {0, -665}, {560, 130}, "PLAY", kSaveGreen)->onClick +=
-        [dailyRef] {
-            if (dailyRef) dailyRef->StartDailyGame();
-        };
+    engine::Button* play =
+        LabelledButton("PlayDaily", screen, {0, -665}, {560, 130}, "PLAY", kSaveGreen);
+    play->onClick += [dailyRef] {
+        if (dailyRef) dailyRef->StartDailyGame();
+    };
+    OfferDeal(screen, play, "PlayReason", {0, -770});
 
     // Landscape: the weeks on the left; the month, the day's state and PLAY on the right.
     constexpr float kGridX = -440, kSideX = 540, kWeekStep = 136;
@@ -229,6 +247,7 @@ void BuildDailyScreen(GameObject* uiObject, UI& ui) {
     InLandscape(&daily->isSolvedText->gameObject(), {kSideX, 60}, {700, 100});
     InLandscape(crowns, {kSideX, -60});
     PlaceInLandscape(screen, "PlayDaily", {kSideX, -250});
+    PlaceInLandscape(screen, "PlayReason", {kSideX, -360});
 }
 
 void BuildDailyBonusScreen(GameObject* uiObject, UI& ui) {

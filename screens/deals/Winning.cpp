@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/CloneMap.h"
+#include "engine/Log.h"
 #include "engine/NamedOperations.h"
 #include "match/Game.h"
 #include "table/CustomWinnigDeal.h"
@@ -47,6 +48,12 @@ void Winning::WinningDealChanged() {
 }
 
 void Winning::WinningDealSaved() {
+    // Not offered in a tournament match (DealOffer greys the control out); a press that gets
+    // through all the same changes nothing, the settings included.
+    if (!Game::MayDealAgain()) {
+        engine::Log::Warning(std::string(Game::kOneDealReason) + ": the deal settings are not saved");
+        return;
+    }
     const int winningDeal = Whole(winningSlider), complexity = Whole(ComplexitySlider);
     if (GameData* data = GameData::Instance.get()) {
         data->SetWinningDeal(winningDeal);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Text.h"
 #include "match/Game.h"
+#include "screens/daily/Daily.h"
 #include "table/CustomWinnigDeal.h"
 #include "data/Files.h"
 #include "data/GameData.h"
@@ -77,6 +80,55 @@ TEST(Winning, SavingCutsTheSlidersToWholeNumbersAndDealsAtOnceKeepingTimeAttack)
         for (const engine::LogLine& line : engine::Log::Captured())
             dealt = dealt || line.text.starts_with(c.deal);
         EXPECT_TRUE(dealt) << c.deal;
+    }
+}
+
+// A tournament match is its first deal: neither the deal settings' SAVE & DEAL nor the
+// calendar's PLAY deals again, and each says why. A match of no tournament deals again.
+TEST(Winning, ATournamentMatchKeepsItsDealWhileOtherMatchesDealAgain) {
+    struct Case {
+        const char* tournament;  // empty: the local tournament's own match, offline
+        bool dealsAgain;
+    };
+    for (const Case& c : {Case{"cup", false}, Case{"", true}}) {
+        SCOPED_TRACE(std::string("tournament '") + c.tournament + "'");
+        app::Options options = Match::Defaults();
+        if (*c.tournament) options.tournament = c.tournament;
+        Match m("", options);
+        m.Play("wait 2.5\ndraw\ntap 0\nsettle\nwait 5\n");
+        ASSERT_EQ(Game::Steps(), 1);
+        const nlohmann::json deal = m.session().Summary()["deck"];
+        const int score = m.Scorev();
+        const float clock = m.game().TimeAttackTime();
+
+        UI::ShowMenu(UI::Menu::Main);
+        m.session().PressNamed("WinningButton");
+        m.Play("wait 0.1\n");
+        engine::GameObject* screen = UI::Instance->menus[static_cast<size_t>(UI::Menu::Winning)].get();
+        ASSERT_NE(screen, nullptr);
+        const auto* save = screen->FindChild("SaveButton")->GetComponent<engine::Button>();
+        const engine::GameObject* reason = screen->FindChild("SaveReason");
+        EXPECT_EQ(save->interactable(), c.dealsAgain);
+        EXPECT_EQ(reason->activeSelf(), !c.dealsAgain);
+        EXPECT_EQ(reason->GetComponent<engine::Text>()->text, "Not during a tournament match");
+        ASSERT_TRUE(m.session().PressLabelled("SAVE & DEAL"));
+        m.Play("settle\n");
+        if (c.dealsAgain) {
+            EXPECT_EQ(Game::Steps(), 0) << "a new deal";
+            EXPECT_NE(m.session().Summary()["deck"], deal);
+            continue;
+        }
+        EXPECT_EQ(UI::menuCurrent, UI::Menu::Winning) << "the screen stays, saying why";
+        EXPECT_EQ(Game::Steps(), 1);
+        EXPECT_EQ(m.Scorev(), score);
+        EXPECT_FLOAT_EQ(m.game().TimeAttackTime(), clock) << "held by the screen, not from 3:00 again";
+        EXPECT_EQ(m.session().Summary()["deck"], deal);
+
+        // Nor does the calendar's day (its PLAY carries the same offer as SAVE & DEAL).
+        Daily::Instance->PlayDaily(DateTime{2024, 3, 7});
+        m.Play("settle\n");
+        EXPECT_FALSE(Game::isDailyGame);
+        EXPECT_EQ(m.session().Summary()["deck"], deal);
     }
 }
 
