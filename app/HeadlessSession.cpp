@@ -19,7 +19,7 @@
 #include "screens/daily/Daily.h"
 #include "screens/bonus/DailyBonus.h"
 #include "data/Network.h"
-#include "data/Outbox.h"
+#include "data/DailyRecord.h"
 #include "data/GameData.h"
 #include "data/PreferenceKeys.h"
 #include "tournament/ServicesTournament.h"
@@ -108,8 +108,12 @@ void HeadlessSession::WaitForPlatform(double maxWallSeconds) {
     }
 }
 
-bool HeadlessSession::StartMatch() {
-    PressNamed("PlayButton");
+bool HeadlessSession::StartMatch(bool noTournament) {
+    if (noTournament) {
+        Daily::playWanted.Emit();
+    } else {
+        PressNamed("PlayButton");
+    }
     WaitForPlatform();
     // A refused entry offers a practice match: a headless run takes it, as a player would.
     if (engine::GameObject* practice = engine::GameObject::Find("PracticeChoice");
@@ -136,12 +140,7 @@ bool HeadlessSession::PlayDaily(DateTime date) {
 
 bool HeadlessSession::WaitForDailyRecord(std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    auto busy = [this] {
-        GameData* data = GameData::Instance.get();
-        return (data && data->DailySaveRunning()) ||
-               !online::outbox::Stored(engine_->dataFolder()).empty();
-    };
-    while (busy()) {
+    while (!(dailyRecorded_ = dailyrecord::Acknowledged())) {
         if (std::chrono::steady_clock::now() > until) return false;
         Frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -153,7 +152,7 @@ void HeadlessSession::BeforeReport() {
     // The report leaves the scene, and a daily win's record with it: it reaches the services
     // first.
     if (dailyDate_ && Game::Instance && Game::Instance->isGameWon)
-        dailyRecorded_ = WaitForDailyRecord(std::chrono::seconds(10));
+        WaitForDailyRecord(std::chrono::seconds(10));
     Capture();
 }
 

@@ -33,16 +33,17 @@ public:
     double frameTime() const { return frameTime_; }
 
     // From the menu: press the play control and wait until the match is dealt (or, for a
-    // first-time player, until the tutorial screen shows).
-    bool StartMatch();
+    // first-time player, until the tutorial screen shows). With `noTournament` the match is
+    // one of no tournament, as the daily challenge's PLAY on the home screen starts it.
+    bool StartMatch(bool noTournament = false);
     // Runs frames while the tournament waits on our services (an entry, a report's verdict),
     // for at most this long in wall time.
     void WaitForPlatform(double maxWallSeconds = 20);
     bool TutorialShowing() const;
     // Deals the daily challenge of `date` over the table, as the calendar's play does.
     bool PlayDaily(DateTime date);
-    // Runs frames (a millisecond of wall time apart) until a daily win's record has been made
-    // and every write has left the outbox; false when `limit` passes first.
+    // Runs frames (a millisecond of wall time apart) until the services have acknowledged
+    // every write of a daily win's record; false when `limit` passes first.
     bool WaitForDailyRecord(std::chrono::milliseconds limit);
     // A replayed match counts its game time from the same moment StartMatch would: call this
     // between its frames.

@@ -114,7 +114,8 @@ int RunHeadlessPlayer(const Options& options) {
     } else {
         const bool daily = options.kind == DealKind::Daily;
         if (script && script->turns && !daily) Game::nextDealOverride = script->turns;
-        if (!session.StartMatch()) throw std::runtime_error("the match did not start");
+        // The daily challenge is a match of no tournament: it uses no entry.
+        if (!session.StartMatch(daily)) throw std::runtime_error("the match did not start");
         if (daily) {
             if (script && script->turns) Game::nextDealOverride = script->turns;
             if (!session.PlayDaily(options.date.value_or(NetworkTime::Today())))

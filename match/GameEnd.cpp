@@ -14,6 +14,7 @@
 #include "data/Saving.h"
 #include "data/Statistic.h"
 #include "platform/ScoreReport.h"
+#include "platform/TournamentPlatform.h"
 #include "sound/Dev_SoundManager.h"
 #include "sound/MusicManager.h"
 #include "table/FinalStack.h"
@@ -137,6 +138,13 @@ void Game::SubmitScore() {
     if (LoadingScreen) LoadingScreen->SetActive(true);
     if (soundManager) soundManager->ButtonClickSound();
     if (MusicManager::Instance) MusicManager::Instance->DestroyMusicManager();
+    // A daily challenge is no tournament's match: its win went to the daily records, and the
+    // player leaves without a report.
+    if (isDailyGame) {
+        Log::Info("The daily challenge is not reported to a tournament");
+        if (platform::TournamentPlatform::HasCurrent()) platform::TournamentPlatform::Current().Exit();
+        return;
+    }
     platform::ReportFinalScore(FinalScore);
 }
 

@@ -4,6 +4,7 @@
 // (offline play, tools and tests) and the tournaments of our services. One is current per run.
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "platform/MatchReceiver.h"
 
@@ -21,6 +22,11 @@ public:
 
     // Starts a match for `receiver`, whose OnMatchWillBegin comes on the main thread.
     virtual void Launch(std::shared_ptr<MatchReceiver> receiver) = 0;
+    // Starts a match that is no tournament's (the daily challenge's): it uses no entry, and its
+    // score stays on this device. The local tournament's own matches are of that kind.
+    virtual void LaunchPractice(std::shared_ptr<MatchReceiver> receiver) {
+        Launch(std::move(receiver));
+    }
     // The current match's shared random source: min <= n < max.
     virtual int Range(int min, int max) = 0;
     // Takes the match's final score (and shows what became of it).

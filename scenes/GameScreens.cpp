@@ -293,7 +293,7 @@ void BuildHomeScreens(GameObject* canvas, GameObject* uiObject, GameObject* home
     BuildSettingsScreen(canvas, uiObject, ui);
     BuildTemplates(canvas);
     BuildTutorialVideo(canvas, uiObject);
-    // The hand switch mirrors a table and a day is dealt on one: both wait for the table's menu.
+    // The hand switch mirrors a table: it waits for the table's menu.
     auto find = [&ui](Menu menu, const char* path) -> GameObject* {
         GameObject* o = ui.menus[static_cast<size_t>(menu)].get();
         for (std::string_view rest = path; o && !rest.empty();) {
@@ -304,11 +304,6 @@ void BuildHomeScreens(GameObject* canvas, GameObject* uiObject, GameObject* home
         return o;
     };
     if (GameObject* hand = find(Menu::Settings, "Panel/LeftHandSwitch")) hand->SetActive(false);
-    if (GameObject* play = find(Menu::DailyChallenge, "PlayDaily")) {
-        play->SetActive(false);
-        Label("PlayFromTable", play->parent(), play->rectTransform().anchoredPosition, {900, 130},
-              "Play a day from the table's MENU", 44, theme::kCaption);
-    }
 }
 
 }  // namespace scenes

@@ -8,6 +8,7 @@
 #include "data/PreferenceKeys.h"
 #include "kit/Constants.h"
 #include "sound/Dev_SoundManager.h"
+#include "screens/daily/Daily.h"
 #include "screens/menus/MenuManager.h"
 #include "kit/Technical.h"
 #include "data/GameData.h"
@@ -172,6 +173,10 @@ void BuildMenuScene(engine::Scene&) {
 
     AddBackdrop(canvas);
     auto* manager = canvas->AddComponent<MenuManager>();
+    // The calendar's PLAY here starts a match of its own for the chosen day.
+    Daily::playWanted.Connect(*manager, [ref = engine::Ref<MenuManager>(manager)] {
+        if (ref) ref->StartDaily();
+    });
     engine::GameObject* frame = menu::FittedFrame("Menu", canvas);
     // The name and the cards, and under them what the player presses; side by side on a wide
     // screen.

@@ -202,6 +202,15 @@ void ServicesTournament::Launch(std::shared_ptr<MatchReceiver> receiver) {
         Enter(receiver_, engine::Ref<engine::GameObject>(cover)));
 }
 
+void ServicesTournament::LaunchPractice(std::shared_ptr<MatchReceiver> receiver) {
+    if (entering_) return;
+    practising_ = true;
+    refusal_.clear();
+    receiver_ = receiver;
+    engine::Log::Info("Tournament: a practice match, entering nothing");
+    practice_.Launch(std::move(receiver));
+}
+
 engine::Routine ServicesTournament::Enter(std::shared_ptr<MatchReceiver> receiver,
                                           engine::Ref<engine::GameObject> cover) {
     co_await Network::EnsurePlayer(player_);
@@ -353,7 +362,7 @@ Json ServicesTournament::Summary() const {
     Json out{{"tournament", match_ ? match_->tournament : config_.tournament}};
     if (practising_) {
         out["practice"] = true;
-        out["refused"] = refusal_;
+        if (!refusal_.empty()) out["refused"] = refusal_;
         return out;
     }
     if (!match_) return out;

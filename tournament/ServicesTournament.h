@@ -39,6 +39,7 @@ public:
     ~ServicesTournament() override;
 
     void Launch(std::shared_ptr<MatchReceiver> receiver) override;
+    void LaunchPractice(std::shared_ptr<MatchReceiver> receiver) override;
     int Range(int min, int max) override;
     void ReportFinalScore(int32_t finalScore) override;
     void Exit() override;

@@ -73,10 +73,21 @@ void Daily::StartDailyGame() {
         Log::Error("StartDailyGame: no day chosen in the calendar");
         return;
     }
-    PlayDaily(DateTime::Date(calendar->dateCurrent.year, calendar->dateCurrent.month, selectedDay));
+    const DateTime day =
+        DateTime::Date(calendar->dateCurrent.year, calendar->dateCurrent.month, selectedDay);
+    if (!Game::Instance) {
+        dayDue = day;
+        playWanted.Emit();
+        return;
+    }
+    PlayDaily(day);
 }
 
 void Daily::PlayDaily(DateTime date) {
+    if (!Game::MayDealAgain()) {
+        Log::Warning(std::string(Game::kOneDealReason) + ": the daily challenge does not start");
+        return;
+    }
     UI::ShowMenu(UI::Menu::Game);
     if (Calendar* calendar = Calendar::Instance.get()) calendar->dateCurrent = date;
     selectedDay = date.day;
@@ -93,6 +104,13 @@ void Daily::PlayDaily(DateTime date) {
 }
 
 void Daily::Update() {
+    // The match the home screen asked for has its first deal: the chosen day replaces it.
+    if (dayDue && Game::Instance && Game::Instance->deck && !Game::Instance->spawning &&
+        Game::state == Game::State::Start) {
+        const DateTime day = *dayDue;
+        dayDue.reset();
+        PlayDaily(day);
+    }
     // The daily match's clock counts the time played: from the first card, while nothing
     // covers the table, until the match ends.
     Game* game = Game::Instance.get();

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Lifetime.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Signal.h"
 #include "engine/widgets/Text.h"
 #include "kit/DateTime.h"
 #include "kit/SingletonGuard.h"
@@ -26,8 +28,15 @@ public:
 
     // Chooses a day of the shown month and asks whether it is solved.
     void ChooseDay(int day);
-    // Deals the chosen day's match.
+    // Deals the chosen day's match. Away from the table (the home screen) the day is kept in
+    // `dayDue` and `playWanted` asks for a match of its own, which deals it once it begins.
     void StartDailyGame();
+    struct RunLevel {
+        std::optional<DateTime> dayDue;
+    };
+    static inline std::optional<DateTime>& dayDue =
+        engine::Lifetime::Installation().Get<RunLevel>().dayDue;
+    static inline engine::Signal<> playWanted;
     // Deals the daily match of `date` (the calendar follows), as a day cell's play does.
     void PlayDaily(DateTime date);
     // Marks the shown month's cells from the player's results and counts the crowns.

@@ -64,19 +64,29 @@ void MenuManager::BtnClick() {
     if (soundManager) soundManager->ButtonClickSound();
 }
 
-void MenuManager::StartGame() {
+void MenuManager::StartGame() { Launch(false); }
+
+void MenuManager::StartDaily() { Launch(true); }
+
+void MenuManager::Launch(bool practice) {
     BtnClick();
     // The loading cover takes the presses from here on; this guards a press in the same frame.
     if (launching_) return;
     if (LoadingScreen) LoadingScreen->SetActive(true);
-    engine::Log::Info("Starting a tournament match");
+    engine::Log::Info(practice ? "Starting the daily challenge, in no tournament"
+                               : "Starting a tournament match");
     if (!platform::TournamentPlatform::HasCurrent()) {
         engine::Log::Error("No tournament to start a match in");
         if (LoadingScreen) LoadingScreen->SetActive(false);
         return;
     }
     launching_ = true;
-    platform::TournamentPlatform::Current().Launch(std::make_shared<GameController>());
+    platform::TournamentPlatform& platform = platform::TournamentPlatform::Current();
+    if (practice) {
+        platform.LaunchPractice(std::make_shared<GameController>());
+    } else {
+        platform.Launch(std::make_shared<GameController>());
+    }
 }
 
 void MenuManager::FireShopTrigger(const char* trigger) {
@@ -154,6 +164,7 @@ void MenuManager::OpenAddress(const std::string& url) {
 bool MenuManager::CallOperation(std::string_view name, const engine::EventArg& arg) {
     static const engine::NamedOperation<MenuManager> operations[] = {
         {"StartGame", &MenuManager::StartGame},
+        {"StartDaily", &MenuManager::StartDaily},
         {"OpenShop", &MenuManager::OpenShop},
         {"CloseShop", &MenuManager::CloseShop},
         {"OpenRateUsPanel", &MenuManager::OpenRateUsPanel},

@@ -30,6 +30,8 @@ public:
     static inline engine::Ref<MenuManager>& ins = engine::Lifetime::Scene().Get<SceneLevel>().ins;
 
     void StartGame();
+    // The daily challenge: a match of no tournament, which deals the chosen day (Daily).
+    void StartDaily();
     void OpenShop();
     void CloseShop();
     void SelectCardBG(int img);
@@ -51,6 +53,7 @@ protected:
     void OnEnable() override;
 
 private:
+    void Launch(bool practice);
     void FireShopTrigger(const char* trigger);
     void OpenAddress(const std::string& url);
     bool wasEnabled_ = false;

@@ -62,13 +62,13 @@ Device::Device(const LiveServices& services)
 
 Device::~Device() { Close(); }
 
-app::HeadlessSession& Device::Open(bool landscape) {
+app::HeadlessSession& Device::Open(bool landscape, bool noTournament) {
     app::Options options;
     options.landscape = landscape;
     options.headless = true;
     options.frameTime = 1.0 / 64;
     session_ = std::make_unique<app::HeadlessSession>(options, folder_.path());
-    session_->StartMatch();
+    session_->StartMatch(noTournament);
     return *session_;
 }
 

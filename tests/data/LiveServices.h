@@ -51,8 +51,9 @@ public:
     explicit Device(const LiveServices& services);
     ~Device();
 
-    // Starts the game (menu, then a match: the game scene with its splash).
-    app::HeadlessSession& Open(bool landscape = false);
+    // Starts the game (menu, then a match: the game scene with its splash). With
+    // `noTournament` the match enters no tournament, as the daily challenge's from the home.
+    app::HeadlessSession& Open(bool landscape = false, bool noTournament = false);
     void Close();
     app::HeadlessSession& session() { return *session_; }
     const std::string& folder() const { return folder_.path(); }
