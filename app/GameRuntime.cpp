@@ -169,6 +169,7 @@ GameRuntime::~GameRuntime() {
     embedded_.reset();
     online::addresses::ForgetServices();
     online::credentials::SetToken("");
+    online::outbox::SetPlayer("");
     engine_.reset();
     online::workerlog::Drain();
 }

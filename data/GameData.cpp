@@ -10,7 +10,10 @@
 #include "engine/CloneMap.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "data/DailyRecord.h"
+#include "data/DatabaseValue.h"
 #include "data/FirebaseDatabaseScript.h"
+#include "data/Outbox.h"
 #include "data/NetworkTime.h"
 #include "data/Files.h"
 #include "data/Statistic.h"
@@ -143,6 +146,7 @@ void GameData::DailyWon(int steps, float time, DateTime dailyDate) {
     // The services' day decides (the device's only until it is known): turning the device's
     // clock back to a past day earns no crown.
     result.isOnTime = dailyDate.SameDay(NetworkTime::Today());
+    dailyrecord::Begin();
     dailySave_ = StartRoutine(DailyWonServerSave(result, dailyDate));
 }
 
@@ -150,26 +154,71 @@ bool GameData::DailySaveRunning() const {
     return engine::Engine::Current().routines().IsRunning(dailySave_);
 }
 
+namespace {
+
+// The last value this device still has to send to `path`: a player the services have not
+// named yet has nothing stored there, only what waits in the outbox.
+std::optional<nlohmann::json> StillToSend(const std::string& path) {
+    const std::optional<std::string> joined = online::database::JoinPath(path);
+    if (!joined || !engine::Engine::HasCurrent()) return std::nullopt;
+    const std::string kept = online::database::EncodePath(*joined);
+    std::optional<nlohmann::json> last;
+    for (const online::outbox::Entry& entry :
+         online::outbox::Stored(engine::Engine::Current().dataFolder())) {
+        if (entry.path != kept) continue;
+        nlohmann::json value = nlohmann::json::parse(entry.body, nullptr, false);
+        if (!value.is_discarded()) last = std::move(value);
+    }
+    return last;
+}
+
+std::optional<GameData::DailyGameResult> ResultOf(const std::optional<nlohmann::json>& value) {
+    if (!value || !value->is_object()) return std::nullopt;
+    const nlohmann::json& v = *value;
+    if (!v.contains("isOnTime") || !v["isOnTime"].is_boolean() || !v.contains("steps") ||
+        !v["steps"].is_number_integer() || !v.contains("time") || !v["time"].is_number())
+        return std::nullopt;
+    GameData::DailyGameResult result;
+    result.isOnTime = v["isOnTime"].get<bool>();
+    result.steps = v["steps"].get<int32_t>();
+    result.time = v["time"].get<float>();
+    return result;
+}
+
+}  // namespace
+
 engine::Routine GameData::DailyWonServerSave(DailyGameResult result, DateTime dailyDate) {
     using DB = FirebaseDatabaseScript;
     Log::Info("Daily result " + result.ToJson());
     const std::string day = Technical::ConvertDateTimeToDateString(dailyDate);
-    const std::string id = DB::PlayerIdText();
+    // Before the services have named the player the writes wait in the outbox, naming the
+    // player by its slot, for the identifier to arrive (in this run or a later one).
+    const bool named = GameData::playerId.has_value();
+    const std::string id = named ? DB::PlayerIdText() : std::string(online::outbox::kPlayerSlot);
     const std::string globalPath = "daily/" + day + "/users/" + id;
     const std::string userPath = "users/" + id + "/daily/" + day;
     const std::string crownsPath = "users/" + id;
 
     std::optional<DailyGameResult> old;
-    if (DB* database = DB::Instance.get()) {
-        co_await database->GetDailyData(dailyDate, old);
-    } else {
+    DB* database = DB::Instance.get();
+    if (!database) {
         Log::Error("DailyWonServerSave: no database in the scene; the result is not recorded");
         co_return;
+    }
+    if (named) {
+        co_await database->GetDailyData(dailyDate, old);
+    } else {
+        Log::Info("Daily result waits for the player's identifier");
+        old = ResultOf(StillToSend(userPath));
     }
     Log::Info("Daily result stored before: " + (old ? old->ToJson() : std::string("none")));
     // An equal or better earlier time stands, and nothing is written.
     if (old && !(old->time > result.time)) {
         Log::Info("Daily result kept: " + old->ToJson());
+        // Still on its way, it is this win's record too.
+        if (!named)
+            for (const std::string& path : {globalPath, userPath}) dailyrecord::Writes(path);
+        dailyrecord::Finish();
         co_return;
     }
     // A crown belongs to the day, once: to its first result made on the day itself.
@@ -177,25 +226,36 @@ engine::Routine GameData::DailyWonServerSave(DailyGameResult result, DateTime da
     if (old) result.isOnTime = result.isOnTime || old->isOnTime;
 
     const std::string json = result.ToJson();
-    DB::WriteValue(DB::WriteRequest<std::string>(globalPath, json, true));
-    DB::WriteValue(DB::WriteRequest<std::string>(userPath, json, true));
+    for (const std::string& path : {globalPath, userPath}) {
+        dailyrecord::Writes(path);
+        DB::WriteValue(DB::WriteRequest<std::string>(path, json, true));
+    }
 
     if (crownEarned) {
-        DB::ReadRequest<std::string> crowns(crownsPath, "crowns");
-        co_await DB::ReadValue(crowns);
-        std::optional<int> count = crowns.value.empty() ? 0 : Number<int>(crowns.value);
+        std::string stored;
+        if (named) {
+            DB::ReadRequest<std::string> crowns(crownsPath, "crowns");
+            co_await DB::ReadValue(crowns);
+            stored = crowns.value;
+        } else if (std::optional<nlohmann::json> waiting = StillToSend(crownsPath + "/crowns");
+                   waiting && waiting->is_string()) {
+            stored = waiting->get<std::string>();
+        }
+        std::optional<int> count = stored.empty() ? 0 : Number<int>(stored);
         if (!count || *count < 0) {
             // Counting on from a number we cannot read would overwrite the player's crowns.
             Log::Warning("Daily: the stored crown count is not a number: " +
-                         crowns.value.substr(0, 40) + "; it is left as it is");
+                         stored.substr(0, 40) + "; it is left as it is");
         } else {
             const int crownCount = *count + 1;
+            dailyrecord::Writes(crownsPath + "/crowns");
             DB::WriteValue(DB::WriteRequest<std::string>(crownsPath + "/crowns",
                                                          std::to_string(crownCount), false));
             crownsCounted(crownCount);
             StatisticSave::SaveDaily();
         }
     }
+    dailyrecord::Finish();
     Log::Info("Daily result saved: " + json);
 }
 

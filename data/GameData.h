@@ -66,7 +66,7 @@ public:
     // Records a won daily challenge of `dailyDate` remotely; on time when it is today's.
     void DailyWon(int steps, float time, DateTime dailyDate);
     engine::Routine DailyWonServerSave(DailyGameResult result, DateTime dailyDate);
-    // The record of a daily win is still being made.
+    // The record of a daily win is still being made (see dailyrecord for whether it arrived).
     bool DailySaveRunning() const;
 
     void RemapRefs(const engine::CloneMap& map) override;

@@ -116,6 +116,7 @@ engine::Routine Network::GetPlayerId() {
         GameData::playerId = *request.childsCount;
         const std::string id = std::to_string(*GameData::playerId);
         online::credentials::SetToken(registered->token);
+        online::outbox::SetPlayer(id);
         Files::SaveParam(Files::Param::PlayerId, id);
         Files::SaveParam(Files::Param::PlayerToken, registered->token);
         FirebaseDatabaseScript::WriteValue(
@@ -132,6 +133,7 @@ engine::Routine Network::GetPlayerId() {
             engine::Log::Warning("PlayerToken is missing: the services will refuse this "
                                  "player's writes");
         online::credentials::SetToken(token);
+        online::outbox::SetPlayer(std::to_string(*id));
     }
     Technical::Console(*GameData::playerId);
     AskDailyBonus();
@@ -149,6 +151,7 @@ engine::Routine Network::EnsurePlayer(std::shared_ptr<std::optional<int64_t>> pl
         if (!id || token.empty()) co_return;
         *player = *id;
         online::credentials::SetToken(token);
+        online::outbox::SetPlayer(std::to_string(*id));
         co_return;
     }
     // The registration stays held for the identifier routine, which then goes its whole way
@@ -159,6 +162,7 @@ engine::Routine Network::EnsurePlayer(std::shared_ptr<std::optional<int64_t>> pl
     if (std::optional<Registered> registered = ReadRegistration(registration->response())) {
         *player = registered->id;
         online::credentials::SetToken(registered->token);
+        online::outbox::SetPlayer(std::to_string(registered->id));
     } else {
         heldRegistration.reset();  // a later try registers afresh
     }

@@ -161,12 +161,24 @@ bool Delete(sqlite3* db, int64_t seq, std::string& error) {
 
 enum class Outcome { Acknowledged, Refused, TryLater };
 
-std::mutex listenerMutex;  // guards `listener`
-std::function<void(const Delivery&)> listener;
+std::mutex listenerMutex;  // guards `listeners`
+std::vector<std::pair<const void*, std::function<void(const Delivery&)>>> listeners;
 
 void Tell(const Entry& entry, bool acknowledged, const HttpResponse& response) {
     std::lock_guard<std::mutex> lock(listenerMutex);
-    if (listener) listener({entry, acknowledged, response.status, response.body});
+    for (const auto& [owner, listener] : listeners)
+        listener({entry, acknowledged, response.status, response.body});
+}
+
+// The path with the identifier in the player's slot; false while the identifier is unknown.
+bool FillPlayer(std::string& path, const std::string& player) {
+    for (size_t at = path.find(kPlayerSlot); at != std::string::npos;
+         at = path.find(kPlayerSlot, at)) {
+        if (player.empty()) return false;
+        path.replace(at, kPlayerSlot.size(), player);
+        at += player.size();
+    }
+    return true;
 }
 
 Outcome Send(HttpClient& client, const Entry& entry, const std::atomic<bool>& abandon,
@@ -234,6 +246,8 @@ struct Sender {
     std::string folder;             // the bound folder
     std::deque<std::pair<std::string, Entry>> fresh;  // added (with its folder), not yet on disk
     bool rebind = false;
+    std::string player;          // the player's identifier, empty while unknown
+    bool playerArrived = false;  // a write waiting for the identifier may go now
     bool owned = false;  // a Sending is alive: the thread may run
     bool stopping = false;
     std::atomic<bool> abandon{false};  // cuts a send short when stopping (it stays kept)
@@ -272,17 +286,25 @@ struct Sender {
         // The seq of an answered write whose removal from the file failed (0: none; seqs start
         // at 1): removed before anything else is sent, and never sent again.
         int64_t delivered = 0;
+        bool waitingForPlayer = false;  // said once per write that waits for the identifier
         for (;;) {
             std::deque<std::pair<std::string, Entry>> toStore;
+            std::string knownPlayer;
             bool stop = false;
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 const Clock::time_point until =
                     fresh.empty() ? nextTry : std::min(nextTry, std::max(keepAfter, Clock::now()));
                 wake.wait_until(lock, until, [&] {
-                    return stopping || rebind || (!fresh.empty() && Clock::now() >= keepAfter);
+                    return stopping || rebind || playerArrived ||
+                           (!fresh.empty() && Clock::now() >= keepAfter);
                 });
                 stop = stopping;
+                if (playerArrived) {
+                    playerArrived = false;
+                    nextTry = Clock::now();
+                }
+                knownPlayer = player;
                 // Copied, not moved: until they are in the file they still count as waiting.
                 if (stop || Clock::now() >= keepAfter) toStore = fresh;
                 if (rebind || !db) {
@@ -351,9 +373,19 @@ struct Sender {
                 nextTry = Clock::now() + std::chrono::hours(1);  // until something is added
                 continue;
             }
+            Entry sent = oldest->entry;
+            if (!FillPlayer(sent.path, knownPlayer)) {
+                if (!waitingForPlayer)
+                    workerlog::Info("Outbox: the write to " + sent.path +
+                                    " waits for the player's identifier");
+                waitingForPlayer = true;
+                nextTry = Clock::now() + std::chrono::hours(1);  // SetPlayer wakes the sender
+                continue;
+            }
+            waitingForPlayer = false;
             std::string why;
             HttpResponse response;
-            Outcome outcome = Send(client, oldest->entry, abandon, why, response);
+            Outcome outcome = Send(client, sent, abandon, why, response);
             if (outcome == Outcome::TryLater) {
                 ++tries;
                 if (tries == 1)
@@ -431,9 +463,23 @@ Sending::Sending() {
 
 Sending::~Sending() { sender().StopAndJoin(); }
 
-void SetDeliveryListener(std::function<void(const Delivery&)> fresh) {
+void SetDeliveryListener(const void* owner, std::function<void(const Delivery&)> fresh) {
     std::lock_guard<std::mutex> lock(listenerMutex);
-    listener = std::move(fresh);
+    std::erase_if(listeners, [owner](const auto& l) { return l.first == owner; });
+    if (fresh) listeners.emplace_back(owner, std::move(fresh));
+}
+
+void SetDeliveryListener(std::function<void(const Delivery&)> fresh) {
+    SetDeliveryListener(nullptr, std::move(fresh));
+}
+
+void SetPlayer(std::string id) {
+    Sender& s = sender();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.player == id) return;
+    s.player = std::move(id);
+    s.playerArrived = !s.player.empty();
+    s.wake.notify_all();
 }
 
 std::vector<Entry> Stored(const std::string& dataFolder) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace online::outbox {
@@ -20,15 +21,25 @@ struct Entry {
     std::string body;  // JSON text
 };
 
+// A write made before the player's identifier is known names the player by this slot in its
+// path ("users/~player~/crowns"). It waits in the file, and the writes after it with it, until
+// SetPlayer gives the identifier, which fills the slot as the write is sent.
+inline constexpr std::string_view kPlayerSlot = "~player~";
+// The player's identifier (decimal text); empty while it is unknown.
+void SetPlayer(std::string id);
+
 // What became of a write the server answered: acknowledged (2xx) or refused (any other answer
-// that is not worth another try). It is told on the sender's thread.
+// that is not worth another try). It is told on the sender's thread, with the entry as it was
+// kept (its player slot unfilled).
 struct Delivery {
     Entry entry;
     bool acknowledged = false;
     long status = 0;
     std::string body;
 };
-// One listener at a time; empty removes it.
+// One listener per owner (any address that names it); empty removes it. Without an owner, the
+// one listener of no owner.
+void SetDeliveryListener(const void* owner, std::function<void(const Delivery&)> listener);
 void SetDeliveryListener(std::function<void(const Delivery&)> listener);
 
 // Sends what the folder's outbox holds (from an earlier run too) and what is added for it. One

@@ -13,7 +13,9 @@
 #include "match/Game.h"
 #include "screens/daily/Calendar.h"
 #include "screens/bonus/DailyBonus.h"
+#include "data/DailyRecord.h"
 #include "data/NetworkTime.h"
+#include "data/Outbox.h"
 #include "data/Files.h"
 #include "data/GameData.h"
 #include "data/Statistic.h"
@@ -133,7 +135,7 @@ TEST(DailyOnline, ADayCellStartsThatDaysDealAndWinsAreCrownedOnceAndKeepTheBestT
     LiveServices services(0, "2024-03-07");
     Device device(services);
     engine::Log::StartCapture();
-    device.Open();
+    device.Open(false, true);  // a tournament's match would not deal a day
     // The first visit's bonus screen opens on its own; the player goes on from there.
     ASSERT_TRUE(device.FramesUntil([] {
         return NetworkTime::DateCurrent().has_value() && DailyBonus::latestEnter != DateTime{};
@@ -204,6 +206,40 @@ TEST(DailyOnline, ADayCellStartsThatDaysDealAndWinsAreCrownedOnceAndKeepTheBestT
             << c.cell;
     }
     engine::Log::StopCapture();
+}
+
+// A first run whose registration is not answered yet: the win waits in the outbox for the
+// player's identifier, across a restart, and is recorded only once the services took it all.
+TEST(DailyOnline, AWinBeforeThePlayerIsNamedWaitsForTheIdentifierAndIsRecordedOnlyOnceItArrives) {
+    LiveServices services;
+    services.Stop();
+    Device device(services);
+    device.Open(false, true);
+    ASSERT_FALSE(GameData::playerId.has_value());
+    const DateTime today = NetworkTime::Today();
+    const std::string day = Technical::ConvertDateTimeToDateString(today);
+    GameData::Instance->DailyWon(40, 100, today);
+    EXPECT_FALSE(device.session().WaitForDailyRecord(std::chrono::milliseconds(300)));
+    GameData::Instance->DailyWon(40, 120, today);  // slower: the waiting result stands
+    EXPECT_FALSE(device.session().WaitForDailyRecord(std::chrono::milliseconds(300)));
+    std::vector<std::string> paths;
+    for (const online::outbox::Entry& e : online::outbox::Stored(device.folder()))
+        paths.push_back(e.path);
+    const std::vector<std::string> waiting = {"daily/" + day + "/users/~player~",
+                                              "users/~player~/daily/" + day,
+                                              "users/~player~/crowns"};
+    EXPECT_EQ(paths, waiting);
+    device.Close();
+
+    services.Start();
+    device.Open(false, true);
+    ASSERT_TRUE(device.FramesUntil([] { return dailyrecord::Acknowledged(); }));
+    ASSERT_EQ(GameData::playerId, 0);
+    const std::string token = device.Param(static_cast<int>(Files::Param::PlayerToken));
+    const nlohmann::json stored = services.Read("daily/" + day + "/users/0", token);
+    EXPECT_EQ(stored, nlohmann::json::parse(R"({"isOnTime":true,"steps":40,"time":100})"));
+    EXPECT_EQ(services.Read("users/0/daily/" + day, token), stored);
+    EXPECT_EQ(services.Read("users/0/crowns", token), "1");
 }
 
 }  // namespace
