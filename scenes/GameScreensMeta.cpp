@@ -33,7 +33,7 @@ constexpr Color kSaveGreen{0.16f, 0.58f, 0.32f, 1};
 void OfferDeal(GameObject* screen, engine::Button* control, const std::string& reasonName,
                Vector2 at) {
     engine::Text* reason =
-        Label(reasonName, screen, at, {900, 70}, Game::kOneDealReason, 44, theme::kCaption);
+        Label(reasonName, screen, at, {900, 50}, Game::kOneDealReason, 40, theme::kCaption);
     reason->gameObject().SetActive(false);
     auto* offer = control->gameObject().AddComponent<DealOffer>();
     offer->button = control;
@@ -227,11 +227,11 @@ void BuildDailyScreen(GameObject* uiObject, UI& ui) {
     daily->crownsAllTimeText = Label("CrownsAllTime", crowns, {360, 0}, {120, 90}, "0", 56);
     engine::Ref<Daily> dailyRef(daily);
     engine::Button* play =
-        LabelledButton("PlayDaily", screen, {0, -665}, {560, 130}, "PLAY", kSaveGreen);
+        LabelledButton("PlayDaily", screen, {0, -645}, {560, 100}, "PLAY", kSaveGreen);
     play->onClick += [dailyRef] {
         if (dailyRef) dailyRef->StartDailyGame();
     };
-    OfferDeal(screen, play, "PlayReason", {0, -770});
+    OfferDeal(screen, play, "PlayReason", {0, -722});
 
     // Landscape: the weeks on the left; the month, the day's state and PLAY on the right.
     constexpr float kGridX = -440, kSideX = 540, kWeekStep = 136;
