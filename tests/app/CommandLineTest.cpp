@@ -361,6 +361,9 @@ TEST(CommandLine, TheDailyDealOfADateIsTheSameEveryTimeAndABotRunRecordsItsWin) 
     EXPECT_EQ(m["daily"]["date"], "2024-03-07");
     EXPECT_EQ(m["daily"]["seed"], 24388);
     EXPECT_EQ(m["daily"]["recorded"], true) << m.dump();
+    // A match of no tournament: no entry taken, no score reported.
+    EXPECT_EQ(m["reported"], nlohmann::json::array()) << m.dump();
+    EXPECT_FALSE(m["tournament"].contains("entry")) << m.dump();
     EXPECT_TRUE(m["coins"].is_number_integer());
     EXPECT_NE(Cardivo("--help").out.find("--date YYYY-MM-DD"), std::string::npos);
 }
