@@ -140,7 +140,7 @@ void Game::SubmitScore() {
     if (MusicManager::Instance) MusicManager::Instance->DestroyMusicManager();
     // A daily challenge is no tournament's match: its win went to the daily records, and the
     // player leaves without a report.
-    if (isDailyGame) {
+    if (isDailyGame && matchstart::Rules() >= matchstart::kRulesThird) {
         Log::Info("The daily challenge is not reported to a tournament");
         if (platform::TournamentPlatform::HasCurrent()) platform::TournamentPlatform::Current().Exit();
         return;

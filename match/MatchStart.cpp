@@ -23,7 +23,10 @@ struct MatchKind {
 }  // namespace
 
 bool IsPractice() { return engine::Lifetime::Match().Get<MatchKind>().practice; }
-bool OneDealOnly() { return engine::Lifetime::Match().Get<MatchKind>().tournament; }
+bool OneDealOnly() {
+    const MatchKind& kind = engine::Lifetime::Match().Get<MatchKind>();
+    return kind.tournament && kind.rules >= kRulesThird;
+}
 int Rules() { return engine::Lifetime::Match().Get<MatchKind>().rules; }
 void SetRules(int rules) { engine::Lifetime::Match().Get<MatchKind>().rules = rules; }
 

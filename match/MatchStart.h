@@ -17,8 +17,8 @@ void Arm(const platform::MatchInfo& match);
 void OnGameSceneBuilding();
 // Whether the match whose scene is being (or was last) built is a practice match.
 bool IsPractice();
-// Whether it is a tournament's match (not practice, not the local one's): its first deal is
-// the match, and nothing may deal again until it ends.
+// Whether it is a tournament's match (not practice, not the local one's) played by the third
+// rules or later: its first deal is the match, and nothing may deal again until it ends.
 bool OneDealOnly();
 
 // The rules a match is played by. A record says which rules it was played by (its version),
@@ -28,7 +28,8 @@ bool OneDealOnly();
 // 2: END asks first; the settings stay on screen after either.
 // 3: a bust's 10 s still flying to the clock when the match ends are taken before the time
 //    bonus (ending right after a bust no longer keeps them); the first-play hand taps the stock
-//    until the first card is turned.
+//    until the first card is turned; a tournament's match is not dealt again (OneDealOnly),
+//    and a daily challenge reports no score.
 inline constexpr int kRulesFirst = 1;
 inline constexpr int kRulesSecond = 2;
 inline constexpr int kRulesThird = 3;
