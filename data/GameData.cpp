@@ -215,9 +215,11 @@ engine::Routine GameData::DailyWonServerSave(DailyGameResult result, DateTime da
     // An equal or better earlier time stands, and nothing is written.
     if (old && !(old->time > result.time)) {
         Log::Info("Daily result kept: " + old->ToJson());
-        // Still on its way, it is this win's record too.
-        if (!named)
+        // Still on its way (with the day's crown, if that waits too), it is this win's record.
+        if (!named) {
             for (const std::string& path : {globalPath, userPath}) dailyrecord::Writes(path);
+            if (StillToSend(crownsPath + "/crowns")) dailyrecord::Writes(crownsPath + "/crowns");
+        }
         dailyrecord::Finish();
         co_return;
     }

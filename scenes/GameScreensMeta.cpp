@@ -214,11 +214,11 @@ void BuildDailyScreen(GameObject* uiObject, UI& ui) {
     chosen->SetActive(false);
     calendar->chosenFrame = chosen;
 
-    daily->dateText = Label("DateText", screen, {-220, -450}, {560, 100}, "", 60);
+    daily->dateText = Label("DateText", screen, {-220, -400}, {560, 100}, "", 60);
     daily->dateText->bold = true;
-    daily->isSolvedText = Label("IsSolvedText", screen, {270, -450}, {400, 100}, "", 56,
+    daily->isSolvedText = Label("IsSolvedText", screen, {270, -400}, {400, 100}, "", 56,
                                 theme::kGold);
-    GameObject* crowns = Node("Crowns", screen, {0, -545}, {1000, 90});
+    GameObject* crowns = Node("Crowns", screen, {0, -495}, {1000, 90});
     AddImage(Node("Crown", crowns, {-420, 0}, {80, 80}), Color::White(), false)->sprite =
         theme::CrownMark();
     Label("MonthCaption", crowns, {-230, 0}, {280, 90}, "this month", 44, theme::kCaption);
@@ -227,11 +227,11 @@ void BuildDailyScreen(GameObject* uiObject, UI& ui) {
     daily->crownsAllTimeText = Label("CrownsAllTime", crowns, {360, 0}, {120, 90}, "0", 56);
     engine::Ref<Daily> dailyRef(daily);
     engine::Button* play =
-        LabelledButton("PlayDaily", screen, {0, -645}, {560, 100}, "PLAY", kSaveGreen);
+        LabelledButton("PlayDaily", screen, {0, -610}, {560, 120}, "PLAY", kSaveGreen);
     play->onClick += [dailyRef] {
         if (dailyRef) dailyRef->StartDailyGame();
     };
-    OfferDeal(screen, play, "PlayReason", {0, -722});
+    OfferDeal(screen, play, "PlayReason", {0, -707});
 
     // Landscape: the weeks on the left; the month, the day's state and PLAY on the right.
     constexpr float kGridX = -440, kSideX = 540, kWeekStep = 136;
