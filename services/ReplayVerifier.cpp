@@ -1,97 +1,18 @@
 #include "services/ReplayVerifier.h"
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <stdexcept>
-#include <nlohmann/json.hpp>
+#include <memory>
 
+#include "engine/Log.h"
 #include "replay/MatchRecord.h"
-#include "replay/Verify.h"
-
-extern char** environ;
+#include "services/VerifierPool.h"
 
 namespace services {
 namespace {
 
 using Kind = VerifyResult::Kind;
 
-// Writes all of `bytes` to `fd`; false when the reader went away.
-bool WriteAll(int fd, const std::string& bytes) {
-    for (size_t sent = 0; sent < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The child could not be started: no fault of the record, the sender may try again.
-struct ChildUnavailable : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// The replay's verdict from `cardivo-services --verify -` run on the record: the JSON line it
-// prints (anything else when the child ended without one). Throws ChildUnavailable when the
-// child cannot be run.
-nlohmann::json VerifyInChild(const std::filesystem::path& program, const std::string& record) {
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) throw ChildUnavailable("no pipe for the replay");
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        ::close(in[0]), ::close(in[1]);
-        throw ChildUnavailable("no pipe for the replay");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const std::string path = program.string();
-    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("--verify"),
-                    const_cast<char*>("-"), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    if (spawned != 0) {
-        ::close(in[1]), ::close(out[0]);
-        throw ChildUnavailable("cannot run " + path + " for the replay: " +
-                               std::strerror(spawned));
-    }
-    // A child that dies early must not take the services with it through SIGPIPE.
-    sigset_t pipeSignal, before;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
-    WriteAll(in[1], record);
-    ::close(in[1]);
-    std::string answer;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || answer.size() > 1 << 20) break;
-        answer.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(out[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    timespec none{0, 0};
-    while (sigtimedwait(&pipeSignal, nullptr, &none) > 0) {
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return nlohmann::json::parse(answer.substr(0, answer.find('\n')), nullptr, false);
-}
-
-VerifyResult Check(const std::filesystem::path& program, const ReportToVerify& r) {
+VerifyResult Check(VerifierPool& pool, const ReportToVerify& r) {
     std::string reason;
     const std::optional<replay::MatchRecord> record = replay::Decode(r.record, reason);
     if (!record) return {Kind::Malformed, reason};
@@ -110,28 +31,12 @@ VerifyResult Check(const std::filesystem::path& program, const ReportToVerify& r
         return {Kind::Refused, "the reported score " + std::to_string(r.score) +
                                    " is not the record's " +
                                    std::to_string(record->claimed->finalScore)};
-    replay::Expectation expected;
-    expected.tournament = r.tournament;
-    expected.platformSeed = r.seed;
-    expected.engineSeed = r.engineSeed;
-    expected.maxSeconds = r.maxSeconds;
-    // Replays here take turns (another worker's replay is no game of ours to step aside for:
-    // waiting for it costs less than starting a process); only a game running in this process
-    // sends the record to a child.
-    const replay::Verdict here = replay::VerifyRecord(*record, expected);
-    if (!here.gameInProcess) {
-        if (here.accepted) return {Kind::Accepted, ""};
-        return {Kind::Refused, here.reason};
-    }
     nlohmann::json verdict;
     try {
-        verdict = VerifyInChild(program, r.record);
-    } catch (const ChildUnavailable& e) {
+        verdict = pool.Verify(r.record, r.maxSeconds);
+    } catch (const VerifierUnavailable& e) {
         return {Kind::Unavailable, e.what()};
     }
-    // A child that crashed or was killed proves nothing.
-    if (!verdict.is_object() || !verdict.contains("accepted"))
-        return {Kind::Refused, "the replay ended without a verdict"};
     if (verdict["accepted"] == true) return {Kind::Accepted, ""};
     return {Kind::Refused, verdict.value("reason", std::string("the replay refused it"))};
 }
@@ -145,9 +50,16 @@ std::filesystem::path ReplayProgram() {
     return ec ? std::filesystem::path("cardivo-services") : self.parent_path() / "cardivo-services";
 }
 
-ReportVerifier ReplayVerifier(std::filesystem::path program) {
+ReportVerifier ReplayVerifier(std::filesystem::path program, std::chrono::milliseconds deadline) {
     if (program.empty()) program = ReplayProgram();
-    return [program](const ReportToVerify& r) { return Check(program, r); };
+    auto pool = std::make_shared<VerifierPool>(std::move(program), deadline);
+    return [pool](const ReportToVerify& r) {
+        VerifyResult result = Check(*pool, r);
+        if (result.kind != Kind::Accepted)
+            engine::Log::Info("Services: the report of player " + std::to_string(r.player) +
+                              " is refused: " + result.reason);
+        return result;
+    };
 }
 
 }  // namespace services

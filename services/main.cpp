@@ -19,6 +19,7 @@
 #include "replay/VerifyCommand.h"
 #include "services/ReplayVerifier.h"
 #include "services/Server.h"
+#include "services/VerifierPool.h"
 
 namespace {
 
@@ -52,6 +53,19 @@ constexpr const char* kHelp =
     "  --read-bytes N      the most JSON one tree read answers; past it 413 (default 1048576)\n"
     "  --quota-leaves N    values one player's subtree may hold (default 20000)\n"
     "  --quota-bytes N     bytes one player's subtree may hold (default 1048576)\n"
+    "  --registrations-per-minute N, --registration-burst N\n"
+    "                      players one client address may register: N a minute on average,\n"
+    "                      a burst of N at once (default 20 and 5; 0 a minute: no limit)\n"
+    "  --entries-per-minute N, --entry-burst N\n"
+    "                      tournament entries one player may make (default 30 and 10)\n"
+    "  --reports-per-minute N, --report-burst N\n"
+    "                      score reports one player may send (default 30 and 10)\n"
+    "  --queued-reports N  one player's reports waiting for a replay at once (default 4; 0:\n"
+    "                      any); past a limit the answer is 429 with Retry-After\n"
+    "  --trusted-proxy ADDRESS\n"
+    "                      a balancer in front whose X-Forwarded-For names the client (may\n"
+    "                      be given again); from any other peer the peer is the client\n"
+    "  --verify-seconds N  the longest one replay may take before it is refused (default 20)\n"
     "  --verify FILE       replay the match record in FILE (\"-\": standard input; binary or\n"
     "                      base64) and print the verdict and its reason as JSON; exit 0\n"
     "                      when accepted, 1 when refused, 2 when FILE cannot be read\n"
@@ -113,7 +127,8 @@ int main(int argc, char** argv) {
     services::ServerOptions options;
     options.dataDir = DefaultDataDir();
     options.tutorialRecorder = SiblingGame();
-    options.verifier = services::ReplayVerifier();
+    options.limits = services::RequestLimits::Served();
+    std::chrono::seconds verifySeconds{20};
     for (int i = 1; i < argc; ++i) {
         // "--name=value" is "--name value".
         std::string arg = argv[i];
@@ -134,7 +149,12 @@ int main(int argc, char** argv) {
             std::cerr << "cardivo-services: " << arg << " takes no value (see --help)\n";
             return 2;
         }
-        if (arg == "--help" || arg == "-h") {
+        if (arg == "--verify-worker") {
+            // A child of the services' verifier pool: its output goes nowhere, so nothing to
+            // say on the console.
+            engine::Log::SetConsoleEnabled(false);
+            return services::VerifyWorker(services::kVerifierChannel);
+        } else if (arg == "--help" || arg == "-h") {
             std::cout << kHelp;
             return 0;
         } else if (arg == "--version") {
@@ -182,6 +202,31 @@ int main(int argc, char** argv) {
             if (arg == "--read-bytes") options.tree.maxReadBytes = n;
             if (arg == "--quota-leaves") options.tree.quotaLeaves = n;
             if (arg == "--quota-bytes") options.tree.quotaBytes = n;
+        } else if (arg == "--registrations-per-minute" || arg == "--registration-burst" ||
+                   arg == "--entries-per-minute" || arg == "--entry-burst" ||
+                   arg == "--reports-per-minute" || arg == "--report-burst" ||
+                   arg == "--queued-reports" || arg == "--verify-seconds") {
+            const std::string text = value();
+            const bool zeroIsNone = arg.ends_with("-per-minute") || arg == "--queued-reports";
+            if (text.empty() || text.size() > 6 ||
+                text.find_first_not_of("0123456789") != std::string::npos ||
+                (!zeroIsNone && std::stol(text) == 0)) {
+                std::cerr << "cardivo-services: " << arg << " takes a "
+                          << (zeroIsNone ? "whole" : "positive whole") << " number\n";
+                return 2;
+            }
+            const int n = std::stoi(text);
+            auto& limits = options.limits;
+            if (arg == "--registrations-per-minute") limits.registrations.perMinute = n;
+            if (arg == "--registration-burst") limits.registrations.burst = n;
+            if (arg == "--entries-per-minute") limits.entries.perMinute = n;
+            if (arg == "--entry-burst") limits.entries.burst = n;
+            if (arg == "--reports-per-minute") limits.reports.perMinute = n;
+            if (arg == "--report-burst") limits.reports.burst = n;
+            if (arg == "--queued-reports") limits.queuedReports = static_cast<size_t>(n);
+            if (arg == "--verify-seconds") verifySeconds = std::chrono::seconds(n);
+        } else if (arg == "--trusted-proxy") {
+            options.limits.trustedProxies.insert(value());
         } else if (arg == "--verify") {
             const std::string file = value();
             engine::Log::SetConsoleLevel(engine::LogLevel::Error);
@@ -193,6 +238,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    options.verifier = services::ReplayVerifier({}, verifySeconds);
     if (const char* admin = std::getenv("CARDIVO_ADMIN_TOKEN")) options.tournaments.adminToken = admin;
     if (const char* secret = std::getenv("CARDIVO_TOURNAMENT_SECRET"))
         options.tournaments.secret = secret;
