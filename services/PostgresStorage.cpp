@@ -1,6 +1,7 @@
 #include "services/PostgresStorage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <pqxx/pqxx>
 
@@ -34,16 +35,21 @@ class PostgresSession : public StorageSession {
     }
 
     // Brings a database made by an earlier version up to this one's, under the schema lock.
-    // 1: the index of keys by parent, for shallow reads.
+    // 1: the index of keys by parent, for shallow reads. 2: the buckets of the limits on
+    // players.
     static void Migrate(pqxx::work& w) {
         w.exec(
             "CREATE TABLE IF NOT EXISTS tree_keys(parent TEXT COLLATE \"C\" NOT NULL, key TEXT "
             "COLLATE \"C\" NOT NULL, PRIMARY KEY(parent, key))");
         w.exec("INSERT INTO counters VALUES('schema', 0) ON CONFLICT DO NOTHING");
-        if (w.exec("SELECT value FROM counters WHERE name = 'schema'")[0][0].as<int64_t>() >= 1)
-            return;
-        w.exec(AddKeysOf("SELECT path FROM tree"));
-        w.exec("UPDATE counters SET value = 1 WHERE name = 'schema'");
+        const int64_t version =
+            w.exec("SELECT value FROM counters WHERE name = 'schema'")[0][0].as<int64_t>();
+        if (version < 1) w.exec(AddKeysOf("SELECT path FROM tree"));
+        if (version < 2)
+            w.exec(
+                "CREATE TABLE IF NOT EXISTS limits(key TEXT PRIMARY KEY, tokens DOUBLE PRECISION "
+                "NOT NULL, at BIGINT NOT NULL)");
+        if (version < 2) w.exec("UPDATE counters SET value = 2 WHERE name = 'schema'");
     }
 
 public:
@@ -121,6 +127,14 @@ public:
                       "ORDER BY score DESC, reported_at, id LIMIT $2");
         conn_.prepare("entrants", "SELECT COUNT(*) FROM entries WHERE tournament = $1");
         conn_.prepare("above", "SELECT COUNT(*) FROM entries WHERE tournament = $1 AND score > $2");
+        // $2 tokens a millisecond, at most $3, at $4.
+        const std::string filled =
+            "LEAST($3::float8, limits.tokens + GREATEST(0, $4::bigint - limits.at) * $2::float8)";
+        conn_.prepare("takeToken",
+                      "INSERT INTO limits(key, tokens, at) VALUES($1, $3::float8 - 1, $4::bigint) "
+                      "ON CONFLICT(key) DO UPDATE SET tokens = " + filled +
+                          " - 1, at = GREATEST(limits.at, $4::bigint) WHERE " + filled + " >= 1");
+        conn_.prepare("tokens", "SELECT " + filled + " FROM limits WHERE key = $1");
     }
 
     std::optional<std::vector<Leaf>> Subtree(const std::string& path, size_t maxBytes) override {
@@ -315,6 +329,14 @@ public:
     }
     int64_t ResultsAbove(const std::string& tournament, int32_t score) override {
         return Run("above", tournament, score)[0][0].as<int64_t>();
+    }
+
+    std::optional<int64_t> TakeToken(const std::string& key, double perMs, double burst,
+                                     int64_t nowMs) override {
+        if (Run("takeToken", key, perMs, burst, nowMs).affected_rows() == 1) return std::nullopt;
+        const pqxx::result r = Run("tokens", key, perMs, burst, nowMs);
+        const double tokens = r.empty() ? 0 : r[0][0].as<double>();
+        return static_cast<int64_t>(std::ceil((1 - tokens) / perMs));
     }
 
 private:

@@ -5,8 +5,9 @@
 
 namespace services {
 
-ReportQueue::ReportQueue(ReportVerifier verifier, size_t workers, size_t capacity)
-    : verifier_(std::move(verifier)), capacity_(capacity) {
+ReportQueue::ReportQueue(ReportVerifier verifier, size_t workers, size_t capacity,
+                         size_t perPlayer)
+    : verifier_(std::move(verifier)), capacity_(capacity), perPlayer_(perPlayer) {
     for (size_t i = 0; i < std::max<size_t>(workers, 1); ++i)
         workers_.emplace_back([this] { Work(); });
 }
@@ -20,12 +21,14 @@ ReportQueue::~ReportQueue() {
     for (auto& t : workers_) t.join();
 }
 
-bool ReportQueue::Submit(ReportToVerify report, Decided decided) {
+ReportQueue::Queued ReportQueue::Submit(ReportToVerify report, Decided decided) {
     std::lock_guard lock(mutex_);
-    if (stopping_ || jobs_.size() >= capacity_) return false;
+    if (stopping_ || jobs_.size() >= capacity_) return Queued::Full;
+    if (perPlayer_ && byPlayer_[report.player] >= perPlayer_) return Queued::PlayerFull;
+    ++byPlayer_[report.player];
     jobs_.push_back(Job{std::move(report), std::move(decided)});
     wake_.notify_one();
-    return true;
+    return Queued::Yes;
 }
 
 void ReportQueue::Work() {
@@ -49,6 +52,11 @@ void ReportQueue::Work() {
         } catch (const std::exception& e) {
             result = {VerifyResult::Kind::Malformed, std::string("the record cannot be read: ") +
                                                          e.what()};
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (const auto it = byPlayer_.find(job.report.player); it != byPlayer_.end() && --it->second == 0)
+                byPlayer_.erase(it);
         }
         job.decided(std::move(result));
     }

@@ -69,6 +69,7 @@ struct Server::Impl {
     HttpRouter routes;
     std::unique_ptr<HttpServer> http;
     int port = 0;
+    std::unique_ptr<Buckets> registrations;  // by client address
 
     std::string Today() const {
         return DayString(options.date ? *ParseDay(*options.date) : TodayUtc());
@@ -146,6 +147,10 @@ struct Server::Impl {
         });
         s.Post("/players", [this](const HttpRequest& req, HttpResponse& res) {
             Guarded(res, [&] {
+                const std::string client = ClientAddress(req, options.limits.trustedProxies);
+                if (const auto wait = registrations->Take(client, NowMs()))
+                    return TooMany(res, *wait, "too many registrations from " + client +
+                                                   "; try again later");
                 std::optional<std::string> name;
                 if (!req.body.empty()) {
                     const Json body = ParseBody(req.body);
@@ -255,7 +260,9 @@ int Server::Start() {
     const size_t workers = m.options.verifyWorkers
                                ? m.options.verifyWorkers
                                : std::max(1u, std::thread::hardware_concurrency() / 2);
-    m.reports = std::make_unique<ReportQueue>(m.options.verifier, workers, m.options.verifyQueue);
+    m.reports = std::make_unique<ReportQueue>(m.options.verifier, workers, m.options.verifyQueue,
+                                              m.options.limits.queuedReports);
+    m.registrations = std::make_unique<Buckets>(m.options.limits.registrations);
     m.tournamentEndpoints = std::make_unique<TournamentEndpoints>(
         *m.tournaments, *m.reports,
         [&m](const std::string& token) { return m.tree->PlayerByToken(token); },
@@ -264,6 +271,17 @@ int Server::Start() {
             return name.is_string() ? name.get<std::string>() : std::to_string(player);
         },
         m.videos.get());
+    m.tournamentEndpoints->SetLimit([&m](const char* what, int64_t player, HttpResponse& res) {
+        const RequestLimits& limits = m.options.limits;
+        const Rate rate = std::string_view(what) == "entries" ? limits.entries : limits.reports;
+        if (rate.perMinute <= 0) return;
+        const std::string key = std::string(what) + "/" + std::to_string(player);
+        if (const auto wait = m.tournaments->TakeToken(key, rate.perMinute / 60000, rate.burst)) {
+            SetRetryAfter(res, *wait);
+            throw TournamentRefusal{429, "too many " + std::string(what) + " of player " +
+                                             std::to_string(player) + "; try again later"};
+        }
+    });
 
     m.Routes();
     m.http = std::make_unique<HttpServer>(m.options.http, m.routes);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "services/HttpServer.h"
+#include "services/Limits.h"
 #include "services/ReportVerifier.h"
 #include "services/Tournaments.h"
 #include "services/Tree.h"
@@ -29,6 +30,7 @@ struct ServerOptions {
     ReportVerifier verifier;
     size_t verifyWorkers = 0;  // 0: half the machine's cores, at least one
     size_t verifyQueue = 32;   // reports waiting for a replay at most
+    RequestLimits limits;      // registrations, entries and reports a client may make
     HttpLimits http;           // deadlines, connection caps, request workers
     TreeLimits tree;           // the read bound and the players' quota
 };

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "services/TreePath.h"
@@ -27,6 +28,10 @@ public:
     }
     Statement& Bind(int index, int64_t value) {
         sqlite3_bind_int64(stmt_, index, value);
+        return *this;
+    }
+    Statement& Bind(int index, double value) {
+        sqlite3_bind_double(stmt_, index, value);
         return *this;
     }
     Statement& BindBlob(int index, const std::string& bytes) {
@@ -55,6 +60,7 @@ public:
                  : std::string();
     }
     int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+    double Real(int column) const { return sqlite3_column_double(stmt_, column); }
     void Reset() {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
@@ -155,6 +161,14 @@ public:
                            "ORDER BY score DESC, reported_at, id LIMIT ?2");
         entrants_.emplace(db_, "SELECT COUNT(*) FROM entries WHERE tournament = ?1");
         above_.emplace(db_, "SELECT COUNT(*) FROM entries WHERE tournament = ?1 AND score > ?2");
+        // ?2 tokens a millisecond, at most ?3, at ?4.
+        takeToken_.emplace(db_,
+                           "INSERT INTO limits(key, tokens, at) VALUES(?1, ?3 - 1, ?4) "
+                           "ON CONFLICT(key) DO UPDATE SET tokens = min(?3, limits.tokens + "
+                           "max(0, ?4 - limits.at) * ?2) - 1, at = max(limits.at, ?4) "
+                           "WHERE min(?3, limits.tokens + max(0, ?4 - limits.at) * ?2) >= 1");
+        tokens_.emplace(db_,
+                        "SELECT min(?3, tokens + max(0, ?4 - at) * ?2) FROM limits WHERE key = ?1");
     }
     ~SqliteSession() override {
         subtree_.reset(), all_.reset(), first_.reset(), firstOpen_.reset(), byToken_.reset();
@@ -164,7 +178,7 @@ public:
         takeId_.reset(), addPlayer_.reset();
         insertTournament_.reset(), findTournament_.reset(), running_.reset(), insertEntry_.reset();
         findEntry_.reset(), insertResult_.reset(), standings_.reset(), entrants_.reset();
-        above_.reset(), resultRecord_.reset();
+        above_.reset(), resultRecord_.reset(), takeToken_.reset(), tokens_.reset();
         // close_v2: a statement missed above keeps the connection only until it is finalized,
         // instead of leaking it.
         sqlite3_close_v2(db_);
@@ -311,6 +325,16 @@ public:
         return Count(above_->Bind(1, tournament).Bind(2, static_cast<int64_t>(score)));
     }
 
+    std::optional<int64_t> TakeToken(const std::string& key, double perMs, double burst,
+                                     int64_t nowMs) override {
+        takeToken_->Bind(1, key).Bind(2, perMs).Bind(3, burst).Bind(4, nowMs).Run();
+        if (sqlite3_changes(db_) == 1) return std::nullopt;
+        const bool found = tokens_->Bind(1, key).Bind(2, perMs).Bind(3, burst).Bind(4, nowMs).Step();
+        const double tokens = found ? tokens_->Real(0) : 0;
+        tokens_->Reset();
+        return static_cast<int64_t>(std::ceil((1 - tokens) / perMs));
+    }
+
 private:
     static TournamentRow ReadTournament(const Statement& s) {
         return {s.Text(0),
@@ -350,13 +374,14 @@ private:
     }
 
     // Brings a store made by an earlier version up to this one's, once, whichever session
-    // opens it first. 1: the index of keys by parent, for shallow reads.
+    // opens it first. 1: the index of keys by parent, for shallow reads. 2: the buckets of the
+    // limits on players.
     int Version() {
         Statement v(db_, "PRAGMA user_version");
         return v.Step() ? static_cast<int>(v.Int(0)) : 0;
     }
     void Migrate() {
-        if (Version() >= 1) return;
+        if (Version() >= 2) return;
         Exec("BEGIN IMMEDIATE");
         try {
             if (Version() < 1) {
@@ -368,6 +393,12 @@ private:
                 while (paths.Step()) AddKeys(paths.Text(0));
                 addKey_.reset();
                 Exec("PRAGMA user_version = 1");
+            }
+            if (Version() < 2) {
+                Exec(
+                    "CREATE TABLE IF NOT EXISTS limits(key TEXT PRIMARY KEY, tokens REAL NOT "
+                    "NULL, at INTEGER NOT NULL) WITHOUT ROWID");
+                Exec("PRAGMA user_version = 2");
             }
             Exec("COMMIT");
         } catch (...) {
@@ -389,7 +420,7 @@ private:
     std::optional<Statement> subtree_, all_, first_, firstOpen_, byToken_, removeRange_, removeAll_,
         removeLeaf_, insert_, childKeys_, addKey_, removeKey_, removeKeysBelow_, removeAllKeys_,
         takeId_, addPlayer_, insertTournament_, findTournament_, running_, insertEntry_, findEntry_,
-        insertResult_, resultRecord_, standings_, entrants_, above_;
+        insertResult_, resultRecord_, standings_, entrants_, above_, takeToken_, tokens_;
 };
 
 }  // namespace

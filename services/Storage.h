@@ -105,6 +105,12 @@ public:
     virtual int64_t EntrantCount(const std::string& tournament) = 0;
     // How many results beat `score` (for a rank: one more than this).
     virtual int64_t ResultsAbove(const std::string& tournament, int32_t score) = 0;
+
+    // Takes a token from the bucket `key` (full, `burst` tokens, when new), which fills by
+    // `perMs` tokens a millisecond; one statement, so processes on one database share it.
+    // None when a token was taken, else the milliseconds until there is one.
+    virtual std::optional<int64_t> TakeToken(const std::string& key, double perMs, double burst,
+                                             int64_t nowMs) = 0;
 };
 
 class Storage {

@@ -220,6 +220,7 @@ void TournamentEndpoints::Board(const std::string& id, bool json, const HttpRequ
 void TournamentEndpoints::Enter(const std::string& id, const HttpRequest& req,
                                 HttpResponse& res) {
     const int64_t player = Player(req);
+    if (limit_) limit_("entries", player, res);
     const Tournaments::Entered entered = tournaments_.Enter(id, player, nameOf_(player));
     Json answer = Described(entered.tournament);
     answer["entry"] = entered.entry;
@@ -262,6 +263,7 @@ void TournamentEndpoints::Report(const std::string& id, const HttpRequest& req,
                                  .count();
     if (NowMs() > deadline)
         throw TournamentRefusal{403, "the report came after its deadline " + UtcText(deadline)};
+    if (limit_) limit_("reports", player, res);
 
     std::shared_future<Decision> decision;
     {
@@ -294,9 +296,15 @@ void TournamentEndpoints::Report(const std::string& id, const HttpRequest& req,
                 }
                 promise->set_value(std::move(d));
             };
-            if (!queue_.Submit({t->id, t->seed, t->engineSeed, t->maxSeconds, player, *score,
-                                *record},
-                               std::move(decided))) {
+            const ReportQueue::Queued queued = queue_.Submit(
+                {t->id, t->seed, t->engineSeed, t->maxSeconds, player, *score, *record},
+                std::move(decided));
+            if (queued == ReportQueue::Queued::PlayerFull) {
+                res.set_header("Retry-After", std::to_string(kRetryAfterSeconds));
+                throw TournamentRefusal{429, "player " + std::to_string(player) +
+                                                 " has too many reports being verified"};
+            }
+            if (queued == ReportQueue::Queued::Full) {
                 res.set_header("Retry-After", std::to_string(kRetryAfterSeconds));
                 throw TournamentRefusal{
                     503, "the services are verifying many reports; try again later"};

@@ -37,6 +37,10 @@ public:
                         std::function<std::string(int64_t)> nameOf,
                         MatchVideos* videos = nullptr);
     void Add(HttpRouter& router);
+    // Called with "entries" or "reports" and the player before one is taken on; throws a 429
+    // TournamentRefusal (Retry-After set) when the player is over the limit.
+    using Limit = std::function<void(const char* what, int64_t player, HttpResponse& res)>;
+    void SetLimit(Limit limit) { limit_ = std::move(limit); }
 
 private:
     void Create(const HttpRequest& req, HttpResponse& res);
@@ -55,6 +59,7 @@ private:
     std::function<std::optional<int64_t>(const std::string&)> playerOf_;
     std::function<std::string(int64_t)> nameOf_;
     MatchVideos* videos_;
+    Limit limit_;
     // Answers an entry's stored result: the verdict again for the very record it was proven
     // by (a resend), 409 for any other.
     void AnswerStored(const TournamentRow& t, const EntryRow& entry, int32_t score,

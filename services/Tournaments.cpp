@@ -281,4 +281,8 @@ int64_t Tournaments::RankOf(const std::string& id, int32_t score) {
     return 1 + WithSession([&](StorageSession& s) { return s.ResultsAbove(id, score); });
 }
 
+std::optional<int64_t> Tournaments::TakeToken(const std::string& key, double perMs, double burst) {
+    return WithSession([&](StorageSession& s) { return s.TakeToken(key, perMs, burst, NowMs()); });
+}
+
 }  // namespace services

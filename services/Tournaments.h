@@ -80,6 +80,10 @@ public:
     int64_t BoardRank(const std::string& id, int32_t score);
     int64_t RankOf(const std::string& id, int32_t score);
 
+    // A token from the database's bucket `key` (see StorageSession::TakeToken): none when
+    // taken, else the milliseconds to wait.
+    std::optional<int64_t> TakeToken(const std::string& key, double perMs, double burst);
+
 private:
     TournamentRow Seeded(std::string id, int64_t startsAt, int64_t endsAt, int32_t maxSeconds) const;
     void EnsureRolling(int64_t now);

@@ -179,11 +179,13 @@ Services::Services(Backend backend, const std::function<void(services::ServerOpt
     StartOn(std::move(options));
 }
 
-Services::Services(const std::filesystem::path& dataDir, const std::string& database)
+Services::Services(const std::filesystem::path& dataDir, const std::string& database,
+                   const std::function<void(services::ServerOptions&)>& adjust)
     : dataDir_(dataDir), database_(database) {
     services::ServerOptions options;
     options.dataDir = dataDir_;
     options.database = database_;
+    if (adjust) adjust(options);
     StartOn(std::move(options));
 }
 
@@ -207,8 +209,9 @@ Reply Services::Call(const std::string& method, const std::string& target, const
                         : method == "POST"   ? client.Post(t, headers, body, type)
                         : method == "DELETE" ? client.Delete(t, headers)
                                              : client.Options(t, headers);
-    if (!r) return {0, "no answer: " + httplib::to_string(r.error()), {}};
-    return {r->status, r->body, r->get_header_value("Content-Type")};
+    if (!r) return {0, "no answer: " + httplib::to_string(r.error()), {}, {}};
+    return {r->status, r->body, r->get_header_value("Content-Type"),
+            r->get_header_value("Retry-After")};
 }
 
 std::pair<int64_t, std::string> Services::Register() {
@@ -218,8 +221,17 @@ std::pair<int64_t, std::string> Services::Register() {
     return {j.at("id").get<int64_t>(), j.at("token").get<std::string>()};
 }
 
-Reply RawRequest(int port, const std::string& request) {
+Reply RawRequest(int port, const std::string& request, const std::string& source) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (!source.empty()) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        if (inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
+            bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            close(fd);
+            return {};
+        }
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -243,6 +255,11 @@ Reply RawRequest(int port, const std::string& request) {
     reply.status = std::stoi(answer.substr(9, 3));
     const size_t end = answer.find("\r\n\r\n");
     if (end != std::string::npos) reply.body = answer.substr(end + 4);
+    const std::string head = answer.substr(0, end);
+    if (const size_t at = head.find("\r\nRetry-After: "); at != std::string::npos) {
+        const size_t from = at + 15;
+        reply.retryAfter = head.substr(from, head.find("\r\n", from) - from);
+    }
     return reply;
 }
 

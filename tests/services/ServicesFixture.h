@@ -47,6 +47,7 @@ struct Reply {
     int status = 0;  // 0: no answer
     std::string body;
     std::string contentType;
+    std::string retryAfter;  // the Retry-After header, when there is one
     nlohmann::json Json() const;
 };
 
@@ -57,7 +58,8 @@ public:
     // Fresh services whose options `adjust` changes before they start.
     Services(Backend backend, const std::function<void(services::ServerOptions&)>& adjust);
     // Another server on an existing store (same data folder or PostgreSQL address).
-    Services(const std::filesystem::path& dataDir, const std::string& database);
+    Services(const std::filesystem::path& dataDir, const std::string& database,
+             const std::function<void(services::ServerOptions&)>& adjust = {});
     // Empty when the backend cannot run here (then `whyNot` says why).
     bool Ok() const { return server_ != nullptr; }
     const std::string& WhyNot() const { return whyNot_; }
@@ -98,7 +100,8 @@ protected:
     INSTANTIATE_TEST_SUITE_P(Store, Suite, testing::Values(Backend::Sqlite, Backend::Postgres), \
                              BackendName)
 
-// Sends `request` as it stands (no client normalises it) and returns the answer.
-Reply RawRequest(int port, const std::string& request);
+// Sends `request` as it stands (no client normalises it) and returns the answer; from the
+// loopback address `source` when given (127.0.0.2: another client).
+Reply RawRequest(int port, const std::string& request, const std::string& source = {});
 
 }  // namespace servicestest

@@ -53,7 +53,7 @@ protected:
         httplib::Headers h = {{"Authorization", "Bearer " + token}};
         const auto r = method == "GET" ? c.Get(path, h) : c.Put(path, h, body, "application/json");
         if (!r) return {};
-        return {Reply{r->status, r->body, r->get_header_value("Content-Type")}, r->headers};
+        return {Reply{r->status, r->body, r->get_header_value("Content-Type"), {}}, r->headers};
     }
 };
 
