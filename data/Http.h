@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct HttpResponse {
     long status = 0;       // the HTTP status code when arrived
     std::string body;
     std::string error;  // why nothing arrived
+    // The server's Retry-After (seconds, or a date made into seconds from now), when it sent one.
+    std::optional<std::chrono::seconds> retryAfter;
 };
 
 // One client keeps its connection open between exchanges (one per worker thread).

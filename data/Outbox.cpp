@@ -391,7 +391,7 @@ struct Sender {
                 if (tries == 1)
                     workerlog::Warning("Outbox: the write to " + oldest->entry.path +
                                        " waits for the server (" + why + ")");
-                nextTry = Clock::now() + PauseBeforeTry(tries + 1);
+                nextTry = Clock::now() + PauseAfter(response, tries + 1);
                 continue;
             }
             if (outcome == Outcome::Refused)

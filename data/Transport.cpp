@@ -85,7 +85,7 @@ void Work() {
             const bool again = job.retry == Retry::WhileUnreachable ||
                                (job.retry == Retry::AFewTimes && job.tries < 3);
             if (again && IsPassingFailure(response)) {
-                job.due = Clock::now() + PauseBeforeTry(job.tries + 1);
+                job.due = Clock::now() + PauseAfter(response, job.tries + 1);
                 std::lock_guard<std::mutex> lock(p.mutex);
                 if (p.stopping) return;
                 p.jobs.push_back(std::move(job));
@@ -139,6 +139,13 @@ std::chrono::milliseconds PauseBeforeTry(int tryNumber) {
     std::chrono::milliseconds pause = p.first;
     for (int i = 2; i < tryNumber && pause < p.longest; ++i) pause *= 2;
     return std::min(pause, p.longest);
+}
+
+std::chrono::milliseconds PauseAfter(const HttpResponse& response, int tryNumber) {
+    const std::chrono::milliseconds pause = PauseBeforeTry(tryNumber);
+    if (!response.retryAfter) return pause;
+    return std::min<std::chrono::milliseconds>(
+        std::max<std::chrono::milliseconds>(*response.retryAfter, pause), kLongestRetryAfter);
 }
 
 std::shared_ptr<const Call> Transport::Send(std::function<HttpRequest()> make, Retry retry,

@@ -46,6 +46,10 @@ struct RetryPauses {
 RetryPauses CurrentRetryPauses();
 void SetRetryPauses(RetryPauses pauses);
 std::chrono::milliseconds PauseBeforeTry(int tryNumber);  // tryNumber 2 is the first retry
+// The pause before another try after `response`: the server's Retry-After when it sent one
+// (never less than the growing pause, never more than kLongestRetryAfter), else the growing one.
+inline constexpr std::chrono::minutes kLongestRetryAfter{5};
+std::chrono::milliseconds PauseAfter(const HttpResponse& response, int tryNumber);
 
 class Transport {
 public:

@@ -98,6 +98,9 @@ HttpResponse CurlExchanger::Exchange(const HttpRequest& request) {
         return response;
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+    curl_off_t retryAfter = 0;
+    if (curl_easy_getinfo(c, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0)
+        response.retryAfter = std::chrono::seconds(retryAfter);
     response.arrived = true;
     return response;
 }

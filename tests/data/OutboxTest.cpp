@@ -1,6 +1,7 @@
 // The outbox's file held by another connection (a second copy of the game, a backup tool): a
 // write that cannot be kept waits in memory and goes once the file is free; a write the server
-// answered but that cannot be taken out of the file is not sent again.
+// answered but that cannot be taken out of the file is not sent again. A server that says when
+// to come back (429 or 503 with Retry-After) is asked again no sooner, and no later than a cap.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -115,6 +116,43 @@ TEST_F(Outbox, AnAnsweredWriteThatCannotBeTakenOutOfTheFileIsNotSentAgain) {
     ASSERT_TRUE(Until([&] { return Stored() == 0; }));
     EXPECT_EQ(Received(), 2u);
     EXPECT_EQ(acknowledged_, 1);
+}
+
+TEST_F(Outbox, AWriteTurnedAwayWithRetryAfterWaitsThatLongBeforeItsNextTry) {
+    Serve({testnet::Reply(429, "{\"error\":\"too many reports\"}\n", "Retry-After: 2\r\n"),
+           testnet::Reply(200)});
+    online::SetRetryPauses({10ms, 10ms});  // on its own the outbox would try again at once
+    Add("1");
+    ASSERT_TRUE(Until([&] { return Received() == 1; }));
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(Received(), 1u) << "tried again before the server's Retry-After";
+    ASSERT_TRUE(Until([&] { return Received() == 2 && Stored() == 0; }));
+    EXPECT_EQ(acknowledged_, 1);
+}
+
+TEST(RetryPause, TheServersRetryAfterIsHonouredWithinTheGrowingPauseAndTheCap) {
+    const online::RetryPauses before = online::CurrentRetryPauses();
+    online::SetRetryPauses({250ms, 8000ms});
+    struct Case {
+        std::optional<std::chrono::seconds> retryAfter;
+        int tryNumber;
+        std::chrono::milliseconds pause;
+    } cases[] = {
+        {std::nullopt, 2, 250ms},
+        {std::nullopt, 4, 1000ms},
+        {3s, 2, 3000ms},
+        {1s, 6, 4000ms},  // the growing pause is longer: no hot loop on "Retry-After: 1"
+        {std::chrono::hours(24), 2, online::kLongestRetryAfter},
+    };
+    for (const Case& c : cases) {
+        online::HttpResponse response;
+        response.arrived = true;
+        response.status = 429;
+        response.retryAfter = c.retryAfter;
+        EXPECT_EQ(online::PauseAfter(response, c.tryNumber), c.pause)
+            << (c.retryAfter ? c.retryAfter->count() : -1) << " s, try " << c.tryNumber;
+    }
+    online::SetRetryPauses(before);
 }
 
 }  // namespace
