@@ -3,8 +3,10 @@
 // store of the result, the rank and the board in the answer). BM_TournamentReports stands in
 // for the replay with a checker that accepts at once, so it is the endpoint's own cost;
 // BM_TournamentReportsReplayed sends the records of real bot matches of the tournament's deal,
-// each proven by the game's replay as `cardivo-services` does it, so it is what a server
-// answers when every report is a real one.
+// each proven by the game's replay as `cardivo-services` does it (in its pool of verifier
+// processes), so it is what a server answers when every report is a real one. Every
+// repetition reports for players entered just before it: a second report of an entry is only
+// the stored answer again, and would measure no replay at all.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <unistd.h>
@@ -42,13 +44,30 @@ struct Report {
 struct Running {
     std::unique_ptr<services::Server> server;
     int port = 0;
-    std::vector<std::string> tokens;  // one entered player per report
+    std::vector<std::string> tokens;  // one entered player per report of this repetition
     std::atomic<size_t> next{0};
     uint64_t seed = 0, engineSeed = 0;  // the tournament's
     std::vector<Report> reports;        // what the players send, in turn
 };
 
-void Start(Running& r, services::ReportVerifier verifier, int entrants) {
+// Players registered and entered in the tournament, in place of those of the last repetition.
+void EnterNew(Running& r, int entrants) {
+    httplib::Client c("127.0.0.1", r.port);
+    r.tokens.clear();
+    r.next = 0;
+    for (int i = 0; i < entrants; ++i) {
+        const auto reply = c.Post("/players", "{}", "application/json");
+        const std::string token = nlohmann::json::parse(reply->body)["token"];
+        const auto entry = c.Post("/tournaments/bench/entries", {{"Authorization", "Bearer " + token}},
+                                  "", "application/json");
+        const nlohmann::json entered = nlohmann::json::parse(entry->body);
+        r.seed = std::stoull(entered["seed"].get<std::string>());
+        r.engineSeed = std::stoull(entered["engineSeed"].get<std::string>());
+        r.tokens.push_back(token);
+    }
+}
+
+void Start(Running& r, services::ReportVerifier verifier) {
     std::string base = std::filesystem::temp_directory_path().string() +
                        "/cardivo-bench-reports-XXXXXX";
     if (!mkdtemp(base.data())) std::abort();
@@ -63,16 +82,7 @@ void Start(Running& r, services::ReportVerifier verifier, int entrants) {
                              {"startsAt", services::UtcText(services::NowMs() - 1000)},
                              {"endsAt", services::UtcText(services::NowMs() + 86400000)}};
     c.Post("/tournaments", {{"Authorization", "Bearer bench"}}, cup.dump(), "application/json");
-    for (int i = 0; i < entrants; ++i) {
-        const auto reply = c.Post("/players", "{}", "application/json");
-        const std::string token = nlohmann::json::parse(reply->body)["token"];
-        const auto entry = c.Post("/tournaments/bench/entries", {{"Authorization", "Bearer " + token}},
-                                  "", "application/json");
-        const nlohmann::json entered = nlohmann::json::parse(entry->body);
-        r.seed = std::stoull(entered["seed"].get<std::string>());
-        r.engineSeed = std::stoull(entered["engineSeed"].get<std::string>());
-        r.tokens.push_back(token);
-    }
+    EnterNew(r, 1);  // for the seeds
 }
 
 Running& Accepting() {
@@ -81,7 +91,7 @@ Running& Accepting() {
     std::call_once(once, [] {
         Start(r, [](const services::ReportToVerify&) {
             return services::VerifyResult{services::VerifyResult::Kind::Accepted, ""};
-        }, kReporters * kReportsEach);
+        });
         // A few kB, as a whole match's record is.
         r.reports.push_back({1000, engine::EncodeBase64(std::string(4096, 'r'))});
     });
@@ -119,7 +129,7 @@ Running& Replaying() {
     static Running r;
     std::call_once(once, [] {
         engine::Log::SetConsoleEnabled(false);
-        Start(r, services::ReplayVerifier(), kReporters * kReplayedEach);
+        Start(r, services::ReplayVerifier());
         for (double frameTime : {1.0 / 60, 1.0 / 50, 1.0 / 72, 1.0 / 90})
             r.reports.push_back(BotMatchOf(r, frameTime));
     });
@@ -127,6 +137,9 @@ Running& Replaying() {
 }
 
 void Reports(benchmark::State& state, Running& r) {
+    // The other threads wait for this one at the start of the loop.
+    if (state.thread_index() == 0)
+        EnterNew(r, static_cast<int>(state.max_iterations) * state.threads());
     httplib::Client client("127.0.0.1", r.port);
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
