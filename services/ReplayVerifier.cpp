@@ -57,7 +57,9 @@ ReportVerifier ReplayVerifier(std::filesystem::path program, std::chrono::millis
         VerifyResult result = Check(*pool, r);
         if (result.kind != Kind::Accepted)
             engine::Log::Info("Services: the report of player " + std::to_string(r.player) +
-                              " is refused: " + result.reason);
+                              (result.kind == Kind::Unavailable ? " cannot be verified now: "
+                                                                : " is refused: ") +
+                              result.reason);
         return result;
     };
 }

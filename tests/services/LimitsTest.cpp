@@ -1,12 +1,17 @@
 // Limits on what costs the services most, over real HTTP: a client address that registers too
 // many players is turned away with 429 and Retry-After, while another address is not, and the
-// refused registration takes no player identifier; behind a trusted balancer the client it
-// names counts, and nobody else may name one.
+// refused registration takes no player identifier; a player's reports are limited in the
+// replay queue and over time; behind a trusted balancer the client it names counts, and nobody
+// else may name one.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <string>
 
+#include "engine/Base64.h"
 #include "services/Limits.h"
+#include "services/Tournaments.h"
 #include "tests/services/ServicesFixture.h"
 
 namespace servicestest {
@@ -36,6 +41,52 @@ TEST(Limits, ARegistrationFloodIsTurnedAwayFromItsAddressOnly) {
     const Reply other = RegisterFrom(s.Port(), "127.0.0.2");
     ASSERT_EQ(other.status, 200) << other.body;
     EXPECT_EQ(other.Json().value("id", -1), 3) << "the refused registration took no identifier";
+}
+
+TEST(Limits, APlayersReportsAreLimitedInTheReplayQueueAndOverTime) {
+    // Replays that wait for the test, so the first report stays in the queue.
+    std::promise<void> open;
+    std::shared_future<void> gate = open.get_future().share();
+    std::atomic<bool> replaying{false};
+    Services s(Backend::Sqlite, [&](services::ServerOptions& o) {
+        o.tournaments.adminToken = "admin";
+        o.tournaments.rollingMinutes = 0;
+        o.limits.queuedReports = 1;
+        o.limits.reports = {1, 2};
+        o.verifier = [&](const services::ReportToVerify&) {
+            replaying = true;
+            gate.wait();
+            return services::VerifyResult{services::VerifyResult::Kind::Accepted, ""};
+        };
+    });
+    const std::string token = s.Register().second;
+    for (const char* id : {"a", "b"}) {
+        const nlohmann::json cup{{"id", id},
+                                 {"startsAt", services::UtcText(services::NowMs() - 1000)},
+                                 {"endsAt", services::UtcText(services::NowMs() + 3600000)}};
+        ASSERT_EQ(s.Call("POST", "/tournaments", cup.dump(), "admin").status, 201);
+        ASSERT_EQ(s.Call("POST", "/tournaments/" + std::string(id) + "/entries", "", token).status,
+                  200);
+    }
+    const std::string report =
+        nlohmann::json{{"score", 5}, {"record", engine::EncodeBase64("a record")}}.dump();
+    auto first = std::async(std::launch::async,
+                            [&] { return s.Call("POST", "/tournaments/a/reports", report, token); });
+    while (!replaying) std::this_thread::yield();
+
+    const Reply queued = s.Call("POST", "/tournaments/b/reports", report, token);
+    EXPECT_EQ(queued.status, 429) << queued.body;
+    EXPECT_FALSE(queued.retryAfter.empty());
+    EXPECT_NE(queued.body.find("too many reports being verified"), std::string::npos)
+        << queued.body;
+    open.set_value();
+    EXPECT_EQ(first.get().status, 200);
+
+    // Two reports sent, a burst of two: the next waits about a minute.
+    const Reply often = s.Call("POST", "/tournaments/b/reports", report, token);
+    EXPECT_EQ(often.status, 429) << often.body;
+    EXPECT_NE(often.body.find("too many reports of player"), std::string::npos) << often.body;
+    EXPECT_GE(std::stoi(often.retryAfter.empty() ? "0" : often.retryAfter), 30);
 }
 
 TEST(Limits, TheClientIsThePeerUnlessATrustedProxyNamesIt) {
