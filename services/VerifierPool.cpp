@@ -104,6 +104,9 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, pair[1], kVerifierChannel);
+        // Nothing else of ours: a client's socket kept open in a child would stay open after
+        // the services closed it, for as long as the child lives.
+        posix_spawn_file_actions_addclosefrom_np(&actions, kVerifierChannel + 1);
         // The services block their stop signals in every thread; a child starts with none
         // blocked.
         posix_spawnattr_t attributes;

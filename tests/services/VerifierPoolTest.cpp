@@ -1,7 +1,7 @@
 // The replays' child processes, through the report endpoint over real HTTP: a child killed
 // while it holds a record costs nothing (the record goes to a fresh child, and the report
-// stands), and the next report is verified too; the children's chatter never reaches the
-// services' own output.
+// stands), and the next report is verified too; a child holds none of the services' descriptors
+// (a client's socket kept in a child would stay open after the services closed it).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -117,8 +117,13 @@ TEST(VerifierPool, AChildKilledMidRecordIsReplacedAndTheReportsStillStand) {
     const Reply next = s.Call("POST", "/tournaments/pool/reports", secondReport.dump(), second.token);
     EXPECT_EQ(next.status, 200) << next.body;
     const std::set<int> children = VerifierChildren();
-    EXPECT_EQ(children.size(), 1u) << "one child, kept for the next report";
+    ASSERT_EQ(children.size(), 1u) << "one child, kept for the next report";
     EXPECT_EQ(children.count(killed), 0u);
+    std::set<std::string> descriptors;
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(*children.begin()) + "/fd"))
+        descriptors.insert(fd.path().filename().string());
+    EXPECT_EQ(descriptors, (std::set<std::string>{"0", "1", "2", "3"}));
 }
 
 }  // namespace
