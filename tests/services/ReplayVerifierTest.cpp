@@ -1,8 +1,12 @@
 // The services' checker of reports: a bot match's own record proves its score; a report or a
 // record changed in any way that matters is refused with its reason, before any replay where
-// that is plain; where a game runs in the same process the replay runs in a child.
+// that is plain; the replay runs in a child, beside a game in the same process too, and a child
+// that answers nothing, or not in time, proves nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -119,6 +123,17 @@ TEST(ReplayVerifier, BesideARunningGameTheReplayRunsInAChildAndStillDecides) {
     const services::VerifyResult silent = services::ReplayVerifier("/bin/true")(report);
     EXPECT_EQ(silent.kind, Kind::Refused) << silent.reason;
     EXPECT_NE(silent.reason.find("without a verdict"), std::string::npos) << silent.reason;
+    // A child that never answers is stopped at the deadline, and the record refused.
+    const std::string mute = folder.path() + "/mute";
+    {
+        std::ofstream script(mute);
+        script << "#!/bin/sh\nexec sleep 60\n";
+    }
+    std::filesystem::permissions(mute, std::filesystem::perms::owner_all);
+    const services::VerifyResult late =
+        services::ReplayVerifier(mute, std::chrono::milliseconds(300))(report);
+    EXPECT_EQ(late.kind, Kind::Refused) << late.reason;
+    EXPECT_NE(late.reason.find("took longer than"), std::string::npos) << late.reason;
 }
 
 }  // namespace
