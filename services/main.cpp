@@ -1,4 +1,5 @@
 // cardivo-services: the game's online back end as a program of its own.
+#include <arpa/inet.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -226,7 +227,14 @@ int main(int argc, char** argv) {
             if (arg == "--queued-reports") limits.queuedReports = static_cast<size_t>(n);
             if (arg == "--verify-seconds") verifySeconds = std::chrono::seconds(n);
         } else if (arg == "--trusted-proxy") {
-            options.limits.trustedProxies.insert(value());
+            const std::string address = value();
+            unsigned char parsed[16];
+            if (inet_pton(AF_INET, address.c_str(), parsed) != 1 &&
+                inet_pton(AF_INET6, address.c_str(), parsed) != 1) {
+                std::cerr << "cardivo-services: --trusted-proxy takes an IP address\n";
+                return 2;
+            }
+            options.limits.trustedProxies.insert(address);
         } else if (arg == "--verify") {
             const std::string file = value();
             engine::Log::SetConsoleLevel(engine::LogLevel::Error);
