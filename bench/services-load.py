@@ -55,6 +55,10 @@ class Services:
         # Caps sized for the bench's own crowd, where the program has them.
         if "--max-connections" in help_text:
             args += ["--max-connections", "30000"]
+        # Every client of the bench is one address and a few players: no per-client limits.
+        if "--registrations-per-minute" in help_text:
+            args += ["--registrations-per-minute", "0", "--entries-per-minute", "0",
+                     "--reports-per-minute", "0", "--queued-reports", "0"]
         args += list(extra)
         env = dict(os.environ, CARDIVO_ADMIN_TOKEN=ADMIN)
         self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
