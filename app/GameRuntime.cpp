@@ -5,7 +5,12 @@
 #include <functional>
 #include <stdexcept>
 
+#ifdef __EMSCRIPTEN__
+#include "data/web/FetchHttp.h"
+#include "engine/web/Browser.h"
+#else
 #include "data/curl/CurlHttp.h"
+#endif
 #include "engine/Lifetime.h"
 #include "engine/sdl/SdlPainting.h"
 #include "engine/FileIO.h"
@@ -57,7 +62,11 @@ std::function<int(int, int)> ScriptedEngineDraws(std::vector<int> values) {
 
 void InstallBackends() {
     engine::sdl::InstallPainting();
+#ifdef __EMSCRIPTEN__
+    online::UseFetch();
+#else
     online::UseCurl();
+#endif
 }
 
 GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
@@ -87,12 +96,14 @@ GameRuntime::GameRuntime(engine::Backend& backend, const Options& options,
     // the command line fixes the deal itself (a tool replaying a known one).
     const bool online = ChooseServices(options, dataFolder, embeddedServices);
     bool verified = true;
+#ifndef __EMSCRIPTEN__
     if (embedded_ && EmbeddedServices::ReplayProgram().empty()) {
         verified = false;
         engine::Log::Error("Tournament: no cardivo-services beside the game to replay matches "
                            "with; the embedded services cannot verify scores, so matches stay "
                            "on this device");
     }
+#endif
     if (online && verified && !options.drawsFile && !options.platformSeed) {
         platform::ServicesTournamentConfig servicesConfig;
         servicesConfig.dataFolder = dataFolder;
@@ -135,6 +146,11 @@ bool GameRuntime::ChooseServices(const Options& options, const std::string& data
     } else if (!embeddedDefault) {
         online::addresses::UseServices("");
     } else {
+#ifdef __EMSCRIPTEN__
+        // The page's own services: those that served it (none under node).
+        pageServices_ = !engine::web::PageOrigin().empty();
+        online::addresses::UseServices(engine::web::PageOrigin());
+#else
         engine::Engine* engine = engine_.get();
         // Only the game program runs its own services, so it is the one that can record the
         // tutorial video for them.
@@ -152,9 +168,14 @@ bool GameRuntime::ChooseServices(const Options& options, const std::string& data
             },
             ec ? "" : self, date);
         online::addresses::UseServices(embedded_->root());
+#endif
     }
     // Writes an earlier run could not deliver go out now.
+#ifdef __EMSCRIPTEN__
+    const bool online = pageServices_ || options.servicesUrl || (env != nullptr && *env != '\0');
+#else
     const bool online = embedded_ || options.servicesUrl || (env != nullptr && *env != '\0');
+#endif
     if (online) online::outbox::Bind(dataFolder);
     return online;
 }
@@ -166,7 +187,9 @@ GameRuntime::~GameRuntime() {
     // Network work ends first (unsent writes stay in the outbox file), then our services.
     transportWorkers_.reset();
     sending_.reset();
+#ifndef __EMSCRIPTEN__
     embedded_.reset();
+#endif
     online::addresses::ForgetServices();
     online::credentials::SetToken("");
     online::outbox::SetPlayer("");

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#ifndef __EMSCRIPTEN__
 #include "app/EmbeddedServices.h"
+#endif
 #include "app/Options.h"
 #include "data/Outbox.h"
 #include "data/Transport.h"
@@ -56,7 +58,11 @@ private:
                         bool embeddedDefault);
 
     std::unique_ptr<engine::Engine> engine_;
+#ifdef __EMSCRIPTEN__
+    bool pageServices_ = false;  // the page's origin serves the game
+#else
     std::unique_ptr<EmbeddedServices> embedded_;
+#endif
     std::unique_ptr<platform::TournamentPlatform> tournament_;
     platform::ServicesTournament* servicesTournament_ = nullptr;
     // Our services' tournaments take each report with its match's record (--match-record

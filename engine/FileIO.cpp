@@ -22,6 +22,9 @@
 #include <vector>
 
 #include "engine/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Browser.h"
+#endif
 
 namespace engine::fileio {
 
@@ -76,6 +79,10 @@ void SyncDirectory(const std::string& dir) {
         ::fsync(fd);
         ::close(fd);
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's files live in memory until copied to its storage.
+    web::PersistFiles();
+#endif
 }
 
 class FileDescriptor {

@@ -8,6 +8,7 @@
 // files and looks up every function; all must be there or the table is refused whole (a
 // half-loaded table would fail later, in the middle of a video). The answer is kept for the
 // process, and one log line says what was loaded or what is missing.
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 
@@ -24,6 +25,18 @@ struct LibraryFunction {
 bool LoadLibraryFunctions(const char* what, std::initializer_list<const char*> files,
                           std::initializer_list<LibraryFunction> functions, void* table,
                           std::string* error);
+
+#ifdef __EMSCRIPTEN__
+// The browser has no dynamic loader: the program links the libraries it has and lists their
+// functions by file and name (engine/sdl/LinkedLibraries.cpp); a file not listed is missing.
+struct LinkedFunction {
+    const char* file;
+    const char* name;
+    void* address;
+};
+extern const LinkedFunction kLinkedFunctions[];
+extern const size_t kLinkedFunctionCount;
+#endif
 
 // The result of a table's first load, kept for the process.
 template <class Table>

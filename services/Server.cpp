@@ -22,6 +22,7 @@
 #include "services/Tree.h"
 #include "services/MatchVideos.h"
 #include "services/TutorialVideo.h"
+#include "services/WebPage.h"
 
 namespace services {
 namespace {
@@ -139,6 +140,7 @@ struct Server::Impl {
 
     void Routes() {
         auto& s = routes;
+        if (!options.webRoot.empty()) ServeWebPage(s, options.webRoot);
         s.Get("/ping", [](const HttpRequest&, HttpResponse& res) {
             res.set_content("ok\n", "text/plain; charset=utf-8");
         });

@@ -33,6 +33,7 @@ struct ServerOptions {
     RequestLimits limits;      // registrations, entries and reports a client may make
     HttpLimits http;           // deadlines, connection caps, request workers
     TreeLimits tree;           // the read bound and the players' quota
+    std::filesystem::path webRoot;  // the game's browser build, served at /play/; empty: none
 };
 
 class Server {

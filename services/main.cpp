@@ -31,6 +31,8 @@ constexpr const char* kHelp =
     "  --listen HOST:PORT  address to serve on (default 127.0.0.1:0; port 0 picks a free one)\n"
     "  --data-dir DIR      folder of the SQLite file and the file store\n"
     "                      (default $XDG_DATA_HOME/cardivo-services)\n"
+    "  --web-root DIR      serve the game's browser build in DIR (scripts/web's build/web)\n"
+    "                      at /play/\n"
     "  --database URL      empty for the SQLite file in the data folder (default), or\n"
     "                      postgresql://user@host:port/db to share one database between servers\n"
     "  --date YYYY-MM-DD   pin the services' day (for tests of the daily features)\n"
@@ -168,6 +170,14 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--data-dir") {
             options.dataDir = value();
+        } else if (arg == "--web-root") {
+            options.webRoot = value();
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(options.webRoot / "cardivo.html", ec)) {
+                std::cerr << "cardivo-services: --web-root " << options.webRoot.string()
+                          << " holds no cardivo.html (build it with scripts/web)\n";
+                return 2;
+            }
         } else if (arg == "--database") {
             options.database = value();
         } else if (arg == "--date") {
