@@ -149,7 +149,10 @@ Parsed Format(char* first, char* last, T value) {
                       std::to_string(absExp);
         std::string fixed;
         if (exponent >= n - 1) {
-            fixed = mantissa + std::string(exponent - (n - 1), '0');
+            // A whole number in fixed form is written exactly, not as its shortest digits
+            // padded with zeros (the length is the same, so the choice of form is not).
+            std::snprintf(buffer, sizeof buffer, "%.0f", double(magnitude));
+            fixed = buffer;
         } else if (exponent >= 0) {
             fixed = mantissa.substr(0, exponent + 1) + "." + mantissa.substr(exponent + 1);
         } else {

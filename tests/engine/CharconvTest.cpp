@@ -20,7 +20,7 @@ void ExpectSameText(T value) {
     auto a = engine::charconv::FormatShortest(mine, mine + sizeof mine, value);
     auto b = std::to_chars(theirs, theirs + sizeof theirs, value);
     ASSERT_EQ(a.ec, b.ec);
-    ASSERT_EQ(std::string(mine, a.ptr), std::string(theirs, b.ptr)) << "for " << theirs;
+    ASSERT_EQ(std::string(mine, a.ptr - mine), std::string(theirs, b.ptr));
 }
 
 template <class T>

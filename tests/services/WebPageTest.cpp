@@ -33,6 +33,7 @@ TEST(WebPageTest, TheBuildIsServedIsolatedTypedAndCompressedOnRequest) {
     Services s(Backend::Sqlite,
                [&](services::ServerOptions& options) { options.webRoot = page.Path(); });
     httplib::Client client("127.0.0.1", s.Port());
+    client.set_decompress(false);  // the bytes as sent
 
     auto html = client.Get("/play/");
     ASSERT_TRUE(html);
@@ -47,13 +48,13 @@ TEST(WebPageTest, TheBuildIsServedIsolatedTypedAndCompressedOnRequest) {
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->get_header_value("Content-Type"), "application/wasm");
     EXPECT_FALSE(plain->has_header("Content-Encoding"));
-    EXPECT_EQ(plain->body, wasm);
+    EXPECT_TRUE(plain->body == wasm);
 
     auto zipped = client.Get("/play/cardivo.wasm", {{"Accept-Encoding", "br, gzip"}});
     ASSERT_TRUE(zipped);
     EXPECT_EQ(zipped->get_header_value("Content-Encoding"), "gzip");
     EXPECT_LT(zipped->body.size(), wasm.size() / 10);
-    EXPECT_EQ(Gunzip(zipped->body), wasm);
+    EXPECT_TRUE(Gunzip(zipped->body) == wasm);
     auto refused = client.Get("/play/cardivo.wasm", {{"Accept-Encoding", "gzip;q=0"}});
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->has_header("Content-Encoding"));
