@@ -210,8 +210,25 @@ int RunIdle(const Options& options) {
     return 0;
 }
 
+// What lives as long as the window, in the order it is made and the reverse of its ending.
+struct WindowRun {
+    explicit WindowRun(const Options& options) : folder(options, false) {}
+    RunFolder folder;
+    std::unique_ptr<engine::sdl::SdlBackend> backend;
+    std::unique_ptr<GameRuntime> runtime;
+    // The painter, the background writer and the sound maker. Ended before the game and the
+    // window go: a painting may be using the fonts the window's text has opened the font
+    // library for, and what the writer still holds reaches the disk while the data folder is
+    // ours. Saves go to disk beside the frames, not in them.
+    std::optional<engine::Runtime> threads;
+    std::optional<FrameStatsReport> frameStats;
+    std::optional<MatchRecording> recording;
+    engine::sdl::WindowLoopOptions loop;
+};
+
 int RunWindow(const Options& options) {
-    RunFolder folder(options, false);
+    // On the heap: in the browser the frame loop outlives this call (see below).
+    auto run = std::make_unique<WindowRun>(options);
     engine::sdl::SdlBackendOptions backendOptions;
     backendOptions.landscape = options.landscape;
     backendOptions.renderer = options.renderer;
@@ -224,41 +241,36 @@ int RunWindow(const Options& options) {
     for (int y = 0; y < icon.height(); ++y)
         for (int x = 0; x < icon.width(); ++x) backendOptions.iconPixels.push_back(icon.at(x, y));
     std::string error;
-    std::unique_ptr<engine::sdl::SdlBackend> backend =
-        engine::sdl::SdlBackend::Create(backendOptions, &error);
-    if (!backend) {
+    run->backend = engine::sdl::SdlBackend::Create(backendOptions, &error);
+    if (!run->backend) {
         std::fprintf(stderr, "cardivo: cannot open a window: %s (try --headless)\n",
                      error.c_str());
         return 1;
     }
-    std::unique_ptr<GameRuntime> runtime;
+    engine::sdl::SdlBackend& backend = *run->backend;
     try {
-        runtime = std::make_unique<GameRuntime>(*backend, options, folder.path(), true, true);
+        run->runtime = std::make_unique<GameRuntime>(backend, options, run->folder.path(), true, true);
     } catch (const platform::DataFolderInUse& e) {
         // The player started the game twice: say so where they look, not only on a console.
         std::fprintf(stderr, "cardivo: %s\n", e.what());
         std::string message = std::string(e.what()) + ".";
         message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
-        ShowFolderInUse(*backend, message);
+        ShowFolderInUse(backend, message);
         return 2;
     }
+    GameRuntime& runtime = *run->runtime;
     platform::SetMatchWatcher([renderer = backendOptions.renderer](const std::string& address) {
         WatchInOwnWindow(address, renderer);
     });
-    // The painter, the background writer and the sound maker. Ended before the game and the
-    // window go: a painting may be using the fonts the window's text has opened the font library
-    // for, and what the writer still holds reaches the disk while the data folder is ours.
-    // Saves go to disk beside the frames, not in them.
-    engine::Runtime threads;
-    if (backend->sdlAudio().isOpen()) theme::SynthesiseSoundsAhead();
+    run->threads.emplace();
+    if (backend.sdlAudio().isOpen()) theme::SynthesiseSoundsAhead();
     // No splash over the first table: its clock would already run under it. The home screen,
     // shown first, is the game's title.
     SplashScreen::showCover = false;
-    FrameStatsReport frameStats(options, runtime->engine());
-    std::optional<MatchRecording> recording;
-    if (options.matchRecord) recording.emplace(runtime->engine(), *options.matchRecord);
-    runtime->BootMenu();
-    engine::sdl::WindowLoopOptions loop;
+    run->frameStats.emplace(options, runtime.engine());
+    if (options.matchRecord) run->recording.emplace(runtime.engine(), *options.matchRecord);
+    runtime.BootMenu();
+    engine::sdl::WindowLoopOptions& loop = run->loop;
     // Not before: the first frame paints what it shows, and would wait for the painter.
     loop.afterFirstFrame = theme::PaintArtAhead;
     if (options.seconds) {
@@ -267,13 +279,19 @@ int RunWindow(const Options& options) {
         const auto end = std::chrono::steady_clock::now() +
                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                              std::chrono::duration<double>(*options.seconds));
-        engine::sdl::SdlBackend* window = backend.get();
+        engine::sdl::SdlBackend* window = &backend;
         loop.keepRunning = [end, window] {
             const auto now = std::chrono::steady_clock::now();
             return now < end || (!window->frameShown() && now < end + std::chrono::seconds(2));
         };
     }
-    engine::sdl::RunWindowLoop(runtime->engine(), *backend, loop);
+#ifdef __EMSCRIPTEN__
+    // The browser runs the frames after this call has gone, until the page closes: what they
+    // use is kept for the page's life.
+    engine::sdl::RunWindowLoop(runtime.engine(), backend, run.release()->loop);
+#else
+    engine::sdl::RunWindowLoop(runtime.engine(), backend, loop);
+#endif
     engine::Log::Flush();
     return 0;
 }

@@ -136,6 +136,11 @@ bool InputTranslator::Translate(const SDL_Event& e, Input& input) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
+#ifdef __EMSCRIPTEN__
+                // A page hidden (another tab, the phone's home screen) is the browser's
+                // going to the background.
+                case SDL_WINDOWEVENT_HIDDEN:
+#endif
                     Queue(input, Input::EventKind::FocusLost, {});
                     return true;
                 case SDL_WINDOWEVENT_CLOSE:

@@ -45,6 +45,9 @@ bool IsSoftwareGl(const std::string& glRenderer) {
 const char* ChooseVideoDriver(bool offscreen, const char* videoDriverEnv, const char* x11Display,
                               const char* waylandDisplay) {
     if (offscreen) return "dummy";
+#ifdef __EMSCRIPTEN__
+    return "emscripten";  // the page's canvas
+#endif
     if (Set(videoDriverEnv)) return nullptr;
     if (Set(x11Display)) return "x11";
     if (Set(waylandDisplay)) return "wayland";
@@ -119,8 +122,13 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
     int w = options.landscape ? kPortraitHeight : kPortraitWidth;
     int h = options.landscape ? kPortraitWidth : kPortraitHeight;
     if (options.size) std::tie(w, h) = *options.size;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+#ifdef __EMSCRIPTEN__
+    // SDL sizes a resizable window to the page's canvas, in the device's own pixels.
+    flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     b->window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE));
+                                      SDL_WINDOWPOS_CENTERED, w, h, flags));
     if (!b->window_) return fail("The window could not be opened");
     if (options.iconSize > 0 &&
         options.iconPixels.size() == static_cast<size_t>(options.iconSize) * options.iconSize) {
@@ -133,9 +141,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options,
             SDL_FreeSurface(icon);
         }
     }
-    // Below this the card indices break up: a 4 reads like a 1.
+#ifndef __EMSCRIPTEN__
+    // Below this the card indices break up: a 4 reads like a 1. (A page is as large as the
+    // phone it is on, which may be narrower: its pixels are finer.)
     SDL_SetWindowMinimumSize(b->window_.get(), options.landscape ? kMinimumLong : kMinimumShort,
                              options.landscape ? kMinimumShort : kMinimumLong);
+#endif
     b->renderer_ = CreateRenderer(b->window_.get(), options.renderer);
     if (b->renderer_) {
         SDL_RendererInfo info;
