@@ -9,10 +9,10 @@ import puppeteer from 'puppeteer-core';
 
 const [base, out] = process.argv.slice(2);
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-let failures = 0;
+let failures = 0, passes = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
-  if (!ok) failures++;
+  if (ok) passes++; else failures++;
   return ok;
 }
 
@@ -162,5 +162,5 @@ try {
 } finally {
   await browser.close();
 }
-console.log(`browser: ${failures === 0 ? 'all passed' : failures + ' failed'}`);
+console.log(`browser: ${passes} passed, ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
