@@ -111,6 +111,12 @@ try {
   await second.end(); await first.end(); await pause(500);
   check(!lines.some(l => l.includes('Show Tutorial Screen First Time')), 'a second finger presses nothing');
 
+  // The intervals between the page's frames from here to the match's end, for the figures.
+  await page.evaluate(() => {
+    window.frameTimes = [];
+    const note = t => { window.frameTimes.push(t); if (!window.stopFrames) requestAnimationFrame(note); };
+    requestAnimationFrame(note);
+  });
   await tap(0, -250);  // PLAY
   check(await waitFor('Show Tutorial Screen First Time'), 'PLAY opens the tutorial');
   await pause(300);
@@ -131,6 +137,14 @@ try {
   await page.screenshot({path: `${out}/phone-question.png`});
   await tap(200, -160);  // and the question's END
   check(await waitFor('Win Popup'), 'the match ends');
+  const figures = await page.evaluate(() => {
+    window.stopFrames = true;
+    const gaps = window.frameTimes.slice(1).map((t, i) => t - window.frameTimes[i]).sort((a, b) => a - b);
+    const at = q => gaps[Math.min(gaps.length - 1, Math.floor(q * gaps.length))].toFixed(1);
+    return {frames: gaps.length, median: at(0.5), p95: at(0.95), max: gaps[gaps.length - 1].toFixed(1),
+            wasmHeapMiB: (HEAP8.length / 1048576).toFixed(0),
+            jsHeapMiB: performance.memory ? (performance.memory.usedJSHeapSize / 1048576).toFixed(1) : '?'};
+  });
   await pause(500);
   await tap(0, -292);    // REPORT SCORE
   check(await waitFor(' is accepted, rank ', 60000), 'the services replayed the report and accept it');
@@ -158,7 +172,10 @@ try {
   await page.setViewport({width: 1280, height: 800, deviceScaleFactor: 1});
   await pause(1000);
   await page.screenshot({path: `${out}/desktop-menu.png`});
-  console.log(`first frame ${firstFrame} ms after navigation`);
+  console.log(`figures: first frame ${firstFrame} ms after navigation; frame intervals through ` +
+              `the match (${figures.frames}): median ${figures.median} ms, 95th percentile ` +
+              `${figures.p95} ms, longest ${figures.max} ms; wasm memory ${figures.wasmHeapMiB} MiB, ` +
+              `JS heap ${figures.jsHeapMiB} MiB`);
 } finally {
   await browser.close();
 }
