@@ -3,7 +3,7 @@
 # browser too, which is why the page must be served cross-origin isolated.
 # Exceptions are caught (Emscripten ignores them by default).
 target_compile_options(cardivo_options INTERFACE -pthread -mtail-call -fexceptions
-                       -Wno-unknown-warning-option
+                       -Wno-unknown-warning-option -Wno-deprecated-experimental-coroutine
                        -include ${CMAKE_CURRENT_SOURCE_DIR}/engine/web/StdCompat.h)
 # <coroutine> for a libc++ that has only <experimental/coroutine>.
 target_include_directories(cardivo_options SYSTEM BEFORE INTERFACE

@@ -28,3 +28,5 @@ target_link_options(cardivo PRIVATE
   "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
   "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf"
   "SHELL:--preload-file ${fonts}/DejaVuSerif-Bold.ttf@${fonts}/DejaVuSerif-Bold.ttf")
+# The page is made from the shell at link time: a change to it links again.
+set_property(TARGET cardivo APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/engine/web/shell.html)

@@ -2,6 +2,7 @@
 #include "data/web/FetchHttp.h"
 
 #include <emscripten/fetch.h>
+#include <emscripten/threading.h>
 
 #include <cstring>
 #include <memory>
@@ -22,6 +23,11 @@ HttpResponse FetchExchanger::Exchange(const HttpRequest& request) {
     HttpResponse response;
     if (request.url.rfind("http://", 0) != 0 && request.url.rfind("https://", 0) != 0) {
         response.error = "only http and https are spoken";
+        return response;
+    }
+    // A synchronous fetch can only wait on a worker; the page's own thread must never block.
+    if (emscripten_is_main_browser_thread()) {
+        response.error = "the page's thread cannot wait for the network";
         return response;
     }
     if (request.abandon && request.abandon->load()) {

@@ -36,12 +36,14 @@ public:
         engine_.Step(dt_);
         if (++frames_ == 1 && options_.afterFirstFrame) options_.afterFirstFrame();
         if (Quit() || (options_.keepRunning && !options_.keepRunning())) return false;
+#ifndef __EMSCRIPTEN__  // the browser's frame callback paces the page's frames
         if (!backend_.hasVsync()) {
             // Without a waiting present, sleep out the rest of the frame rather than spin.
             const double left =
                 options_.frameTimeWithoutVsync - Seconds(last_, SDL_GetPerformanceCounter());
             if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
         }
+#endif
         const Uint64 now = SDL_GetPerformanceCounter();
         dt_ = StepOfTicks(
             TicksOf(std::clamp(Seconds(last_, now), 0.0, double(options_.maxFrameTime))));

@@ -168,6 +168,14 @@ try {
   await waitFor('Window: first frame shown');
   check(await storedId() === id, 'the identifier is the same after a reload');
 
+  // The phone turned: the canvas follows the screen.
+  await page.setViewport({width: phone.height, height: phone.width, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+  await pause(3000);
+  const turned = await page.evaluate(() => [canvas.width, canvas.height]);
+  check(turned[0] === phone.height * 3 && turned[1] === phone.width * 3,
+        `the canvas fills the turned screen in device pixels (${turned})`);
+  await page.screenshot({path: `${out}/phone-landscape.png`});
+
   // The desktop's view of the same page.
   await page.setViewport({width: 1280, height: 800, deviceScaleFactor: 1});
   await pause(1000);
