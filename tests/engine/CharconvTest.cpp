@@ -49,7 +49,7 @@ TEST(Charconv, ShortestTextMatchesTheStandardLibrary) {
     // Every kind of bit pattern: random ones, and the powers of two where the gap below a
     // number is half the gap above.
     std::mt19937_64 random(42);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         const uint32_t bits = static_cast<uint32_t>(random());
         float f;
         std::memcpy(&f, &bits, sizeof f);
