@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/GameRuntime.h"
 #include "app/HeadlessSession.h"
 #include "data/Http.h"
-#include "data/curl/CurlHttp.h"
 #include "engine/Log.h"
 #include "engine/sdl/PlaybackWindow.h"
 #include "replay/VerifyCommand.h"
@@ -34,7 +34,7 @@ std::optional<replay::MatchRecord> LoadWatchedRecord(const std::string& source,
                                                      std::string& reason) {
     std::optional<std::string> bytes;
     if (IsAddress(source)) {
-        online::UseCurl();
+        InstallBackends();  // the program's HTTP backend, whichever build this is
         online::HttpLimits limits;
         limits.connect = std::chrono::seconds(5);
         limits.total = std::chrono::seconds(20);
