@@ -362,7 +362,16 @@ bool HeadlessSession::IsKeyName(std::string_view name) {
     return key == "ESCAPE" || key == "BACK" || engine::KeyFromName(key).has_value();
 }
 
-std::string HeadlessSession::KeyNames() { return "Escape or Back, Space, 1, 2, 3, Q, W or E"; }
+std::string HeadlessSession::KeyNames() {
+    std::string names = "Escape, Back";
+    for (const engine::KeyName& k : engine::kKeyNames) names += ", " + std::string(k.name);
+    return names;
+}
+
+void HeadlessSession::Wheel(int steps) {
+    engine_->input().QueueWheel(steps);
+    Frame();
+}
 
 void HeadlessSession::PressKey(std::string_view name) {
     const std::string upper = Upper(name);

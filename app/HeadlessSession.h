@@ -79,6 +79,8 @@ public:
     static bool IsKeyName(std::string_view name);
     static std::string KeyNames();
     void PressKey(std::string_view name);
+    // The mouse wheel turned where the pointer is, and the frame that reads it.
+    void Wheel(int steps);
 
     // The summary of the match as it stands (or as it last stood, once the scene has gone).
     nlohmann::json Summary();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "app/HeadlessSession.h"
 #include "app/Options.h"
 #include "engine/FileIO.h"
+#include "engine/Input.h"
 #include "engine/TextExcerpt.h"
 
 namespace app {
@@ -129,6 +131,19 @@ PlayScript ParseLines(const std::string& text) {
             if (w.size() != 2 || !HeadlessSession::IsKeyName(w[1]))
                 Fail(line, "key needs the name of a key (" + HeadlessSession::KeyNames() + ")");
             script.commands.push_back({K::Key, 0, 0, line, w[1]});
+        } else if (c == "wheel") {
+            int steps = 0;
+            const bool number =
+                w.size() == 2 &&
+                std::from_chars(w[1].data(), w[1].data() + w[1].size(), steps).ec == std::errc() &&
+                std::to_string(steps) == w[1] && std::abs(steps) <= engine::kMaxWheelSteps;
+            if (!number)
+                Fail(line, "wheel needs a whole number of notches from -" +
+                               std::to_string(engine::kMaxWheelSteps) + " to " +
+                               std::to_string(engine::kMaxWheelSteps));
+            ScriptCommand wheel{K::Wheel, 0, 0, line, {}};
+            wheel.wheelSteps = steps;
+            script.commands.push_back(wheel);
         } else {
             Fail(line, "unknown command: " + engine::Excerpt(c));
         }
@@ -180,6 +195,7 @@ void RunPlayScript(const PlayScript& script, HeadlessSession& session) {
             case K::Move: session.Finger(engine::Input::EventKind::Move, c.at); break;
             case K::Release: session.Finger(engine::Input::EventKind::Up, c.at); break;
             case K::Key: session.PressKey(c.text); break;
+            case K::Wheel: session.Wheel(c.wheelSteps); break;
         }
     }
 }

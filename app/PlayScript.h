@@ -5,6 +5,8 @@
 //   button LABEL      press the showing control whose text reads LABEL
 //   press X Y | move X Y | release X Y   a finger at a point of the canvas (canvas units)
 //   key NAME          a keyboard key through the engine's input (Escape: the back key)
+//   wheel N           the mouse wheel turned N notches where the pointer is (negative: towards
+//                     the player, which scrolls a long text down)
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,7 +26,7 @@ inline constexpr size_t kMaxScriptLines = 10000;
 struct ScriptCommand {
     enum class Kind {
         Draw, Drop, Tap, Stay, Wait, Settle, End, Submit, Back, Print, Button,
-        Press, Move, Release, Key
+        Press, Move, Release, Key, Wheel
     };
     Kind kind;
     int lane = 0;
@@ -32,6 +34,7 @@ struct ScriptCommand {
     int line = 0;
     std::string text;      // a button's label, a key's name
     engine::Vector2 at{};  // a finger's point on the canvas
+    int wheelSteps = 0;
 };
 
 struct PlayScript {

@@ -70,6 +70,10 @@ public:
     virtual void OnPointerUp(const PointerEvent&) {}
     virtual void OnPointerClick(const PointerEvent&) {}
     virtual void OnPointerDrag(const PointerEvent&) {}
+    // Whether this component, above the object that took a press, takes the press over as the
+    // pointer moves (a scroll view once the drag passes its threshold). The object that had it
+    // gets its release and no click.
+    virtual bool ClaimsDrag(const PointerEvent&) const { return false; }
 
     // Copying a template object copies its components through this, then lets each remap the
     // references it holds into the template onto the copy.

@@ -427,6 +427,14 @@ GameObject* PointerTarget(GameObject* hit) {
         if (!PointerReceivers(*o).empty()) return o;
     return nullptr;
 }
+
+// The nearest object above `pressed` with a component that takes this drag over.
+GameObject* DragClaimer(GameObject& pressed, const PointerEvent& e) {
+    for (GameObject* o = pressed.parent(); o; o = o->parent())
+        for (Component* c : PointerReceivers(*o))
+            if (c->ClaimsDrag(e)) return o;
+    return nullptr;
+}
 }  // namespace
 
 void Engine::DispatchInput() {
@@ -454,8 +462,15 @@ void Engine::DispatchInput() {
                 break;
             }
             case Input::EventKind::Move:
-                if (GameObject* target = input_.pressed.get())
+                if (GameObject* target = input_.pressed.get()) {
+                    if (GameObject* claimer = DragClaimer(*target, pe)) {
+                        for (Component* c : PointerReceivers(*target)) c->OnPointerUp(pe);
+                        input_.pressed = claimer;
+                        target = claimer;
+                        for (Component* c : PointerReceivers(*target)) c->OnPointerDown(pe);
+                    }
                     for (Component* c : PointerReceivers(*target)) c->OnPointerDrag(pe);
+                }
                 break;
             case Input::EventKind::Up: {
                 GameObject* target = input_.pressed.get();
@@ -470,7 +485,8 @@ void Engine::DispatchInput() {
             case Input::EventKind::Back:
             case Input::EventKind::FocusLost:
             case Input::EventKind::Close:
-            case Input::EventKind::KeyDown: break;
+            case Input::EventKind::KeyDown:
+            case Input::EventKind::Wheel: break;
         }
     }
 }

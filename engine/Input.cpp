@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Engine.h"
 
@@ -11,9 +13,8 @@ namespace engine {
 std::optional<Key> KeyFromName(std::string_view name) {
     std::string folded;
     for (char c : name) folded += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (folded == "SPACE") return Key::Space;
-    for (Key k : {Key::Digit1, Key::Digit2, Key::Digit3, Key::E, Key::Q, Key::W})
-        if (folded.size() == 1 && folded[0] == static_cast<char>(k)) return k;
+    for (const KeyName& k : kKeyNames)
+        if (folded == k.name) return k.key;
     return std::nullopt;
 }
 
@@ -44,6 +45,7 @@ void Input::BeginFrame() {
     downThisFrame_ = upThisFrame_ = backThisFrame_ = false;
     focusLostThisFrame_ = closeThisFrame_ = closeCancelled_ = false;
     keysThisFrame_.clear();
+    wheelThisFrame_ = 0;
 }
 
 void Input::Apply(const Event& e) {
@@ -63,6 +65,12 @@ void Input::Apply(const Event& e) {
         case EventKind::FocusLost: focusLostThisFrame_ = true; return;
         case EventKind::Close: closeThisFrame_ = true; return;
         case EventKind::KeyDown: keysThisFrame_.insert(e.key); return;
+        case EventKind::Wheel: {
+            // Summed in 64 bits and held to the int range: a flood of notches cannot overflow.
+            const int64_t sum = int64_t{wheelThisFrame_} + e.wheelSteps;
+            wheelThisFrame_ = static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+            return;
+        }
     }
     position_ = e.position;
     lastPosition = e.position;
@@ -78,5 +86,6 @@ bool Input::GetFocusLost() { return Engine::Current().input().focusLostThisFrame
 bool Input::GetCloseRequested() { return Engine::Current().input().closeThisFrame_; }
 void Input::CancelClose() { Engine::Current().input().closeCancelled_ = true; }
 bool Input::GetKeyDown(Key key) { return Engine::Current().input().keysThisFrame_.count(key) > 0; }
+int Input::GetWheelSteps() { return Engine::Current().input().wheelThisFrame_; }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Pointer input. Backends (and the test harness) queue pointer events and the back key; the
 // frame loop delivers them at the start of the next frame: a press to the topmost raycast target
 // under the pointer, moves and the release to the object that took the press.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -28,17 +29,32 @@ inline Vector2 CanvasUnitsOf(CanvasPoint p) {
             static_cast<float>(p.y) / kCanvasPointsPerUnit};
 }
 
-// Keyboard keys, by the character they type: letters as capitals, digits, the space bar.
+// Keyboard keys, by the character they type: letters as capitals, digits, the space bar; keys
+// that type nothing take codes past the printable ones (a record stores a key in a byte).
 enum class Key : int { Space = ' ', Digit1 = '1', Digit2 = '2', Digit3 = '3', E = 'E', Q = 'Q',
-                       W = 'W' };
-// "SPACE", "1", "Q" (case does not matter): a key a script or a test can name.
+                       W = 'W', Up = 0x81, Down = 0x82, PageUp = 0x83, PageDown = 0x84,
+                       Home = 0x85, End = 0x86 };
+// Every key with the name a script or a test calls it by.
+struct KeyName {
+    Key key;
+    std::string_view name;
+};
+inline constexpr KeyName kKeyNames[] = {
+    {Key::Space, "SPACE"}, {Key::Digit1, "1"},      {Key::Digit2, "2"},       {Key::Digit3, "3"},
+    {Key::Q, "Q"},         {Key::W, "W"},           {Key::E, "E"},            {Key::Up, "UP"},
+    {Key::Down, "DOWN"},   {Key::PageUp, "PAGEUP"}, {Key::PageDown, "PAGEDOWN"},
+    {Key::Home, "HOME"},   {Key::End, "END"}};
+// "SPACE", "1", "Q", "PageUp" (case does not matter): a key a script or a test can name.
 std::optional<Key> KeyFromName(std::string_view name);
+
+inline constexpr int32_t kMaxWheelSteps = 1000;
 
 class Input {
 public:
     // FocusLost: the window went to the background or was minimised. Close: the player asked
     // to close the window; it closes after that frame unless a component calls CancelClose.
-    enum class EventKind { Down, Move, Up, Back, FocusLost, Close, KeyDown };
+    // Wheel: the mouse wheel turned, `wheelSteps` notches, positive away from the player.
+    enum class EventKind { Down, Move, Up, Back, FocusLost, Close, KeyDown, Wheel };
     struct Event {
         EventKind kind;
         Vector2 position;      // screen pixels
@@ -47,6 +63,7 @@ public:
         // to this grid, so a recorded match meets the same points when it is replayed.
         CanvasPoint canvas{};
         bool canvasGiven = false;  // queued in canvas units (a replay): `position` follows
+        int32_t wheelSteps = 0;    // Wheel only
     };
     // What the pointer looked like between frames; a replay starts from where the match did.
     struct PointerState {
@@ -62,6 +79,11 @@ public:
     void QueueFocusLost() { queue_.push_back({EventKind::FocusLost, {}}); }
     void QueueClose() { queue_.push_back({EventKind::Close, {}}); }
     void QueueKeyDown(Key key) { queue_.push_back({EventKind::KeyDown, {}, key}); }
+    // Held to kMaxWheelSteps a notch count: past any wheel, and what a record can hold.
+    void QueueWheel(int32_t steps) {
+        steps = steps < -kMaxWheelSteps ? -kMaxWheelSteps : std::min(steps, kMaxWheelSteps);
+        queue_.push_back({EventKind::Wheel, {}, Key::Space, {}, false, steps});
+    }
     // A pointer event at a point of the canvas given in sixteenths (Down, Move or Up).
     void QueuePointerAt(EventKind kind, CanvasPoint canvas) {
         queue_.push_back({kind, {}, Key::Space, canvas, true});
@@ -84,6 +106,7 @@ public:
     // Keeps the window open after this frame's close request (the game asks first).
     static void CancelClose();
     static bool GetKeyDown(Key key);  // pressed this frame
+    static int GetWheelSteps();       // the wheel's notches this frame, positive away
 
     // Frame loop side.
     void BeginFrame();
@@ -112,6 +135,7 @@ private:
     bool closeThisFrame_ = false;
     bool closeCancelled_ = false;
     std::set<Key> keysThisFrame_;
+    int wheelThisFrame_ = 0;
 };
 
 }  // namespace engine

@@ -156,9 +156,8 @@ bool IsPointer(RecordedEvent::Kind k) {
 }
 
 bool IsKnownKey(int32_t key) {
-    for (engine::Key k : {engine::Key::Space, engine::Key::Digit1, engine::Key::Digit2,
-                          engine::Key::Digit3, engine::Key::E, engine::Key::Q, engine::Key::W})
-        if (key == static_cast<int32_t>(k)) return true;
+    for (const engine::KeyName& k : engine::kKeyNames)
+        if (key == static_cast<int32_t>(k.key)) return true;
     return false;
 }
 
@@ -294,6 +293,7 @@ void WriteEvents(Writer& w, const std::vector<RecordedEvent>& events) {
             case RecordedEvent::Kind::Key:
             case RecordedEvent::Kind::Touches: w.Varint(static_cast<uint64_t>(e.value)); break;
             case RecordedEvent::Kind::Screen: w.Point(e.screen); break;
+            case RecordedEvent::Kind::Wheel: w.Signed(e.value); break;
             case RecordedEvent::Kind::Back:
             case RecordedEvent::Kind::FocusLost:
             case RecordedEvent::Kind::Close: break;
@@ -314,7 +314,7 @@ std::vector<RecordedEvent> ReadEvents(Reader& r, size_t frames) {
         if (frame >= static_cast<int64_t>(frames)) throw BadRecord("an event after the last frame");
         e.frame = static_cast<uint32_t>(frame);
         const uint8_t kind = r.Byte("event kind");
-        if (kind > static_cast<uint8_t>(RecordedEvent::Kind::Touches))
+        if (kind > static_cast<uint8_t>(RecordedEvent::Kind::Wheel))
             throw BadRecord("unknown event kind");
         e.kind = static_cast<RecordedEvent::Kind>(kind);
         if (IsPointer(e.kind)) {
@@ -332,6 +332,9 @@ std::vector<RecordedEvent> ReadEvents(Reader& r, size_t frames) {
             if (!IsKnownKey(e.value)) throw BadRecord("unknown key");
         } else if (e.kind == RecordedEvent::Kind::Touches) {
             e.value = static_cast<int32_t>(r.Bounded("touch count", 0, 10, false));
+        } else if (e.kind == RecordedEvent::Kind::Wheel) {
+            e.value = static_cast<int32_t>(
+                r.Bounded("wheel steps", -engine::kMaxWheelSteps, engine::kMaxWheelSteps, true));
         } else if (e.kind == RecordedEvent::Kind::Screen) {
             e.screen = r.Point("screen size", kMaxScreen);
             if (e.screen.x < 1 || e.screen.y < 1) throw BadRecord("screen size out of range");

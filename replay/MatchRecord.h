@@ -27,11 +27,12 @@ inline constexpr size_t kMaxFrames = 200000;
 inline constexpr size_t kMaxEvents = 100000;
 
 struct RecordedEvent {
-    enum class Kind : uint8_t { Down, Move, Up, Back, FocusLost, Close, Key, Screen, Touches };
+    enum class Kind : uint8_t { Down, Move, Up, Back, FocusLost, Close, Key, Screen, Touches,
+                                Wheel };
     uint32_t frame = 0;        // index into MatchRecord::steps
     Kind kind = Kind::Down;
     engine::CanvasPoint at{};  // Down, Move, Up
-    int32_t value = 0;         // Key: the key's character; Touches: the count
+    int32_t value = 0;  // Key: the key's code; Touches: the count; Wheel: the notches
     engine::Vector2 screen{};  // Screen: the new size in pixels
     bool operator==(const RecordedEvent&) const = default;
 };

@@ -135,6 +135,10 @@ void Recorder::OnInput(const engine::Input::Event& event) {
             Add(R::Key);
             record_->events.back().value = static_cast<int32_t>(event.key);
             break;
+        case K::Wheel:
+            Add(R::Wheel);
+            record_->events.back().value = event.wheelSteps;
+            break;
     }
 }
 

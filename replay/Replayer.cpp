@@ -65,6 +65,7 @@ void Replayer::Frame() {
             case K::Key: input.QueueKeyDown(static_cast<engine::Key>(e.value)); break;
             case K::Screen: backend_.SetScreenSize(e.screen); break;
             case K::Touches: input.SetTouchCount(e.value); break;
+            case K::Wheel: input.QueueWheel(e.value); break;
         }
     }
     ++frame_;

@@ -2,6 +2,8 @@
 // and the page that shows the chosen text.
 #include "assets/Theme.h"
 #include "data/Addresses.h"
+#include "engine/widgets/RectMask.h"
+#include "engine/widgets/ScrollView.h"
 #include "screens/help/Info.h"
 #include "scenes/GameScreensKit.h"
 #include "scenes/SceneKit.h"
@@ -17,10 +19,16 @@ constexpr engine::Color kLinkGreen{0.16f, 0.58f, 0.32f, 1};
 
 void BuildInfoScreens(GameObject* uiObject, UI& ui) {
     GameObject* page = ShellScreen(Menu::InfoPage, uiObject, ui, "HOW TO PLAY");
-    // Legible on a phone: the text fills the page between the title and the way back.
-    engine::Text* text = Label("FullInfoText", page, {0, 0}, {960, 1400}, "", 42);
+    // Legible on a phone: the text fills the page between the title and the way back, and
+    // scrolls where it is longer than that.
+    GameObject* view = Node("FullInfoView", page, {0, 0}, {960, 1400});
+    view->AddComponent<engine::RectMask>();
+    InLandscape(view, {0, -70}, {1760, 880});
+    engine::Text* text = Label("FullInfoText", view, {0, 0}, {960, 1400}, "", 42);
     text->alignment = engine::TextAnchor::UpperLeft;
-    InLandscape(&text->gameObject(), {0, -70}, {1760, 880});
+    auto* scroll = view->AddComponent<engine::ScrollView>();
+    scroll->content = &text->rectTransform();
+    scroll->sizedBy = text;
 
     GameObject* help = ShellScreen(Menu::Info, uiObject, ui, "HELP");
     auto* info = help->AddComponent<Info>();

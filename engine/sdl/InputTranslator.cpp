@@ -15,6 +15,12 @@ std::optional<Key> KeyOf(SDL_Keycode code) {
         case SDLK_q: return Key::Q;
         case SDLK_w: return Key::W;
         case SDLK_e: return Key::E;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_PAGEUP: return Key::PageUp;
+        case SDLK_PAGEDOWN: return Key::PageDown;
+        case SDLK_HOME: return Key::Home;
+        case SDLK_END: return Key::End;
         default: return std::nullopt;
     }
 }
@@ -78,7 +84,8 @@ void InputTranslator::Queue(Input& input, Input::EventKind kind, Vector2 at) {
             input.QueueClose();
             break;
         case Input::EventKind::KeyDown:
-            break;  // keys are queued with their key, not through here
+        case Input::EventKind::Wheel:
+            break;  // keys and the wheel are queued with their values, not through here
         case Input::EventKind::Move:
             input.QueuePointerMove(at);
             break;
@@ -101,6 +108,15 @@ bool InputTranslator::Translate(const SDL_Event& e, Input& input) {
             pendingMove_ =
                 FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             return true;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) return false;
+            // Natural scrolling reports the wheel flipped; the engine's notches are the wheel's.
+            const int steps =
+                e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            FlushMove(input);
+            input.QueueWheel(steps);
+            return true;
+        }
         case SDL_FINGERDOWN:
             touched_ = true;
             fingers_.insert(e.tfinger.fingerId);

@@ -1,7 +1,7 @@
 #pragma once
 // Turns SDL events into the engine's input: the left mouse button and the first finger on a
 // touch screen become pointer presses, moves and releases (screen pixels, origin at the bottom
-// left), Escape and the Android back key become the back key, a window that loses focus or is
+// left), the mouse wheel turns in notches, Escape and the Android back key become the back key, a window that loses focus or is
 // minimised (or an app sent to the background) reports the focus lost, and the window's close
 // button asks to close. Moves between other events are folded into one per pump.
 #include <SDL.h>

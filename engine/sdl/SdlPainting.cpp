@@ -4,13 +4,18 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/Lettering.h"
 #include "engine/Pictures.h"
+#include "engine/TextMeasure.h"
 #include "engine/sdl/ImageCodec.h"
 #include "engine/sdl/SdlHandles.h"
+#include "engine/sdl/TextRenderer.h"
 
 namespace engine::sdl {
 
@@ -73,11 +78,28 @@ std::unique_ptr<Lettering> StartTtf(std::string* error) {
     return std::make_unique<TtfLettering>();
 }
 
+// Laid out by a renderer of its own (no window, nothing cached), with the fonts the window draws
+// with, at one pixel a canvas unit. Sizes past what the renderer renders are measured smaller
+// and scaled back, as they are drawn.
+std::optional<float> MeasureWithTtf(const TextMeasureAsk& ask) {
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    static TextRenderer measurer(nullptr, DefaultFontFolders());
+    const float scale =
+        std::min(1.0f, static_cast<float>(TextRenderer::kMaxPixelSize) / ask.fontSize);
+    TextBlockKey key{ask.text, static_cast<int>(std::lround(ask.fontSize * scale)), ask.bold,
+                     static_cast<int>(std::lround(std::max(ask.width, 0.0f) * scale))};
+    std::optional<int> pixels = measurer.BlockHeight(key);
+    if (!pixels) return std::nullopt;
+    return static_cast<float>(*pixels) / scale;
+}
+
 }  // namespace
 
 void InstallPainting() {
     engine::SetImageDecoder(&DecodeImage);
     engine::SetLetteringMaker(&StartTtf);
+    engine::SetTextMeasurer(&MeasureWithTtf);
 }
 
 }  // namespace engine::sdl

@@ -176,6 +176,18 @@ std::vector<std::string> TextRenderer::Layout(TTF_Font* font, const TextBlockKey
     return lines;
 }
 
+int TextRenderer::LinesHeight(TTF_Font* font, size_t lines) {
+    return TTF_FontLineSkip(font) * static_cast<int>(lines - 1) + TTF_FontHeight(font);
+}
+
+std::optional<int> TextRenderer::BlockHeight(const TextBlockKey& key) {
+    if (key.text.empty() || key.pixelSize <= 0) return 0;
+    std::lock_guard<std::mutex> lock(fonts_->mutex);
+    TTF_Font* font = FontFor(*fonts_, key);
+    if (!font) return std::nullopt;
+    return LinesHeight(font, Layout(font, key).size());
+}
+
 SurfacePtr TextRenderer::RenderBlock(TTF_Font* font, const TextBlockKey& key) {
     std::vector<SurfacePtr> rendered;
     int width = 0;
@@ -188,7 +200,7 @@ SurfacePtr TextRenderer::RenderBlock(TTF_Font* font, const TextBlockKey& key) {
         rendered.push_back(std::move(s));
     }
     const int skip = TTF_FontLineSkip(font);
-    const int height = skip * static_cast<int>(rendered.size() - 1) + TTF_FontHeight(font);
+    const int height = LinesHeight(font, rendered.size());
     if (width <= 0 || height <= 0) return nullptr;
     SurfacePtr block(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kRenderPixelFormat));
     if (!block) return nullptr;

@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -61,6 +62,8 @@ public:
     // Whether `Get` has this block at hand. Else, with a painter thread running, the painter
     // is set to render it, and false says to come back later.
     bool Ready(const TextBlockKey& key);
+    // How tall the block lays out, in pixels, without rendering it; nothing without a font.
+    std::optional<int> BlockHeight(const TextBlockKey& key);
     size_t cachedCount() const { return lru_.size(); }
     size_t cachedBytes() const { return bytes_; }
 
@@ -101,6 +104,7 @@ private:
     static void Render(Fonts& fonts, const TextBlockKey& key, Rendered& into);
     static TTF_Font* FontFor(Fonts& fonts, const TextBlockKey& key);
     static std::vector<std::string> Layout(TTF_Font* font, const TextBlockKey& key);
+    static int LinesHeight(TTF_Font* font, size_t lines);
     static SurfacePtr RenderBlock(TTF_Font* font, const TextBlockKey& key);
     TextBlock Keep(const TextBlockKey& key, Rendered& rendered);
     void EvictToFit(size_t incomingBytes);
