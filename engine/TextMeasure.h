@@ -1,9 +1,9 @@
 #pragma once
 // How tall a block of text lays out at a width, as the window draws it (wrapped at word
 // boundaries, one line per '\n'). The engine only names the seam; the backend that draws text
-// fills it (engine/sdl), and a program that draws no text leaves it empty. Measured in canvas
-// units at the canvas's own scale, so the answer is the same for any window size and a match
-// replays the same wherever it is shown.
+// fills it (engine/sdl), and a program that draws no text leaves it empty. Letters are laid out
+// in whole pixels, so a block is measured at the scale it is drawn at: the canvas's scale,
+// which a match record keeps with the screen's size.
 #include <optional>
 #include <string>
 
@@ -14,6 +14,7 @@ struct TextMeasureAsk {
     int fontSize = 0;
     bool bold = false;
     float width = 0;  // canvas units; 0 never wraps
+    float scale = 1;  // screen pixels a canvas unit
     bool operator==(const TextMeasureAsk&) const = default;
 };
 

@@ -79,19 +79,28 @@ std::unique_ptr<Lettering> StartTtf(std::string* error) {
 }
 
 // Laid out by a renderer of its own (no window, nothing cached), with the fonts the window draws
-// with, at one pixel a canvas unit. Sizes past what the renderer renders are measured smaller
-// and scaled back, as they are drawn.
-std::optional<float> MeasureWithTtf(const TextMeasureAsk& ask) {
-    static std::mutex mutex;
-    std::lock_guard<std::mutex> lock(mutex);
+// with, from the key the scene renderer draws the text with; a size past what it renders is
+// laid out smaller and stretched, as it is drawn.
+// Its faces open when the painting is installed, before any painter thread draws: FreeType's
+// library must not open a face while another thread draws with one.
+TextRenderer& Measurer() {
     static TextRenderer measurer(nullptr, DefaultFontFolders());
-    const float scale =
-        std::min(1.0f, static_cast<float>(TextRenderer::kMaxPixelSize) / ask.fontSize);
-    TextBlockKey key{ask.text, static_cast<int>(std::lround(ask.fontSize * scale)), ask.bold,
-                     static_cast<int>(std::lround(std::max(ask.width, 0.0f) * scale))};
+    return measurer;
+}
+std::mutex measuring;
+
+std::optional<float> MeasureWithTtf(const TextMeasureAsk& ask) {
+    if (!(ask.scale > 0) || !std::isfinite(ask.scale)) return std::nullopt;
+    std::lock_guard<std::mutex> lock(measuring);
+    TextRenderer& measurer = Measurer();
+    const int pixelSize = static_cast<int>(std::lround(ask.fontSize * ask.scale));
+    if (pixelSize <= 0) return 0.0f;
+    const int laidOut = std::min(pixelSize, TextRenderer::kMaxPixelSize);
+    TextBlockKey key{ask.text, laidOut, ask.bold,
+                     static_cast<int>(std::lround(std::max(ask.width, 0.0f) * ask.scale))};
     std::optional<int> pixels = measurer.BlockHeight(key);
     if (!pixels) return std::nullopt;
-    return static_cast<float>(*pixels) / scale;
+    return static_cast<float>(*pixels) * pixelSize / laidOut / ask.scale;
 }
 
 }  // namespace
@@ -99,6 +108,10 @@ std::optional<float> MeasureWithTtf(const TextMeasureAsk& ask) {
 void InstallPainting() {
     engine::SetImageDecoder(&DecodeImage);
     engine::SetLetteringMaker(&StartTtf);
+    {
+        std::lock_guard<std::mutex> lock(measuring);
+        Measurer();
+    }
     engine::SetTextMeasurer(&MeasureWithTtf);
 }
 

@@ -45,16 +45,18 @@ void ScrollView::FitToText() {
     RectTransform* c = content.get();
     const Text* text = sizedBy.get();
     if (!c || !text) return;
-    TextMeasureAsk ask{text->text, text->fontSize, text->bold, c->rect().width};
+    const float scale = Engine::Current().canvas().scaleFactor();
+    TextMeasureAsk ask{text->text, text->fontSize, text->bold, c->rect().width, scale};
     if (measured_ == ask) return;
     const bool newText = !measured_ || measured_->text != ask.text;
     // Without a backend that lays text out the content keeps the view's height: it shows what
-    // fits and does not move, rather than moving by a guess.
-    c->sizeDelta.y = MeasureTextHeight(ask).value_or(ViewHeight());
-    if (std::optional<float> line = MeasureTextHeight({"Ag", text->fontSize, text->bold, 0});
+    // fits and does not move, rather than moving by a guess; it is asked again next frame.
+    const std::optional<float> height = MeasureTextHeight(ask);
+    c->sizeDelta.y = height.value_or(ViewHeight());
+    if (std::optional<float> line = MeasureTextHeight({"Ag", text->fontSize, text->bold, 0, scale});
         line && *line > 0)
         lineHeight = *line;
-    measured_ = std::move(ask);
+    if (height) measured_ = std::move(ask);
     ScrollTo(newText ? 0 : offset_);
 }
 

@@ -59,7 +59,9 @@ app::Options BotOptions(uint64_t seed) {
     return harness::BotOptions(seed, [](uint64_t s) -> uint64_t { return s * 7919 + 3; });
 }
 
-Played PlayBot(uint64_t seed, std::function<float()> frameTimes, double frameTime = 1.0 / 60) {
+// `beforePlay` gives the match input of its own before the bot plays it.
+Played PlayBot(uint64_t seed, std::function<float()> frameTimes, double frameTime = 1.0 / 60,
+               const std::function<void(app::HeadlessSession&)>& beforePlay = {}) {
     harness::TempFolder folder;
     app::Options options = BotOptions(seed);
     options.frameTime = frameTime;
@@ -81,6 +83,7 @@ Played PlayBot(uint64_t seed, std::function<float()> frameTimes, double frameTim
     });
     session.SetFrameTimes(std::move(frameTimes));
     EXPECT_TRUE(session.StartMatch());
+    if (beforePlay) beforePlay(session);
     app::PlayBotMatch(session);
     session.backend().SetAfterFrame(nullptr);
     EXPECT_TRUE(recorder.record() && recorder.record()->claimed) << "seed " << seed;
@@ -128,6 +131,28 @@ TEST(MatchReplay, BotMatchesWithWindowLikeFramesReplayToTheSameStateBitForBit) {
 TEST(MatchReplay, BotMatchesWithAnyFloatFramesReplayToTheSameStateBitForBit) {
     for (uint64_t seed : {3ULL, 40ULL, 999ULL, 0xFFFFFFFFFFFFULL})
         ExpectReplaysAlike(seed, PlayBot(seed, FloatJitter(seed)));
+}
+
+TEST(MatchReplay, AMatchWithTheWheelAndTheScrollingKeysTurnedReplaysBitForBit) {
+    const Played p = PlayBot(8, WindowLikeFrames(8), 1.0 / 60, [](app::HeadlessSession& s) {
+        s.Finger(engine::Input::EventKind::Move, {540, 900});
+        s.Wheel(-3);
+        s.PressKey("PageDown");
+        s.Wheel(2);
+        s.PressKey("End");
+    });
+    std::string reason;
+    std::optional<MatchRecord> record = replay::Decode(p.record, reason);
+    ASSERT_TRUE(record) << reason;
+    int wheels = 0, keys = 0;
+    for (const replay::RecordedEvent& e : record->events) {
+        wheels += e.kind == replay::RecordedEvent::Kind::Wheel;
+        keys += e.kind == replay::RecordedEvent::Kind::Key &&
+                (e.value == int(engine::Key::PageDown) || e.value == int(engine::Key::End));
+    }
+    EXPECT_EQ(wheels, 2);
+    EXPECT_EQ(keys, 2);
+    ExpectReplaysAlike(8, p);
 }
 
 TEST(MatchReplay, AChangedRecordIsRefusedWithItsReason) {

@@ -47,6 +47,9 @@ MatchRecord WindowLikeMatch() {
     r.events.push_back({9002, K::FocusLost, {}, 0, {}});
     r.events.push_back({9003, K::Screen, {}, 0, {960, 540}});
     r.events.push_back({9003, K::Touches, {}, 2, {}});
+    r.events.push_back({9004, K::Wheel, {}, -3, {}});
+    r.events.push_back({9004, K::Wheel, {}, 1000, {}});
+    r.events.push_back({9005, K::Key, {}, int32_t(engine::Key::PageDown), {}});
     r.events.push_back({10799, K::Close, {}, 0, {}});
     r.claimed = replay::ClaimedOutcome{5630, 4430, 52, 4, 119.75f, 0x1234567890ABCDEFULL};
     return r;
@@ -136,6 +139,9 @@ TEST(MatchRecordFormat, ForeignOversizeAndOutOfShapeInputIsRefusedWithItsReason)
     MatchRecord badKey;
     badKey.steps = {0.25f};
     badKey.events = {{0, K::Key, {}, 'Z', {}}};
+    MatchRecord badWheel;
+    badWheel.steps = {0.25f};
+    badWheel.events = {{0, K::Wheel, {}, -1001, {}}};
     MatchRecord badScreen;
     badScreen.start.screen = {0, 1920};
     MatchRecord longName;
@@ -152,6 +158,7 @@ TEST(MatchRecordFormat, ForeignOversizeAndOutOfShapeInputIsRefusedWithItsReason)
         {replay::Encode(badStep), "frame step out of range"},
         {replay::Encode(lateEvent), "an event after the last frame"},
         {replay::Encode(badKey), "unknown key"},
+        {replay::Encode(badWheel), "wheel steps"},
         {replay::Encode(badScreen), "screen size out of range"},
         {replay::Encode(longName), "tournament out of range"},
     };
