@@ -135,6 +135,39 @@ TEST(SdlBackend, MouseAndKeysBecomePointerAndBackEvents) {
     EXPECT_FALSE(backend->quitRequested());
 }
 
+// The wheel's notches in the wheel's own sense (natural scrolling reports them flipped), after
+// the move that came before them; a sideways turn and the touch mouse's copy are not ours.
+TEST(SdlBackend, TheWheelAndTheScrollingKeysReachTheEngine) {
+    auto backend = Offscreen();
+    ASSERT_NE(backend, nullptr);
+    Input input;
+    auto wheel = [](int y, Uint32 direction, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        e.wheel.direction = direction;
+        e.wheel.which = which;
+        return e;
+    };
+    Push(Mouse(SDL_MOUSEMOTION, 100, 200));
+    Push(wheel(-2, SDL_MOUSEWHEEL_NORMAL));
+    Push(wheel(3, SDL_MOUSEWHEEL_FLIPPED));
+    Push(wheel(0, SDL_MOUSEWHEEL_NORMAL));
+    Push(wheel(1, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID));
+    for (SDL_Keycode k : {SDLK_UP, SDLK_DOWN, SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_HOME, SDLK_END})
+        Push(Key(k));
+    backend->PumpEvents(input);
+    std::vector<Input::Event> got = Drain(input);
+    ASSERT_EQ(got.size(), 9u);
+    EXPECT_EQ(got[0].kind, Input::EventKind::Move);
+    EXPECT_EQ(got[1].kind, Input::EventKind::Wheel);
+    EXPECT_EQ(got[1].wheelSteps, -2);
+    EXPECT_EQ(got[2].wheelSteps, -3);
+    const engine::Key keys[] = {engine::Key::Up,       engine::Key::Down, engine::Key::PageUp,
+                                engine::Key::PageDown, engine::Key::Home, engine::Key::End};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(got[3 + i].key, keys[i]) << i;
+}
+
 // The first finger drives the pointer; the touch count is the number of fingers down, also
 // when the first finger lifts while another stays.
 TEST(SdlBackend, FingersDriveThePointerAndTheTouchCount) {
