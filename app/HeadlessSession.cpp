@@ -71,10 +71,12 @@ HeadlessSession::HeadlessSession(const Options& options, const std::string& data
         // A first-time player meets the tutorial screen and the first-play hand.
         engine::Preferences::DeleteKey(PrefKeys::FirstTime);
         engine::Preferences::DeleteKey(PrefKeys::IGT);
+        engine::Preferences::DeleteKey(PrefKeys::NameAsked);
     } else {
         // Bots and scripts play as returning players: the first frame deals at once.
         engine::Preferences::SetInt(PrefKeys::FirstTime, 1);
         engine::Preferences::SetInt(PrefKeys::IGT, 1);
+        engine::Preferences::SetInt(PrefKeys::NameAsked, 1);
     }
     runtime_.BootMenu();
 }
@@ -113,6 +115,10 @@ bool HeadlessSession::StartMatch(bool noTournament) {
         Daily::playWanted.Emit();
     } else {
         PressNamed("PlayButton");
+        // Asked for a name, a headless run plays under the one made up for it.
+        if (engine::GameObject* skip = engine::GameObject::Find("NameSkip");
+            skip && skip->activeInHierarchy())
+            PressNamed("NameSkip");
     }
     WaitForPlatform();
     // A refused entry offers a practice match: a headless run takes it, as a player would.
@@ -370,6 +376,11 @@ std::string HeadlessSession::KeyNames() {
 
 void HeadlessSession::Wheel(int steps) {
     engine_->input().QueueWheel(steps);
+    Frame();
+}
+
+void HeadlessSession::Type(const std::string& text) {
+    engine_->input().QueueText(text);
     Frame();
 }
 

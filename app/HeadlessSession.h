@@ -81,6 +81,8 @@ public:
     void PressKey(std::string_view name);
     // The mouse wheel turned where the pointer is, and the frame that reads it.
     void Wheel(int steps);
+    // Text typed on the keyboard (UTF-8), as its input method hands it over, read in one frame.
+    void Type(const std::string& text);
 
     // The summary of the match as it stands (or as it last stood, once the scene has gone).
     nlohmann::json Summary();

@@ -127,6 +127,13 @@ PlayScript ParseLines(const std::string& text) {
                                   0, line, {}};
             pointer.at = ParsePoint(line, w);
             script.commands.push_back(pointer);
+        } else if (c == "type") {
+            // The text as written, inner spaces and all, from the first character after "type ".
+            const size_t at = raw.find(c) + c.size();
+            std::string typed = raw.substr(std::min(raw.size(), at + 1));
+            while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\r')) typed.pop_back();
+            if (w.size() < 2) Fail(line, "type needs the text to type");
+            script.commands.push_back({K::Type, 0, 0, line, typed});
         } else if (c == "key") {
             if (w.size() != 2 || !HeadlessSession::IsKeyName(w[1]))
                 Fail(line, "key needs the name of a key (" + HeadlessSession::KeyNames() + ")");
@@ -196,6 +203,7 @@ void RunPlayScript(const PlayScript& script, HeadlessSession& session) {
             case K::Release: session.Finger(engine::Input::EventKind::Up, c.at); break;
             case K::Key: session.PressKey(c.text); break;
             case K::Wheel: session.Wheel(c.wheelSteps); break;
+            case K::Type: session.Type(c.text); break;
         }
     }
 }

@@ -7,6 +7,8 @@
 //   key NAME          a keyboard key through the engine's input (Escape: the back key)
 //   wheel N           the mouse wheel turned N notches where the pointer is (negative: towards
 //                     the player, which scrolls a long text down)
+//   type TEXT         TEXT (the rest of the line, UTF-8) typed into the field taking the
+//                     keyboard
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,13 +28,13 @@ inline constexpr size_t kMaxScriptLines = 10000;
 struct ScriptCommand {
     enum class Kind {
         Draw, Drop, Tap, Stay, Wait, Settle, End, Submit, Back, Print, Button,
-        Press, Move, Release, Key, Wheel
+        Press, Move, Release, Key, Wheel, Type
     };
     Kind kind;
     int lane = 0;
     double seconds = 0;
     int line = 0;
-    std::string text;      // a button's label, a key's name
+    std::string text;      // a button's label, a key's name, the text to type
     engine::Vector2 at{};  // a finger's point on the canvas
     int wheelSteps = 0;
 };

@@ -30,6 +30,10 @@ struct PrefKeys {
     static constexpr std::string_view StartTime = "start_time";
     // int: 1 when the cards show each suit in its own colour (clubs green, diamonds blue).
     static constexpr std::string_view FourColourDeck = "FourColourDeck";
+    // text: the display name the player chose (or was given when they skipped choosing).
+    static constexpr std::string_view PlayerName = "PlayerName";
+    // int: 1 once the player was asked for a name (chosen or skipped): asked once.
+    static constexpr std::string_view NameAsked = "NameAsked";
     // int: 1 once the 24-hour lock was lifted.
     static constexpr std::string_view HourComplete24 = "24HourComplete";
 };

@@ -487,6 +487,7 @@ void Engine::DispatchInput() {
             case Input::EventKind::Close:
             case Input::EventKind::KeyDown:
             case Input::EventKind::Wheel: break;
+            case Input::EventKind::Text: break;
         }
     }
 }

@@ -18,6 +18,12 @@ std::optional<Key> KeyFromName(std::string_view name) {
     return std::nullopt;
 }
 
+bool IsEditingKey(Key key) {
+    for (Key k : {Key::Backspace, Key::Enter, Key::Delete, Key::Left, Key::Right})
+        if (k == key) return true;
+    return false;
+}
+
 CanvasPoint SnapToCanvasGrid(Vector2 canvasUnits) {
     // Far past any screen, and NaN, are held to the grid's edge (or its middle) before the cast.
     static constexpr float kReach = 1 << 26;
@@ -46,6 +52,7 @@ void Input::BeginFrame() {
     focusLostThisFrame_ = closeThisFrame_ = closeCancelled_ = false;
     keysThisFrame_.clear();
     wheelThisFrame_ = 0;
+    editsThisFrame_.clear();
 }
 
 void Input::Apply(const Event& e) {
@@ -64,7 +71,11 @@ void Input::Apply(const Event& e) {
         case EventKind::Back: backThisFrame_ = true; return;
         case EventKind::FocusLost: focusLostThisFrame_ = true; return;
         case EventKind::Close: closeThisFrame_ = true; return;
-        case EventKind::KeyDown: keysThisFrame_.insert(e.key); return;
+        case EventKind::KeyDown:
+            keysThisFrame_.insert(e.key);
+            editsThisFrame_.push_back({{}, e.key});
+            return;
+        case EventKind::Text: editsThisFrame_.push_back({e.text, std::nullopt}); return;
         case EventKind::Wheel: {
             // Summed in 64 bits and held to the int range: a flood of notches cannot overflow.
             const int64_t sum = int64_t{wheelThisFrame_} + e.wheelSteps;
@@ -87,5 +98,9 @@ bool Input::GetCloseRequested() { return Engine::Current().input().closeThisFram
 void Input::CancelClose() { Engine::Current().input().closeCancelled_ = true; }
 bool Input::GetKeyDown(Key key) { return Engine::Current().input().keysThisFrame_.count(key) > 0; }
 int Input::GetWheelSteps() { return Engine::Current().input().wheelThisFrame_; }
+const std::vector<TextEdit>& Input::GetTextEdits() {
+    return Engine::Current().input().editsThisFrame_;
+}
+bool Input::IsTyping() { return Engine::Current().input().textInput_; }
 
 }  // namespace engine

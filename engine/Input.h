@@ -7,7 +7,9 @@
 #include <deque>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/Ref.h"
@@ -30,22 +32,37 @@ inline Vector2 CanvasUnitsOf(CanvasPoint p) {
 }
 
 // Keyboard keys, by the character they type: letters as capitals, digits, the space bar; keys
-// that type nothing take codes past the printable ones (a record stores a key in a byte).
-enum class Key : int { Space = ' ', Digit1 = '1', Digit2 = '2', Digit3 = '3', E = 'E', Q = 'Q',
-                       W = 'W', Up = 0x81, Down = 0x82, PageUp = 0x83, PageDown = 0x84,
-                       Home = 0x85, End = 0x86 };
+// that type nothing take control codes or codes past the printable ones (a record stores a key
+// in a byte).
+enum class Key : int { Backspace = 0x08, Enter = 0x0D, Space = ' ', Digit1 = '1', Digit2 = '2',
+                       Digit3 = '3', E = 'E', Q = 'Q', W = 'W', Delete = 0x7F, Up = 0x81,
+                       Down = 0x82, PageUp = 0x83, PageDown = 0x84, Home = 0x85, End = 0x86,
+                       Left = 0x87, Right = 0x88 };
 // Every key with the name a script or a test calls it by.
 struct KeyName {
     Key key;
     std::string_view name;
 };
 inline constexpr KeyName kKeyNames[] = {
-    {Key::Space, "SPACE"}, {Key::Digit1, "1"},      {Key::Digit2, "2"},       {Key::Digit3, "3"},
-    {Key::Q, "Q"},         {Key::W, "W"},           {Key::E, "E"},            {Key::Up, "UP"},
-    {Key::Down, "DOWN"},   {Key::PageUp, "PAGEUP"}, {Key::PageDown, "PAGEDOWN"},
-    {Key::Home, "HOME"},   {Key::End, "END"}};
-// "SPACE", "1", "Q", "PageUp" (case does not matter): a key a script or a test can name.
+    {Key::Space, "SPACE"},         {Key::Digit1, "1"},      {Key::Digit2, "2"},
+    {Key::Digit3, "3"},            {Key::Q, "Q"},           {Key::W, "W"},
+    {Key::E, "E"},                 {Key::Up, "UP"},         {Key::Down, "DOWN"},
+    {Key::PageUp, "PAGEUP"},       {Key::PageDown, "PAGEDOWN"}, {Key::Home, "HOME"},
+    {Key::End, "END"},             {Key::Backspace, "BACKSPACE"}, {Key::Enter, "ENTER"},
+    {Key::Delete, "DELETE"},       {Key::Left, "LEFT"},     {Key::Right, "RIGHT"}};
+// "SPACE", "1", "Q", "PageUp", "Backspace" (case does not matter): a key a script or a test can
+// name.
 std::optional<Key> KeyFromName(std::string_view name);
+// Backspace, Enter, Delete, Left and Right: keys that only edit typed text (a match record
+// leaves them out).
+bool IsEditingKey(Key key);
+
+// One step of typing, in the order it came: text (UTF-8, as the keyboard and its input method
+// made it) or an editing key.
+struct TextEdit {
+    std::string text;
+    std::optional<Key> key;  // set for a key, and then `text` is empty
+};
 
 inline constexpr int32_t kMaxWheelSteps = 1000;
 
@@ -54,7 +71,8 @@ public:
     // FocusLost: the window went to the background or was minimised. Close: the player asked
     // to close the window; it closes after that frame unless a component calls CancelClose.
     // Wheel: the mouse wheel turned, `wheelSteps` notches, positive away from the player.
-    enum class EventKind { Down, Move, Up, Back, FocusLost, Close, KeyDown, Wheel };
+    // Text: typed text, while a text field asks for it.
+    enum class EventKind { Down, Move, Up, Back, FocusLost, Close, KeyDown, Wheel, Text };
     struct Event {
         EventKind kind;
         Vector2 position;      // screen pixels
@@ -64,6 +82,7 @@ public:
         CanvasPoint canvas{};
         bool canvasGiven = false;  // queued in canvas units (a replay): `position` follows
         int32_t wheelSteps = 0;    // Wheel only
+        std::string text{};        // Text only
     };
     // What the pointer looked like between frames; a replay starts from where the match did.
     struct PointerState {
@@ -82,8 +101,15 @@ public:
     // Held to kMaxWheelSteps a notch count: past any wheel, and what a record can hold.
     void QueueWheel(int32_t steps) {
         steps = steps < -kMaxWheelSteps ? -kMaxWheelSteps : std::min(steps, kMaxWheelSteps);
-        queue_.push_back({EventKind::Wheel, {}, Key::Space, {}, false, steps});
+        queue_.push_back({EventKind::Wheel, {}, Key::Space, {}, false, steps, {}});
     }
+    void QueueText(std::string utf8) {
+        queue_.push_back({EventKind::Text, {}, Key::Space, {}, false, 0, std::move(utf8)});
+    }
+    // Whether a text field is taking typed text: the backend turns its text input (and a
+    // phone's on-screen keyboard) on and off to match, and keys that type go to the field.
+    void SetTextInput(bool on) { textInput_ = on; }
+    bool textInput() const { return textInput_; }
     // A pointer event at a point of the canvas given in sixteenths (Down, Move or Up).
     void QueuePointerAt(EventKind kind, CanvasPoint canvas) {
         queue_.push_back({kind, {}, Key::Space, canvas, true});
@@ -107,6 +133,10 @@ public:
     static void CancelClose();
     static bool GetKeyDown(Key key);  // pressed this frame
     static int GetWheelSteps();       // the wheel's notches this frame, positive away
+    // This frame's typing, in order: what a text field applies.
+    static const std::vector<TextEdit>& GetTextEdits();
+    // Whether the keys pressed now type into a text field rather than play.
+    static bool IsTyping();
 
     // Frame loop side.
     void BeginFrame();
@@ -136,6 +166,8 @@ private:
     bool closeCancelled_ = false;
     std::set<Key> keysThisFrame_;
     int wheelThisFrame_ = 0;
+    std::vector<TextEdit> editsThisFrame_;
+    bool textInput_ = false;
 };
 
 }  // namespace engine

@@ -132,6 +132,8 @@ void Recorder::OnInput(const engine::Input::Event& event) {
         case K::FocusLost: Add(R::FocusLost); break;
         case K::Close: Add(R::Close); break;
         case K::KeyDown:
+            // Editing keys work on a text field, never on the match.
+            if (engine::IsEditingKey(event.key)) break;
             Add(R::Key);
             record_->events.back().value = static_cast<int32_t>(event.key);
             break;
@@ -139,6 +141,8 @@ void Recorder::OnInput(const engine::Input::Event& event) {
             Add(R::Wheel);
             record_->events.back().value = event.wheelSteps;
             break;
+        // Typed text is a name or the like, never a move: the match replays without it.
+        case K::Text: break;
     }
 }
 

@@ -24,6 +24,20 @@ std::optional<Key> KeyOf(SDL_Keycode code) {
         default: return std::nullopt;
     }
 }
+
+// The keys that edit a text field's line; they repeat while held.
+std::optional<Key> EditingKeyOf(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_DELETE: return Key::Delete;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Enter;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_HOME: return Key::Home;
+        case SDLK_END: return Key::End;
+        default: return std::nullopt;
+    }
+}
 }  // namespace
 
 int TouchCountBeforeQueued(int fingers, const std::vector<bool>& queuedPresses) {
@@ -85,7 +99,8 @@ void InputTranslator::Queue(Input& input, Input::EventKind kind, Vector2 at) {
             break;
         case Input::EventKind::KeyDown:
         case Input::EventKind::Wheel:
-            break;  // keys and the wheel are queued with their values, not through here
+        case Input::EventKind::Text:
+            break;  // keys, the wheel and text are queued with what they carry, not through here
         case Input::EventKind::Move:
             input.QueuePointerMove(at);
             break;
@@ -136,7 +151,23 @@ bool InputTranslator::Translate(const SDL_Event& e, Input& input) {
                 Queue(input, Input::EventKind::Up, FromTouch(e.tfinger.x, e.tfinger.y));
             }
             return true;
+        case SDL_TEXTINPUT:
+            if (!input.textInput()) return false;
+            FlushMove(input);
+            input.QueueText(e.text.text);
+            return true;
         case SDL_KEYDOWN: {
+            if (input.textInput()) {
+                // While a field takes the keyboard, the keys that type are its text (through
+                // SDL_TEXTINPUT), not moves of the game.
+                if (std::optional<Key> key = EditingKeyOf(e.key.keysym.sym)) {
+                    FlushMove(input);
+                    input.QueueKeyDown(*key);
+                    return true;
+                }
+                if (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_AC_BACK)
+                    return KeyOf(e.key.keysym.sym).has_value();
+            }
             if (e.key.repeat) return false;
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
                 Queue(input, Input::EventKind::Back, {});

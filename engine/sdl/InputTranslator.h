@@ -3,7 +3,8 @@
 // touch screen become pointer presses, moves and releases (screen pixels, origin at the bottom
 // left), the mouse wheel turns in notches, Escape and the Android back key become the back key, a window that loses focus or is
 // minimised (or an app sent to the background) reports the focus lost, and the window's close
-// button asks to close. Moves between other events are folded into one per pump.
+// button asks to close. While a text field takes the keyboard, typed text and the editing keys
+// go to it, and the keys that play do not play. Moves between other events are folded into one per pump.
 #include <SDL.h>
 
 #include <optional>

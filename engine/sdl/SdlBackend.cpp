@@ -216,6 +216,15 @@ void SdlBackend::SetScreenOrientation(ScreenOrientation orientation) {
 
 void SdlBackend::PumpEvents(Input& input) {
     audio_->StartReady();
+    // Text input (and a phone's on-screen keyboard) only while a field asks for it: SDL starts
+    // with it on.
+    if (input.textInput() != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        if (input.textInput()) {
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    }
     input_.Begin();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

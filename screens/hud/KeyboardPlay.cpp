@@ -59,8 +59,9 @@ void KeyboardPlay::Update() {
         pendingRelease_.reset();
         return;
     }
-    // A finger or the mouse already holds something: the key would cut into its gesture.
-    if (engine::Input::GetPointer()) return;
+    // A finger or the mouse already holds something: the key would cut into its gesture. Keys
+    // that type into a field are the field's.
+    if (engine::Input::GetPointer() || engine::Input::IsTyping()) return;
     for (Key key : kKeys) {
         if (!engine::Input::GetKeyDown(key)) continue;
         engine::GameObject* target = TargetOf(key);
