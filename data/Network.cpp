@@ -1,3 +1,4 @@
+#include "data/PlayerName.h"
 #include "data/Network.h"
 
 #include <charconv>
@@ -119,8 +120,9 @@ engine::Routine Network::GetPlayerId() {
         online::outbox::SetPlayer(id);
         Files::SaveParam(Files::Param::PlayerId, id);
         Files::SaveParam(Files::Param::PlayerToken, registered->token);
-        FirebaseDatabaseScript::WriteValue(
-            FirebaseDatabaseScript::WriteRequest<std::string>("users/" + id + "/name", id, false));
+        // The name chosen before the services answered, or one made up until the player chooses.
+        FirebaseDatabaseScript::WriteValue(FirebaseDatabaseScript::WriteRequest<std::string>(
+            "users/" + id + "/name", online::KeptPlayerName(*GameData::playerId), false));
         FirebaseDatabaseScript::WriteValue(FirebaseDatabaseScript::WriteRequest<std::string>(
             "users/" + id + "/registration", Technical::ConvertDateTimeToDateString(NetworkTime::Today()),
             false));

@@ -80,6 +80,10 @@ public:
             w.exec(
                 "CREATE INDEX IF NOT EXISTS entries_standing ON entries(tournament, score DESC, "
                 "reported_at) WHERE score IS NOT NULL");
+            w.exec("CREATE INDEX IF NOT EXISTS tournaments_ending ON tournaments(ends_at)");
+            w.exec(
+                "CREATE INDEX IF NOT EXISTS entries_player ON entries(player, score) WHERE score "
+                "IS NOT NULL");
             Migrate(w);
             w.commit();
         }
@@ -108,6 +112,12 @@ public:
                       "SELECT id, starts_at, ends_at, seed, engine_seed, max_seconds FROM "
                       "tournaments WHERE starts_at <= $1 AND $1 < ends_at "
                       "ORDER BY starts_at DESC, id LIMIT 100");
+        conn_.prepare("recent",
+                      "SELECT id, starts_at, ends_at, seed, engine_seed, max_seconds FROM "
+                      "tournaments WHERE starts_at <= $1 ORDER BY ends_at DESC, id LIMIT $2");
+        conn_.prepare("best",
+                      "SELECT MAX(score) FROM entries WHERE player = $1 AND score IS NOT NULL");
+        conn_.prepare("renameEntry", "UPDATE entries SET name = $2 WHERE id = $1 AND score IS NULL");
         conn_.prepare("insertEntry",
                       "INSERT INTO entries(tournament, player, name, entered_at) "
                       "VALUES($1, $2, $3, $4) ON CONFLICT DO NOTHING RETURNING id");
@@ -308,6 +318,19 @@ public:
         const pqxx::result r = Run("findEntry", tournament, player);
         if (r.empty()) return std::nullopt;
         return ReadEntry(r[0]);
+    }
+    std::vector<TournamentRow> RecentTournaments(int64_t now, int64_t limit) override {
+        std::vector<TournamentRow> rows;
+        for (const auto& row : Run("recent", now, limit)) rows.push_back(ReadTournament(row));
+        return rows;
+    }
+    std::optional<int32_t> BestScore(int64_t player) override {
+        const pqxx::result r = Run("best", player);
+        if (r.empty() || r[0][0].is_null()) return std::nullopt;
+        return r[0][0].as<int32_t>();
+    }
+    void RenameEntry(int64_t entry, const std::string& name) override {
+        Run("renameEntry", entry, name);
     }
     bool InsertResult(int64_t entry, int32_t score, int64_t reportedAt,
                       const std::string& record) override {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "data/PlayerName.h"
 #include "services/AccessRules.h"
 #include "services/BadRequest.h"
 #include "services/FileStore.h"
@@ -28,8 +29,6 @@ namespace services {
 namespace {
 
 using Json = nlohmann::json;
-
-constexpr size_t kMaxName = 64;
 
 // The secret seeds are made from when no setting gives one: made once, kept in the data folder
 // where only the services' user can read it.
@@ -120,6 +119,28 @@ struct Server::Impl {
         }
     }
 
+    // A player's name is kept only as the rules accept it, trimmed; anything else is refused
+    // with the reason, for the game to show.
+    std::string AcceptedName(const Json& value) const {
+        if (!value.is_string()) throw BadRequest("A name is text.");
+        const online::NameCheck check =
+            online::CheckPlayerName(value.get_ref<const std::string&>(), options.refusedNameWords);
+        if (!check.accepted()) throw BadRequest(check.reason);
+        return check.name;
+    }
+    // Checks the names a write of `value` at `path` would store, and keeps them trimmed.
+    void CheckNames(const TreePath& path, Json& value) const {
+        const auto& k = path.keys;
+        if (k.empty() || k[0] != "users") return;
+        if (k.size() >= 3 && k[2] == "name") {
+            if (k.size() > 3) throw BadRequest("A name is text.");
+            if (!value.is_null()) value = AcceptedName(value);
+        } else if (k.size() == 2 && value.is_object()) {
+            if (const auto it = value.find("name"); it != value.end() && !it->is_null())
+                *it = AcceptedName(*it);
+        }
+    }
+
     static TreePath DbPath(const HttpRequest& req) {
         constexpr std::string_view kPrefix = "/db/", kSuffix = ".json";
         std::string_view p = req.path;
@@ -158,10 +179,7 @@ struct Server::Impl {
                     const Json body = ParseBody(req.body);
                     if (!body.is_object()) throw BadRequest("a registration is a JSON object");
                     if (const auto it = body.find("name"); it != body.end()) {
-                        if (!it->is_string()) throw BadRequest("name is a string");
-                        name = it->get<std::string>();
-                        if (name->empty() || name->size() > kMaxName)
-                            throw BadRequest("name is 1 to " + std::to_string(kMaxName) + " bytes");
+                        name = AcceptedName(*it);
                     }
                 }
                 const auto r = tree->Register(name, Today());
@@ -182,8 +200,9 @@ struct Server::Impl {
         s.Put(db, [this](const HttpRequest& req, HttpResponse& res) {
             Guarded(res, [&] {
                 const TreePath path = DbPath(req);
-                const Json value = ParseValue(req.body);
+                Json value = ParseValue(req.body);
                 if (!Allowed(res, {path}, Action::Write, Player(req))) return;
+                CheckNames(path, value);
                 tree->Put(path, value);
                 Reply(res, 200, value);
             });
@@ -191,9 +210,11 @@ struct Server::Impl {
         s.Patch(db, [this](const HttpRequest& req, HttpResponse& res) {
             Guarded(res, [&] {
                 const TreePath path = DbPath(req);
-                const Json value = ParseValue(req.body);
+                Json value = ParseValue(req.body);
                 if (!Allowed(res, Tree::PatchTargets(path, value), Action::Write, Player(req)))
                     return;
+                for (auto& [key, child] : value.items())
+                    CheckNames(path.Joined(ParsePath(key)), child);
                 tree->Patch(path, value);
                 Reply(res, 200, value);
             });

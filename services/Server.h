@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services/HttpServer.h"
 #include "services/Limits.h"
@@ -34,6 +35,8 @@ struct ServerOptions {
     HttpLimits http;           // deadlines, connection caps, request workers
     TreeLimits tree;           // the read bound and the players' quota
     std::filesystem::path webRoot;  // the game's browser build, served at /play/; empty: none
+    // Words no player's name may be (compared without case, word by word and run together).
+    std::vector<std::string> refusedNameWords;
 };
 
 class Server {

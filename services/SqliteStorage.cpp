@@ -110,7 +110,10 @@ public:
             "NULL, entered_at INTEGER NOT NULL, score INTEGER, reported_at INTEGER, record BLOB, "
             "UNIQUE(tournament, player));"
             "CREATE INDEX IF NOT EXISTS entries_standing ON entries(tournament, score DESC, "
-            "reported_at) WHERE score IS NOT NULL;");
+            "reported_at) WHERE score IS NOT NULL;"
+            "CREATE INDEX IF NOT EXISTS tournaments_ending ON tournaments(ends_at);"
+            "CREATE INDEX IF NOT EXISTS entries_player ON entries(player, score) WHERE score IS "
+            "NOT NULL;");
         Migrate();
         subtree_.emplace(
             db_, "SELECT path, value FROM tree WHERE path >= ?1 AND path < ?2 ORDER BY path");
@@ -142,6 +145,11 @@ public:
                          "SELECT id, starts_at, ends_at, seed, engine_seed, max_seconds FROM "
                          "tournaments WHERE starts_at <= ?1 AND ?1 < ends_at "
                          "ORDER BY starts_at DESC, id LIMIT 100");
+        recent_.emplace(db_,
+                        "SELECT id, starts_at, ends_at, seed, engine_seed, max_seconds FROM "
+                        "tournaments WHERE starts_at <= ?1 ORDER BY ends_at DESC, id LIMIT ?2");
+        best_.emplace(db_, "SELECT MAX(score) FROM entries WHERE player = ?1 AND score IS NOT NULL");
+        renameEntry_.emplace(db_, "UPDATE entries SET name = ?2 WHERE id = ?1 AND score IS NULL");
         insertEntry_.emplace(db_,
                              "INSERT OR IGNORE INTO entries(tournament, player, name, entered_at) "
                              "VALUES(?1, ?2, ?3, ?4)");
@@ -179,6 +187,7 @@ public:
         insertTournament_.reset(), findTournament_.reset(), running_.reset(), insertEntry_.reset();
         findEntry_.reset(), insertResult_.reset(), standings_.reset(), entrants_.reset();
         above_.reset(), resultRecord_.reset(), takeToken_.reset(), tokens_.reset();
+        recent_.reset(), renameEntry_.reset(), best_.reset();
         // close_v2: a statement missed above keeps the connection only until it is finalized,
         // instead of leaking it.
         sqlite3_close_v2(db_);
@@ -305,6 +314,23 @@ public:
         findEntry_->Reset();
         return found;
     }
+    std::vector<TournamentRow> RecentTournaments(int64_t now, int64_t limit) override {
+        std::vector<TournamentRow> rows;
+        recent_->Bind(1, now).Bind(2, limit);
+        while (recent_->Step()) rows.push_back(ReadTournament(*recent_));
+        recent_->Reset();
+        return rows;
+    }
+    std::optional<int32_t> BestScore(int64_t player) override {
+        std::optional<int32_t> best;
+        if (best_->Bind(1, player).Step() && !best_->IsNull(0))
+            best = static_cast<int32_t>(best_->Int(0));
+        best_->Reset();
+        return best;
+    }
+    void RenameEntry(int64_t entry, const std::string& name) override {
+        renameEntry_->Bind(1, entry).Bind(2, name).Run();
+    }
     bool InsertResult(int64_t entry, int32_t score, int64_t reportedAt,
                       const std::string& record) override {
         insertResult_->Bind(1, entry).Bind(2, static_cast<int64_t>(score)).Bind(3, reportedAt);
@@ -420,7 +446,8 @@ private:
     std::optional<Statement> subtree_, all_, first_, firstOpen_, byToken_, removeRange_, removeAll_,
         removeLeaf_, insert_, childKeys_, addKey_, removeKey_, removeKeysBelow_, removeAllKeys_,
         takeId_, addPlayer_, insertTournament_, findTournament_, running_, insertEntry_, findEntry_,
-        insertResult_, resultRecord_, standings_, entrants_, above_, takeToken_, tokens_;
+        insertResult_, resultRecord_, standings_, entrants_, above_, takeToken_, tokens_,
+        recent_, renameEntry_, best_;
 };
 
 }  // namespace

@@ -91,10 +91,14 @@ public:
     virtual std::optional<TournamentRow> FindTournament(const std::string& id) = 0;
     // Those running at `now` (start <= now < end), the latest start first.
     virtual std::vector<TournamentRow> RunningTournaments(int64_t now) = 0;
+    // Those started by `now`, the latest end first, at most `limit`.
+    virtual std::vector<TournamentRow> RecentTournaments(int64_t now, int64_t limit) = 0;
     // The new entry's id; none when the player has entered this tournament before.
     virtual std::optional<int64_t> InsertEntry(const std::string& tournament, int64_t player,
                                                const std::string& name, int64_t enteredAt) = 0;
     virtual std::optional<EntryRow> FindEntry(const std::string& tournament, int64_t player) = 0;
+    // The name an entry shows, while it has no result yet.
+    virtual void RenameEntry(int64_t entry, const std::string& name) = 0;
     // Stores the verified result; false when the entry already has one.
     virtual bool InsertResult(int64_t entry, int32_t score, int64_t reportedAt,
                               const std::string& record) = 0;
@@ -103,6 +107,8 @@ public:
     // The entries with a result, best first (ties: the earlier report first), at most `limit`.
     virtual std::vector<EntryRow> Standings(const std::string& tournament, int64_t limit) = 0;
     virtual int64_t EntrantCount(const std::string& tournament) = 0;
+    // The player's best verified score in any tournament; none before their first.
+    virtual std::optional<int32_t> BestScore(int64_t player) = 0;
     // How many results beat `score` (for a rank: one more than this).
     virtual int64_t ResultsAbove(const std::string& tournament, int32_t score) = 0;
 

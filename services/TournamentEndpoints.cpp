@@ -1,5 +1,6 @@
 #include "services/TournamentEndpoints.h"
 
+#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,8 @@ constexpr int kRetryAfterSeconds = 2;
 constexpr int kVideoRetrySeconds = 10;
 // The standings a report's answer carries, for the game's results screen.
 constexpr int64_t kPlacesInAnswer = 10;
+// The tournaments a page links to.
+constexpr int64_t kTournamentsListed = 12;
 
 std::optional<std::string> BearerToken(const HttpRequest& req) {
     const std::string header = req.get_header_value("Authorization");
@@ -175,46 +178,55 @@ void TournamentEndpoints::Create(const HttpRequest& req, HttpResponse& res) {
 
 void TournamentEndpoints::Board(const std::string& id, bool json, const HttpRequest& req,
                                 HttpResponse& res) {
+    // "current" is whichever tournament runs when it is asked, never the one it once was: a
+    // page kept open on it moves on to the next round.
     std::optional<TournamentRow> t;
     if (id == "current") {
         const std::vector<TournamentRow> running = tournaments_.Running();
         if (!running.empty()) t = running.front();
-        if (t && !json) {
-            // People bookmark "current"; the address of the board itself is the one to share.
-            res.set_redirect("/tournaments/" + t->id);
-            return;
-        }
     } else {
         t = tournaments_.Find(id);
     }
-    if (!t) throw TournamentRefusal{404, "no tournament " + id};
+    if (!t) throw TournamentRefusal{404, id == "current" ? "no tournament is running"
+                                                         : "no tournament " + id};
+    // Who is looking: the holder of a token, or the player a page opened from the game names
+    // (identifiers are public on the board; a token never goes into an address).
+    std::optional<int64_t> viewer;
+    if (BearerToken(req)) {
+        viewer = Player(req);
+    } else if (req.has_param("player")) {
+        const std::string text = req.get_param_value("player");
+        int64_t n = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec != std::errc() || end != text.data() + text.size() || n < 0)
+            throw BadRequest("player is a player's number");
+        viewer = n;
+    }
     Json board =
         LeaderboardJson(*t, *tournaments_.BoardStandings(t->id, kLeaderboardPlaces), NowMs());
     res.set_header("Cache-Control", "no-store");
-    if (json) {
-        // With a player's token, the player's own row too, wherever it stands; null while the
-        // player has no entry. Its rank is counted as the report's answer counts it.
-        if (BearerToken(req)) {
-            const int64_t player = Player(req);
-            Json you = nullptr;
-            if (const auto entry = tournaments_.EntryOf(t->id, player)) {
-                you = {{"player", player}, {"name", entry->name}, {"rank", nullptr},
-                       {"score", nullptr}};
-                if (entry->score) {
-                    you["rank"] = tournaments_.BoardRank(t->id, *entry->score);
-                    you["score"] = *entry->score;
-                    you["reportedAt"] = UtcText(entry->reportedAt);
-                }
+    if (viewer) {
+        // The viewer's own row, wherever it stands; null while they have no entry. Its rank is
+        // counted as the report's answer counts it.
+        Json you = nullptr;
+        if (const auto entry = tournaments_.EntryOf(t->id, *viewer)) {
+            you = {{"player", *viewer}, {"name", entry->name}, {"rank", nullptr},
+                   {"score", nullptr}};
+            if (entry->score) {
+                you["rank"] = tournaments_.BoardRank(t->id, *entry->score);
+                you["score"] = *entry->score;
+                you["reportedAt"] = UtcText(entry->reportedAt);
             }
-            board["you"] = you;
         }
-        return Reply(res, 200, board);
+        board["you"] = you;
     }
+    if (json) return Reply(res, 200, board);
     // The page runs only its own script and talks only to us.
     res.set_header("Content-Security-Policy",
                    "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
                    "connect-src 'self'");
-    res.set_content(LeaderboardPage(board), "text/html; charset=utf-8");
+    const PageView view{id, viewer, tournaments_.Recent(kTournamentsListed), NowMs()};
+    res.set_content(LeaderboardPage(board, view), "text/html; charset=utf-8");
 }
 
 void TournamentEndpoints::Enter(const std::string& id, const HttpRequest& req,
@@ -228,6 +240,9 @@ void TournamentEndpoints::Enter(const std::string& id, const HttpRequest& req,
     // As text: a 64-bit seed is more than many JSON readers keep exactly.
     answer["seed"] = std::to_string(entered.tournament.seed);
     answer["engineSeed"] = std::to_string(entered.tournament.engineSeed);
+    // The score to beat, shown while the match is played and judged.
+    const std::optional<int32_t> best = tournaments_.BestOf(player);
+    answer["best"] = best ? Json(*best) : Json(nullptr);
     Reply(res, 200, answer);
 }
 
@@ -264,6 +279,8 @@ void TournamentEndpoints::Report(const std::string& id, const HttpRequest& req,
     if (NowMs() > deadline)
         throw TournamentRefusal{403, "the report came after its deadline " + UtcText(deadline)};
     if (limit_) limit_("reports", player, res);
+    // The board shows the name the player goes by now: one chosen during the match counts.
+    tournaments_.Rename(*entry, nameOf_(player));
 
     std::shared_future<Decision> decision;
     {

@@ -13,11 +13,21 @@
 namespace services {
 namespace {
 
+constexpr size_t kMaxNameBytes = 64;
+
+// A board row has room for a name, not an essay; cut where no character is split.
+std::string BoardName(const std::string& given, int64_t player) {
+    std::string name = given.substr(0, kMaxNameBytes);
+    if (name.size() < given.size())
+        while (!name.empty() && (static_cast<unsigned char>(given[name.size()]) & 0xC0) == 0x80)
+            name.pop_back();
+    return name.empty() ? std::to_string(player) : name;
+}
+
 constexpr const char* kRollingPrefix = "rolling-";
 // Longer tournaments than this are a typo, not a plan.
 constexpr int64_t kMaxLengthMs = 366ll * 24 * 3600 * 1000;
 constexpr int32_t kMostSecondsAllowed = 3600;
-constexpr size_t kMaxNameBytes = 64;
 
 uint64_t Read64(const unsigned char* bytes) {
     uint64_t v = 0;
@@ -158,15 +168,25 @@ std::vector<TournamentRow> Tournaments::Running() {
     return WithSession([&](StorageSession& s) { return s.RunningTournaments(now); });
 }
 
+std::vector<TournamentRow> Tournaments::Recent(int64_t limit) {
+    const int64_t now = NowMs();
+    EnsureRolling(now);
+    return WithSession([&](StorageSession& s) { return s.RecentTournaments(now, limit); });
+}
+
+void Tournaments::Rename(const EntryRow& entry, const std::string& givenName) {
+    const std::string name = BoardName(givenName, entry.player);
+    if (name == entry.name) return;
+    WithSession([&](StorageSession& s) {
+        s.RenameEntry(entry.id, name);
+        return true;
+    });
+}
+
 Tournaments::Entered Tournaments::Enter(const std::string& id, int64_t player,
                                         const std::string& givenName) {
     const int64_t now = NowMs();
-    // A board row has room for a name, not an essay; cut where no character is split.
-    std::string name = givenName.substr(0, kMaxNameBytes);
-    if (name.size() < givenName.size())
-        while (!name.empty() && (static_cast<unsigned char>(givenName[name.size()]) & 0xC0) == 0x80)
-            name.pop_back();
-    if (name.empty()) name = std::to_string(player);
+    const std::string name = BoardName(givenName, player);
     std::vector<TournamentRow> candidates;
     if (id == "current") {
         candidates = Running();
@@ -275,6 +295,10 @@ int64_t Tournaments::BoardRank(const std::string& id, int32_t score) {
                                         it->second.at != std::chrono::steady_clock::time_point{})
         it->second.ranks.emplace(score, rank);
     return rank;
+}
+
+std::optional<int32_t> Tournaments::BestOf(int64_t player) {
+    return WithSession([&](StorageSession& s) { return s.BestScore(player); });
 }
 
 int64_t Tournaments::RankOf(const std::string& id, int32_t score) {

@@ -54,6 +54,11 @@ public:
     // Running now, the latest start first; the standing one is made when its time comes.
     std::vector<TournamentRow> Running();
 
+    // Those started by now, running or ended, the latest end first.
+    std::vector<TournamentRow> Recent(int64_t limit);
+    // The name the entry shows while it has no result: the player's name when they report.
+    void Rename(const EntryRow& entry, const std::string& name);
+
     struct Entered {
         TournamentRow tournament;
         int64_t entry = 0;
@@ -79,6 +84,8 @@ public:
     // the better results for each score asked, at most once while the board is kept.
     int64_t BoardRank(const std::string& id, int32_t score);
     int64_t RankOf(const std::string& id, int32_t score);
+    // The player's best verified score in any tournament; none before their first.
+    std::optional<int32_t> BestOf(int64_t player);
 
     // A token from the database's bucket `key` (see StorageSession::TakeToken): none when
     // taken, else the milliseconds to wait.

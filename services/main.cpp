@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ constexpr const char* kHelp =
     "                      accepted match the first time it is asked for (default: the\n"
     "                      cardivo next to this program, if there is one; \"\" for none)\n"
     "  --rolling-minutes N length of the standing tournament (default 15; 0 for none)\n"
+    "  --refused-names FILE\n"
+    "                      words no player's name may be, one a line (compared without case,\n"
+    "                      with each word of a name and with the whole name run together)\n"
     "  --head-seconds N    a request's head must arrive within N seconds of its first byte,\n"
     "                      and a body within N seconds plus its length at the body rate\n"
     "                      (default 5)\n"
@@ -245,6 +249,17 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.limits.trustedProxies.insert(address);
+        } else if (arg == "--refused-names") {
+            const std::string file = value();
+            std::ifstream in(file);
+            if (!in) {
+                std::cerr << "cardivo-services: cannot read " << engine::Excerpt(file) << "\n";
+                return 2;
+            }
+            for (std::string word; std::getline(in, word);) {
+                if (!word.empty() && word.back() == '\r') word.pop_back();
+                if (!word.empty()) options.refusedNameWords.push_back(word);
+            }
         } else if (arg == "--verify") {
             const std::string file = value();
             engine::Log::SetConsoleLevel(engine::LogLevel::Error);

@@ -98,7 +98,7 @@ TEST_F(OnlineGame, AFirstStartRegistersAndKeepsTheIdentifierWithItsTokenOutOfThe
 
     // The name and registration day arrive through the outbox, under the player's token.
     ASSERT_TRUE(device.FramesUntil([&] { return OutboxEmpty(device); })) << LogText();
-    EXPECT_EQ(services.Read("users/0/name", token), "0");
+    EXPECT_EQ(services.Read("users/0/name", token), "Player 0");
     ASSERT_TRUE(device.FramesUntil([] { return NetworkTime::DateCurrent().has_value(); }));
     const std::string registration = services.Read("users/0/registration", token);
     EXPECT_EQ(registration.size(), 10u) << registration;

@@ -75,9 +75,14 @@ TEST_P(TournamentServicesTest, EntrantsShareTheSeedsAndTheBoardRanksVerifiedScor
     auto [a, tokenA] = S().Register();
     auto [b, tokenB] = S().Register();
     auto [c, tokenC] = S().Register();
-    // A name is the player's own text: the page must show it, never run it.
-    ASSERT_EQ(S().Call("PUT", "/db/users/" + std::to_string(b) + "/name.json",
+    // A name is the player's own text: the page must show it, never run it. Markup is no name
+    // at all; what a name may hold is still escaped.
+    EXPECT_EQ(S().Call("PUT", "/db/users/" + std::to_string(b) + "/name.json",
                        R"("<script>alert(1)</script> & co")", tokenB)
+                  .status,
+              400);
+    ASSERT_EQ(S().Call("PUT", "/db/users/" + std::to_string(b) + "/name.json", R"("O'Neil")",
+                       tokenB)
                   .status,
               200);
     const Json ea = Enter("cup", tokenA), eb = Enter("cup", tokenB), ec = Enter("cup", tokenC);
@@ -113,8 +118,7 @@ TEST_P(TournamentServicesTest, EntrantsShareTheSeedsAndTheBoardRanksVerifiedScor
     const Reply page = S().Call("GET", "/tournaments/cup");
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.contentType.find("text/html"), std::string::npos);
-    EXPECT_NE(page.body.find("&lt;script&gt;alert(1)&lt;/script&gt; &amp; co"), std::string::npos);
-    EXPECT_EQ(page.body.find("<script>alert"), std::string::npos);
+    EXPECT_NE(page.body.find("<td class=\"player\">O&#39;Neil</td>"), std::string::npos);
     EXPECT_EQ(S().Call("GET", "/tournaments/nope.json").status, 404);
 }
 
