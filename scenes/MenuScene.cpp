@@ -19,6 +19,7 @@
 #include "scenes/GameScreensKit.h"
 #include "scenes/MenuSceneArt.h"
 #include "scenes/MenuSceneParts.h"
+#include "scenes/NameScreen.h"
 #include "scenes/SceneKit.h"
 #include "scenes/TableLayout.h"
 
@@ -90,9 +91,8 @@ void AddBestScore(engine::GameObject* frame) {
 }
 
 void AddControls(engine::GameObject* frame, MenuManager* manager) {
-    engine::Button* play =
-        RoundButton("PlayButton", frame, {0, -250}, {620, 200}, "PLAY", 100, menu::kPlay);
-    menu::Bind(play, manager, &MenuManager::StartGame);
+    // What PLAY does is bound once the name screen is built (BuildMenuScene).
+    RoundButton("PlayButton", frame, {0, -250}, {620, 200}, "PLAY", 100, menu::kPlay);
     AddText(Node("PlayHint", frame, {0, -405}, {1000, 60}),
             "180 seconds \u00b7 three lanes \u00b7 make 21", 38, {1, 1, 1, 0.8f});
 
@@ -191,6 +191,13 @@ void BuildMenuScene(engine::Scene&) {
     auto* ui = uiObject->AddComponent<UI>();
     AddCoins(brand, uiObject);
     BuildHomeScreens(canvas, uiObject, frame, *ui);
+    // The name is asked once, before the first match (outside it: no match record holds it),
+    // and changed from the settings here, never during a match.
+    NameEntry* names = BuildNameScreen(canvas);
+    AddNameControl(ui->menus[static_cast<size_t>(UI::Menu::Settings)].get(), names);
+    if (engine::GameObject* play = controls->FindChild("PlayButton"))
+        if (auto* button = play->GetComponent<engine::Button>())
+            AskNameBeforePlay(*button, names, manager);
     menu::BuildShopPanel(canvas, *manager);
     menu::BuildRatePanel(canvas, *manager);
     menu::BuildLoadingScreen(canvas, *manager);

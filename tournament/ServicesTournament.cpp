@@ -14,6 +14,7 @@
 #include "data/Addresses.h"
 #include "data/Network.h"
 #include "data/Outbox.h"
+#include "data/PlayerName.h"
 #include "data/Transport.h"
 #include "data/GameData.h"
 #include "platform/MatchWatching.h"
@@ -103,6 +104,7 @@ struct ServicesTournament::Shared {
     std::string reportPath;  // the outbox path of the report we wait for
     bool waiting = false;
     std::optional<int64_t> player;
+    std::optional<int32_t> best;  // the player's best when they entered
 
     void Take(const online::outbox::Delivery& d) {
         std::lock_guard lock(mutex);
@@ -265,6 +267,9 @@ engine::Routine ServicesTournament::Enter(std::shared_ptr<MatchReceiver> receive
     {
         std::lock_guard lock(shared_->mutex);
         shared_->player = *player_;
+        shared_->best.reset();
+        if (answer.contains("best") && answer["best"].is_number_integer())
+            shared_->best = answer["best"].get<int32_t>();
         entering_ = false;
     }
     engine::Log::Info("Tournament: entered " + info.tournament + " (entry " +
@@ -327,6 +332,8 @@ void ServicesTournament::ReportFinalScore(int32_t finalScore) {
         shared_->view.version = 1;
         shared_->view.tournament = match_->tournament;
         shared_->view.score = finalScore;
+        shared_->view.best = shared_->best;
+        if (*player_) shared_->view.name = online::KeptPlayerName(**player_);
     }
     Json report{{"score", finalScore}, {"record", engine::EncodeBase64(ReportedMatchRecord())}};
     if (*player_) report["player"] = **player_;

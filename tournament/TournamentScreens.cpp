@@ -182,6 +182,30 @@ std::string TournamentScreens::Entrants(int64_t count) {
     return std::to_string(count) + (count == 1 ? " entrant" : " entrants");
 }
 
+std::string TournamentScreens::AgainstTheBest(const StandingView& v) {
+    if (v.verdict == StandingView::Verdict::Refused) return "";
+    const std::string best = v.best ? std::to_string(*v.best) : "";
+    if (v.verdict == StandingView::Verdict::Verifying)
+        return v.best ? "Your best to beat: " + best : "Your first tournament score";
+    std::string top;
+    if (v.rank == 1) {
+        top = "Top of the board!";
+    } else if (!v.rows.empty() && v.rows.front().score > v.score) {
+        top = std::to_string(int64_t{v.rows.front().score} - v.score) + " behind the top";
+    }
+    std::string mine;
+    if (!v.best) {
+        mine = "your first score";
+    } else if (v.score > *v.best) {
+        mine = "new best, +" + std::to_string(int64_t{v.score} - *v.best);
+    } else if (v.score == *v.best) {
+        mine = "equals your best";
+    } else {
+        mine = std::to_string(int64_t{*v.best} - v.score) + " below your best of " + best;
+    }
+    return top.empty() ? mine : top + "  \u00b7  " + mine;
+}
+
 namespace {
 
 std::string Heading(const std::string& tournament) { return TournamentScreens::Title(tournament); }
@@ -216,7 +240,8 @@ void FillStanding(engine::GameObject* content, const StandingView& v,
                   const std::function<void(const std::string&)>& onWatch) {
     using A = engine::TextAnchor;
     Write(content, "Title", {0, 640}, 900, "Tournament results", 64, kHighlight, true);
-    Write(content, "ScoreLabel", {0, 500}, 900, "YOUR SCORE", 44, kMuted, true);
+    Write(content, "ScoreLabel", {0, 500}, 900,
+          v.name.empty() ? "YOUR SCORE" : v.name + "  \u00b7  YOUR SCORE", 44, kMuted, true);
     Write(content, "Score", {0, 370}, 900, std::to_string(v.score), 190, kHighlight, true);
     std::string status;
     engine::Color color = engine::Color::White();
@@ -247,6 +272,10 @@ void FillStanding(engine::GameObject* content, const StandingView& v,
               kMuted);
         y -= 70;
     }
+    if (const std::string beat = TournamentScreens::AgainstTheBest(v); !beat.empty()) {
+        Write(content, "AgainstTheBest", {0, y}, 900, beat, 38, engine::Color::White(), true);
+        y -= 70;
+    }
     if (v.rows.empty()) return;
     Write(content, "BoardTitle", {0, y - 30}, 1000, "LEADERBOARD", 44, kMuted, true);
     y -= 130;
@@ -256,7 +285,8 @@ void FillStanding(engine::GameObject* content, const StandingView& v,
         Fill(row, kRow)->raycastTarget = false;
         const engine::Color c = r.you ? kHighlight : engine::Color::White();
         Write(row, "Rank", {-360, 0}, 100, std::to_string(r.rank), 38, c, true, A::MiddleLeft);
-        Write(row, "Name", {-60, 0}, 480, r.you ? "You" : r.name, 38, c, r.you, A::MiddleLeft);
+        Write(row, "Name", {-60, 0}, 480, r.you && r.name.empty() ? "You" : r.name, 38, c, r.you,
+              A::MiddleLeft);
         const bool watchable = onWatch && !r.watch.empty() &&
                                (r.rank <= TournamentScreens::kWatchablePlaces || r.you);
         // Beside a WATCH control the score stands further left.

@@ -36,7 +36,9 @@ struct StandingView {
     };
     uint64_t version = 0;
     std::string tournament;
+    std::string name;  // the player's, as the board shows it
     int32_t score = 0;
+    std::optional<int32_t> best;  // the player's best before this match, the score to beat
     Verdict verdict = Verdict::Verifying;
     std::string reason;  // why it was refused
     std::optional<int64_t> rank;
@@ -58,6 +60,9 @@ public:
     // round, in local time), and "1 entrant" / "2 entrants".
     static std::string Title(const std::string& tournament);
     static std::string Entrants(int64_t count);
+    // How the score stands against the top of the board and the player's best, once it is
+    // on the board ("120 behind the top  ·  new best, +40"); before that, the best to beat.
+    static std::string AgainstTheBest(const StandingView& view);
     // Our services' screens: the cover while the player enters `tournament`, the same cover
     // saying why they could not and offering a practice match, and the results, which
     // follow `view` as the verdict and the board arrive.

@@ -10,8 +10,9 @@
 
 namespace testnet {
 
-LiveServices::LiveServices(int port, std::optional<std::string> date)
-    : port_(port), date_(std::move(date)) {
+LiveServices::LiveServices(int port, std::optional<std::string> date,
+                           std::vector<std::string> refusedNameWords)
+    : port_(port), date_(std::move(date)), refusedNameWords_(std::move(refusedNameWords)) {
     Start();
 }
 
@@ -22,6 +23,7 @@ void LiveServices::Start() {
     options.port = port_;
     options.dataDir = folder_.path();
     options.date = date_;
+    options.refusedNameWords = refusedNameWords_;
     server_ = std::make_unique<services::Server>(options);
     port_ = server_->Start();
 }

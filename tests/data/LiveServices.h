@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,8 +21,9 @@ namespace testnet {
 class LiveServices {
 public:
     // Port 0 picks a free one; a fixed port lets a test stop and restart the same address.
-    // `date` (YYYY-MM-DD) pins the services' day.
-    explicit LiveServices(int port = 0, std::optional<std::string> date = std::nullopt);
+    // `date` (YYYY-MM-DD) pins the services' day; no name may be one of `refusedNameWords`.
+    explicit LiveServices(int port = 0, std::optional<std::string> date = std::nullopt,
+                          std::vector<std::string> refusedNameWords = {});
     ~LiveServices();
 
     void Start();
@@ -42,6 +44,7 @@ private:
     harness::TempFolder folder_;
     int port_;
     std::optional<std::string> date_;
+    std::vector<std::string> refusedNameWords_;
     std::unique_ptr<services::Server> server_;
 };
 

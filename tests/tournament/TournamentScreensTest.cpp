@@ -4,6 +4,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,59 @@ TEST(TournamentResults, WatchStandsBesideTheTopRowsAndTheOwnWhereARecordIsKept) 
         EXPECT_EQ(withWatch, canWatch ? rows : std::vector<int64_t>());
         EXPECT_EQ(watched, canWatch ? addresses : std::vector<std::string>());
     }
+}
+
+// The services' results: the player's name over the score, the best to beat while the match is
+// judged, and once it is on the board how far it stands from the top and from that best.
+TEST(TournamentResults, TheNameTheBestToBeatAndHowFarFromTheTopAndTheBest) {
+    using V = platform::StandingView;
+    auto accepted = [](int32_t score, std::optional<int32_t> best, int64_t rank, int32_t top) {
+        V v;
+        v.verdict = V::Verdict::Accepted;
+        v.score = score;
+        v.best = best;
+        v.rank = rank;
+        v.rows = {{1, "Top", top, rank == 1, {}}};
+        return v;
+    };
+    const std::pair<V, const char*> cases[] = {
+        {accepted(900, 1000, 3, 1500), "600 behind the top  \u00b7  100 below your best of 1000"},
+        {accepted(1100, 1000, 2, 1500), "400 behind the top  \u00b7  new best, +100"},
+        {accepted(1500, 1500, 1, 1500), "Top of the board!  \u00b7  equals your best"},
+        {accepted(1500, std::nullopt, 1, 1500), "Top of the board!  \u00b7  your first score"},
+        // Tied with the top, yet ranked second by the earlier report: nothing to catch up.
+        {accepted(1500, 1600, 2, 1500), "100 below your best of 1600"},
+    };
+    for (const auto& [view, words] : cases)
+        EXPECT_EQ(TournamentScreens::AgainstTheBest(view), words) << words;
+    V judged;
+    judged.best = 1000;
+    EXPECT_EQ(TournamentScreens::AgainstTheBest(judged), "Your best to beat: 1000");
+    judged.best.reset();
+    EXPECT_EQ(TournamentScreens::AgainstTheBest(judged), "Your first tournament score");
+    judged.verdict = V::Verdict::Refused;
+    EXPECT_EQ(TournamentScreens::AgainstTheBest(judged), "");
+
+    harness::Headless h;
+    V shown = accepted(1100, 1000, 2, 1500);
+    shown.version = 1;
+    shown.name = "Zoë";
+    shown.rows.push_back({2, "Zoë", 1100, true, {}});
+    TournamentScreens::ShowStanding([shown] { return shown; }, [] {});
+    h.Frame();
+    const engine::GameObject& results = *Screen(TournamentScreens::kResults);
+    EXPECT_EQ(TextOf(results, "ScoreLabel"), "Zoë  \u00b7  YOUR SCORE");
+    EXPECT_EQ(TextOf(results, "AgainstTheBest"), "400 behind the top  \u00b7  new best, +100");
+    std::function<const engine::GameObject*(const engine::GameObject&)> place2 =
+        [&](const engine::GameObject& g) -> const engine::GameObject* {
+        if (g.name() == "Place2") return &g;
+        for (const auto& c : g.children())
+            if (const auto* f = place2(*c)) return f;
+        return nullptr;
+    };
+    const engine::GameObject* row = place2(results);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(TextOf(*row, "Name"), "Zoë") << "the player's own row by their name";
 }
 
 }  // namespace
