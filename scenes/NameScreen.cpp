@@ -53,6 +53,11 @@ NameEntry* BuildNameScreen(GameObject* root) {
     field->onSubmit += [self](const std::string&) {
         if (self) self->Confirm();
     };
+    // A reason stands for the name it was given for: typing on takes it away.
+    engine::Ref<engine::Text> said(reason);
+    field->onChanged += [said](const std::string&) {
+        if (said) said->text.clear();
+    };
     engine::Button* ok = LabelledButton("NameConfirm", panel, {150, -230}, {400, 140}, "OK",
                                         theme::kStay);
     ok->onClick += [self] {
@@ -83,9 +88,11 @@ void AskNameBeforePlay(engine::Button& play, NameEntry* entry, MenuManager* menu
     };
 }
 
-void AddNameControl(GameObject* settingsPanel, NameEntry* entry) {
+void AddNameControl(GameObject* settingsScreen, NameEntry* entry) {
+    GameObject* settingsPanel = settingsScreen ? settingsScreen->FindChild("Panel") : nullptr;
     if (!settingsPanel || !entry) return;
-    engine::Button* button = LabelledButton("NameButton", settingsPanel, {0, 745}, {680, 110},
+    // In the place of the left-hand switch, which the menu has no table for.
+    engine::Button* button = LabelledButton("NameButton", settingsPanel, {0, -36}, {680, 120},
                                             "", theme::kStay);
     GameObject* label = button->gameObject().FindChild("Label");
     engine::Ref<engine::Text> text(label ? label->GetComponent<engine::Text>() : nullptr);
@@ -97,7 +104,7 @@ void AddNameControl(GameObject* settingsPanel, NameEntry* entry) {
     button->onClick += [self, show] {
         if (self) self->Open(false, show);
     };
-    InLandscape(&button->gameObject(), {450, 402});
+    InLandscape(&button->gameObject(), {450, 270});
 }
 
 }  // namespace scenes

@@ -11,7 +11,7 @@ namespace scenes {
 // Built hidden, over everything under `root`.
 NameEntry* BuildNameScreen(engine::GameObject* root);
 // The settings' row that shows the player's name and opens `entry` to change it.
-void AddNameControl(engine::GameObject* settingsPanel, NameEntry* entry);
+void AddNameControl(engine::GameObject* settingsScreen, NameEntry* entry);
 // PLAY asks for the name first while the player has not been asked.
 void AskNameBeforePlay(engine::Button& play, NameEntry* entry, MenuManager* menu);
 
