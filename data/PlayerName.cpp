@@ -1,7 +1,6 @@
 #include "data/PlayerName.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <charconv>
 #include <cstdint>
@@ -17,35 +16,12 @@
 #include "data/Transport.h"
 #include "engine/Engine.h"
 #include "engine/Preferences.h"
+#include "engine/Utf8.h"
 
 namespace online {
 namespace {
 
 constexpr std::u32string_view kMarks = U"-_.'";
-
-// The code points of valid UTF-8; false for anything else (overlong forms, surrogates).
-bool Decode(std::string_view text, std::u32string& out) {
-    int32_t i = 0;
-    const auto length = static_cast<int32_t>(text.size());
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, length, c);
-        if (c < 0) return false;
-        out += static_cast<char32_t>(c);
-    }
-    return true;
-}
-
-std::string Encode(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text) {
-        uint8_t bytes[U8_MAX_LENGTH];
-        int32_t n = 0;
-        U8_APPEND_UNSAFE(bytes, n, static_cast<UChar32>(c));  // decoded, so always valid
-        out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
-    }
-    return out;
-}
 
 bool IsLetterOrDigit(char32_t c) {
     switch (u_charType(static_cast<UChar32>(c))) {
@@ -90,9 +66,8 @@ bool Refused(std::u32string_view name, const std::vector<std::string>& refusedWo
         together += c;
     }
     for (const std::string& refused : refusedWords) {
-        std::u32string word;
-        if (!Decode(refused, word) || word.empty()) continue;
-        word = Folded(word);
+        const std::u32string word = Folded(engine::DecodeUtf8(refused));
+        if (word.empty()) continue;
         if (word == together) return true;
         for (const std::u32string& w : words)
             if (w == word) return true;
@@ -105,8 +80,9 @@ NameCheck Refusal(std::string reason) { return {{}, std::move(reason)}; }
 }  // namespace
 
 NameCheck CheckPlayerName(std::string_view given, const std::vector<std::string>& refusedWords) {
-    std::u32string text;
-    if (!Decode(given, text)) return Refusal("The name is not readable text.");
+    bool broken = false;
+    const std::u32string text = engine::DecodeUtf8(given, &broken);
+    if (broken) return Refusal("The name is not readable text.");
     // Spaces a keyboard or a paste leaves at either end are not part of the name.
     size_t first = 0, last = text.size();
     while (first < last && u_isUWhiteSpace(static_cast<UChar32>(text[first]))) ++first;
@@ -128,11 +104,11 @@ NameCheck CheckPlayerName(std::string_view given, const std::vector<std::string>
         if (u_isUWhiteSpace(static_cast<UChar32>(c)))
             return Refusal("Only plain spaces can be in a name.");
         if (IsInvisible(c)) return Refusal("A name cannot hold invisible characters.");
-        return Refusal("\"" + Encode(std::u32string(1, c)) +
+        return Refusal("\"" + engine::EncodeUtf8(std::u32string(1, c)) +
                        "\" cannot be in a name: letters, digits, spaces and - _ . ' only.");
     }
     if (Refused(name, refusedWords)) return Refusal("This name is not allowed. Try another.");
-    return {Encode(name), {}};
+    return {engine::EncodeUtf8(name), {}};
 }
 
 std::string MadeUpName(int64_t player) {

@@ -1,7 +1,6 @@
 #include "engine/widgets/TextField.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include "engine/CloneMap.h"
 #include "engine/Engine.h"
@@ -9,6 +8,7 @@
 #include "engine/Input.h"
 #include "engine/Lifetime.h"
 #include "engine/Time.h"
+#include "engine/Utf8.h"
 
 namespace engine {
 namespace {
@@ -21,29 +21,6 @@ Ref<TextField>& FocusedField() { return Lifetime::Scene().Get<Focused>().field; 
 
 constexpr double kBlinkSeconds = 0.5;
 constexpr char32_t kCaret = U'|';
-
-std::u32string Decode(const std::string& utf8) {
-    std::u32string out;
-    int32_t i = 0;
-    const auto length = static_cast<int32_t>(utf8.size());
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(reinterpret_cast<const uint8_t*>(utf8.data()), i, length, c);
-        if (c >= 0) out += static_cast<char32_t>(c);  // a broken sequence is left out
-    }
-    return out;
-}
-
-std::string Encode(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        uint8_t bytes[U8_MAX_LENGTH];
-        int32_t n = 0;
-        U8_APPEND_UNSAFE(bytes, n, static_cast<UChar32>(c));  // decoded, so always valid
-        out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
-    }
-    return out;
-}
 
 size_t ColumnsOf(char32_t c) {
     const auto u = static_cast<UChar32>(c);
@@ -98,7 +75,7 @@ void TextField::RemapRefs(const CloneMap& map) {
 
 void TextField::Insert(const std::string& utf8) {
     size_t columns = Columns(chars_);
-    for (char32_t c : Decode(utf8)) {
+    for (char32_t c : DecodeUtf8(utf8)) {
         // Control characters (a pasted line break or tab among them) have no place in a line.
         if (u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR) continue;
         const size_t width = ColumnsOf(c);
@@ -106,7 +83,7 @@ void TextField::Insert(const std::string& utf8) {
         chars_.insert(caret_++, 1, c);
         columns += width;
     }
-    value_ = Encode(chars_);
+    value_ = EncodeUtf8(chars_);
 }
 
 void TextField::Apply(Key key) {
@@ -123,7 +100,7 @@ void TextField::Apply(Key key) {
         case Key::End: caret_ = chars_.size(); break;
         default: break;
     }
-    value_ = Encode(chars_);
+    value_ = EncodeUtf8(chars_);
 }
 
 void TextField::Changed() { onChanged(value_); }
@@ -158,7 +135,7 @@ void TextField::Show() {
     const bool caretOn =
         focused() && static_cast<long>((Time::time() - focusedAt_) / kBlinkSeconds) % 2 == 0;
     if (caretOn) shown.insert(caret_, 1, kCaret);
-    textComponent->text = Encode(shown);
+    textComponent->text = EncodeUtf8(shown);
 }
 
 }  // namespace engine

@@ -17,6 +17,7 @@ bool NameEntry::open() const { return gameObject().activeSelf(); }
 void NameEntry::Open(bool firstTime, std::function<void()> onClosed) {
     onClosed_ = std::move(onClosed);
     call_.reset();
+    engine::Log::Info(firstTime ? "Name: asked before the first match" : "Name: to be changed");
     gameObject().SetActive(true);
     gameObject().SetAsLastSibling();
     if (skipLabel) skipLabel->text = firstTime ? "SKIP" : "CANCEL";

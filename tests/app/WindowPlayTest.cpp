@@ -200,6 +200,10 @@ TEST(WindowPlay, AMatchPlayedWithTheMouseInAWindowEndsWithAReportedScore) {
     std::this_thread::sleep_for(300ms);
 
     display.Click(0, -250);  // PLAY
+    ASSERT_TRUE(harness::WaitForText(log, "Name: asked before the first match", 30s))
+        << harness::ReadText(log);
+    std::this_thread::sleep_for(300ms);
+    display.Click(-250, -170);  // SKIP: the made-up name
     ASSERT_TRUE(harness::WaitForText(log, "Show Tutorial Screen First Time", 30s)) << harness::ReadText(log);
     std::this_thread::sleep_for(300ms);
     for (int page = 0; page < 3; ++page) display.Click(0, -380);  // NEXT, NEXT, GOT IT: the deal
@@ -293,9 +297,10 @@ TEST(WindowPlay, TheOrientationSwitchTurnsTheWindowAndTheTableIsDrawnWhereThePil
     for (int i = 0; i < 100 && !display.Do("getmouselocation"); ++i) std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(display.Do("getmouselocation")) << "Xvfb did not start";
     {
-        // A returning player: PLAY deals at once, with no tutorial over the table.
+        // A returning player: PLAY deals at once, with no name asked and no tutorial over the
+        // table.
         std::ofstream prefs(folder.path() + "/preferences.txt");
-        prefs << "i\tfirst_time\t1\ni\tIGT\t1\n";
+        prefs << "i\tfirst_time\t1\ni\tIGT\t1\ni\tNameAsked\t1\n";
     }
 
     // A fixed deal whose first card (the two of clubs) shows white where its middle is.

@@ -105,7 +105,7 @@ TEST_F(OnlineGame, AFirstStartRegistersAndKeepsTheIdentifierWithItsTokenOutOfThe
     EXPECT_TRUE(engine::Log::Contains("Server date: " +
                                       Technical::ConvertDateTimeToDateString(
                                           *NetworkTime::DateCurrent())));
-    EXPECT_TRUE(engine::Log::Contains("Value 0was saved on the server"));
+    EXPECT_TRUE(engine::Log::Contains("Value Player 0was saved on the server"));
 }
 
 TEST_F(OnlineGame, ALaterStartKeepsTheIdentifierAndGoesStraightToTheDailyBonus) {

@@ -87,7 +87,9 @@ std::string Moves(uint64_t seed, int moves, const harness::XServer& x) {
 WindowMatch PlayInWindow(uint64_t seed, bool firstTime, const std::string& folder) {
     harness::XServer x;
     if (!x.ok()) return {"Xvfb did not start", {}, {}};
-    if (!firstTime) std::ofstream(folder + "/preferences.txt") << "i\tIGT\t1\ni\tfirst_time\t1\n";
+    // Asked for a name before either way: the match is what is replayed.
+    std::ofstream(folder + "/preferences.txt")
+        << (firstTime ? "i\tNameAsked\t1\n" : "i\tIGT\t1\ni\tfirst_time\t1\ni\tNameAsked\t1\n");
     const std::string record = folder + "/match.rec", log = folder + "/cardivo.log";
     harness::ChildProcess game({CARDIVO_BINARY, "--data-dir", folder, "--platform-seed",
                                 std::to_string(seed), "--services-url", "http://127.0.0.1:9",

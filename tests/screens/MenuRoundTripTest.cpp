@@ -29,6 +29,7 @@ TEST(MenuRoundTrip, PlayReportReadTheResultsAndComeBackToTheMenu) {
     h.AddScene("0_Main Developer", scenes::BuildGameScene);
     engine::Preferences::SetInt(PrefKeys::FirstTime, 1);
     engine::Preferences::SetInt(PrefKeys::IGT, 1);
+    engine::Preferences::SetInt(PrefKeys::NameAsked, 1);
     platform::TournamentConfig config;
     config.firstSeed = 11;
     config.exitAfterReport = false;

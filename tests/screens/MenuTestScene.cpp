@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "data/PreferenceKeys.h"
+#include "engine/Preferences.h"
 #include "scenes/MenuScene.h"
 
 namespace menutest {
@@ -14,6 +16,8 @@ MenuTestScene::MenuTestScene(harness::Options options, bool withTournament) : h_
     h_.AddScene("0_Main Developer",
                 [](engine::Scene&) { engine::GameObject::Create("GameStandIn"); });
     if (withTournament) tournament_ = std::make_unique<platform::Tournament>(h_.dataFolder());
+    // A player asked for their name before: PLAY goes to the tournament at once.
+    engine::Preferences::SetInt(PrefKeys::NameAsked, 1);
 }
 
 void MenuTestScene::Boot() {
