@@ -273,8 +273,9 @@ void FillStanding(engine::GameObject* content, const StandingView& v,
         y -= 70;
     }
     if (const std::string beat = TournamentScreens::AgainstTheBest(v); !beat.empty()) {
+        // Close under the facts, so the board keeps its six rows above the exit control.
         Write(content, "AgainstTheBest", {0, y}, 900, beat, 38, engine::Color::White(), true);
-        y -= 70;
+        y -= 50;
     }
     if (v.rows.empty()) return;
     Write(content, "BoardTitle", {0, y - 30}, 1000, "LEADERBOARD", 44, kMuted, true);

@@ -177,11 +177,12 @@ TEST(PlayerNamesPage, TheViewersRowIsMarkedAtTheTopFurtherDownAndPastTheBoard) {
     Json board = s.Call("GET", "/tournaments/cup.json?player=" + std::to_string(ids[29])).Json();
     board["standings"].erase(board["standings"].begin() + 12, board["standings"].end());
     board["standings"][0]["watch"] = true;
+    board["standings"][1]["watch"] = false;
     const std::string page = services::LeaderboardPage(board, {"cup", ids[29], {}, 0});
     EXPECT_NE(page.find("<tr class=\"gap\"><td colspan=\"4\">\u22ef</td></tr>\n<tr class=\"you\">"
                         "<td class=\"rank\">30</td><td class=\"player\">P30</td>"),
               std::string::npos);
-    // A kept record is watched from its row; rows without one have no link.
+    // A kept record is watched from its row; a row without one has no link.
     EXPECT_NE(page.find("<a href=\"/tournaments/cup/records/" + std::to_string(ids[0]) +
                         "/video.mp4\">Watch</a>"),
               std::string::npos);
