@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/UtcTimestamp.h"
+
 namespace engine {
 
 struct Log::State {
@@ -17,6 +19,7 @@ struct Log::State {
     std::mutex mutex;
     LogLevel consoleLevel = LogLevel::Info;
     bool consoleEnabled = true;
+    bool consoleTimestamps = false;
     std::string path;
     int file = -1;
     size_t fileBytes = 0;
@@ -72,8 +75,11 @@ void Log::Write(LogLevel level, std::string_view text) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.consoleEnabled && level >= s.consoleLevel) {
-        std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()),
-                     text.data());
+        const std::string at = s.consoleTimestamps
+                                   ? UtcTimestamp(std::chrono::system_clock::now()) + " "
+                                   : std::string();
+        std::fprintf(stderr, "%s[%s] %.*s\n", at.c_str(), LevelName(level),
+                     static_cast<int>(text.size()), text.data());
     }
     // Each line reaches the file at once, so a crash or a reader outside loses nothing.
     if (s.file >= 0) {
@@ -98,6 +104,12 @@ void Log::SetConsoleEnabled(bool enabled) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.consoleEnabled = enabled;
+}
+
+void Log::SetConsoleTimestamps(bool enabled) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.consoleTimestamps = enabled;
 }
 
 bool Log::SetFile(const std::string& path) {

@@ -26,6 +26,8 @@ public:
     // Console lines below this level are dropped (the file keeps everything).
     static void SetConsoleLevel(LogLevel level);
     static void SetConsoleEnabled(bool enabled);
+    // Console lines begin with their UTC time (RFC 3339), for a server's log.
+    static void SetConsoleTimestamps(bool enabled);
     // The log file keeps the last few megabytes: past kMaxFileBytes it becomes "<file>.1"
     // (replacing the one before) and a fresh file starts.
     static constexpr size_t kMaxFileBytes = 2u << 20;

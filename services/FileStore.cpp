@@ -1,9 +1,9 @@
 #include "services/FileStore.h"
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "engine/Log.h"
 #include "services/BadRequest.h"
 
 namespace services {
@@ -53,8 +53,7 @@ std::optional<FileStore::File> FileStore::Read(std::string_view relative) const 
             fill_(root_, cancelled_);
         } catch (const std::exception& e) {
             // The store still serves what it has; the catalogue is tried again on the next start.
-            std::fprintf(stderr, "cardivo-services: the file store could not be stocked: %s\n",
-                         e.what());
+            engine::Log::Error(std::string("the file store could not be stocked: ") + e.what());
         }
     });
     std::error_code ec;

@@ -2,8 +2,7 @@
 
 #include <strings.h>
 
-#include <cstdio>
-
+#include "engine/Log.h"
 #include "services/HttpReplies.h"
 
 namespace services {
@@ -43,7 +42,8 @@ void HttpResponse::set_redirect(const std::string& location, int code) {
 }
 
 void HttpRouter::Add(const std::string& method, const std::string& pattern, HttpHandler h) {
-    routes_[method].push_back({std::regex(pattern), std::move(h)});
+    routes_[method].push_back({static_cast<int>(names_.size()), std::regex(pattern), std::move(h)});
+    names_.push_back(method + " " + pattern);
 }
 
 void HttpRouter::Dispatch(HttpRequest& req, HttpResponse& res) const {
@@ -54,6 +54,7 @@ void HttpRouter::Dispatch(HttpRequest& req, HttpResponse& res) const {
             std::smatch m;
             if (!std::regex_match(req.path, m, route.pattern)) continue;
             req.matches.assign(m.begin(), m.end());
+            req.route = route.id;
             route.handler(req, res);
             return;
         }
@@ -62,7 +63,8 @@ void HttpRouter::Dispatch(HttpRequest& req, HttpResponse& res) const {
 }
 
 void StorageFailed(HttpResponse& res, const std::string& detail) {
-    std::fprintf(stderr, "cardivo-services: storage failed: %s\n", detail.c_str());
+    engine::Log::Error("storage failed: " + detail);
+    res.storageFailed = true;
     Fail(res, 503, "the services' storage is unavailable; try again later");
     res.set_header("Retry-After", std::to_string(kStorageRetrySeconds));
 }

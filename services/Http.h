@@ -24,6 +24,7 @@ struct HttpRequest {
     std::string body;
     std::vector<std::string> matches;  // the route pattern's groups; [0] is the whole path
     std::string remoteAddress;
+    int route = -1;  // the route that answered it (HttpRouter::RouteNames), -1 for none
 
     std::string get_header_value(const std::string& name) const;
     bool has_param(const std::string& name) const { return params.count(name) != 0; }
@@ -34,6 +35,7 @@ struct HttpResponse {
     int status = 200;
     HttpHeaders headers;
     std::string body;
+    bool storageFailed = false;  // the store failed it (StorageFailed), for the metrics
 
     void set_header(const std::string& name, const std::string& value);
     std::string get_header_value(const std::string& name) const;
@@ -59,15 +61,19 @@ public:
     // The first route of the method whose pattern matches the whole path answers; HEAD is GET
     // without the body. No route: 404.
     void Dispatch(HttpRequest& req, HttpResponse& res) const;
+    // "METHOD pattern" of each route, by the index Dispatch leaves in HttpRequest::route.
+    const std::vector<std::string>& RouteNames() const { return names_; }
 
 private:
     struct Route {
+        int id;
         std::regex pattern;
         HttpHandler handler;
     };
     void Add(const std::string& method, const std::string& pattern, HttpHandler h);
     std::map<std::string, std::vector<Route>> routes_;
     std::function<bool(const HttpRequest&, HttpResponse&)> preRouting_;
+    std::vector<std::string> names_;
 };
 
 // %XX decoded; `plusIsSpace` for query text.

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <future>
@@ -20,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/Log.h"
 #include "services/HttpReplies.h"
 
 namespace services {
@@ -52,6 +52,10 @@ public:
         wake_.notify_one();
         return true;
     }
+    size_t Queued() const {
+        std::lock_guard lock(mutex_);
+        return jobs_.size();
+    }
     // Runs what is queued, then joins.
     void Stop() {
         {
@@ -79,7 +83,7 @@ private:
     }
 
     size_t capacity_ = 0;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
     bool stopping_ = false;
@@ -121,9 +125,10 @@ struct HttpServer::Impl {
     HttpLimits limits;
     const HttpRouter& router;
     std::function<bool(const HttpRequest&)> quick;
+    std::function<void(const HttpExchange&)> observer;
 
     // Counted connections, by client address; shared with every connection.
-    std::mutex countsMutex;
+    mutable std::mutex countsMutex;
     std::unordered_map<std::string, size_t> perAddress;
     size_t total = 0;
 
@@ -292,9 +297,8 @@ struct HttpServer::Impl::Connection : std::enable_shared_from_this<Connection> {
         const auto verb = req.method();
         if (!length && !parser->chunked() &&
             (verb == http::verb::post || verb == http::verb::put || verb == http::verb::patch)) {
-            Send(Refusal(400, std::string(req.method_string()) +
-                                  " needs a Content-Length (0 for an empty body)"),
-                 false);
+            SendRefusal(400, std::string(req.method_string()) +
+                                 " needs a Content-Length (0 for an empty body)");
             return false;
         }
         const size_t expected = length ? static_cast<size_t>(*length) : kMaxBody;
@@ -315,11 +319,33 @@ struct HttpServer::Impl::Connection : std::enable_shared_from_this<Connection> {
             reason = "body larger than " + std::to_string(kMaxBody) + " bytes";
         else if (ec == http::error::header_limit)
             reason = "request head larger than " + std::to_string(kMaxHead) + " bytes";
-        Send(Refusal(400, reason), false);
+        SendRefusal(400, reason);
+    }
+
+    // A refusal of a request not handed to the routes: told to the observer with what is known.
+    void SendRefusal(int status, const std::string& reason) {
+        std::string text = Refusal(status, reason);
+        if (server.observer) {
+            HttpExchange e;
+            e.client = address;
+            std::string method, path;
+            if (parser && parser->is_header_done()) {
+                const auto& req = parser->get();
+                method = std::string(req.method_string());
+                path = std::string(req.target().substr(0, req.target().find('?')));
+            }
+            e.method = method;
+            e.path = path;
+            e.status = status;
+            e.bytes = text.size() - text.find("\r\n\r\n") - 4;
+            server.observer(e);
+        }
+        Send(std::move(text), false);
     }
 
     void Dispatch() {
         Disarm();
+        const auto start = Clock::now();
         auto request = std::make_shared<HttpRequest>();
         auto& raw = parser->get();
         const auto method = raw.method_string();
@@ -334,30 +360,41 @@ struct HttpServer::Impl::Connection : std::enable_shared_from_this<Connection> {
         // A quick request is answered here on the loop: handing it to a worker and its answer
         // back would cost more than the request itself.
         if (server.quick && server.quick(*request)) {
-            std::string text = Answer(*request, keepAlive, head);
+            std::string text = Answer(*request, keepAlive, head, start);
             return Send(std::move(text), keepAlive && !server.stopping);
         }
         auto self = shared_from_this();
-        const bool queued = server.pool.Submit([self, request, keepAlive, head] {
-            std::string text = self->Answer(*request, keepAlive, head);
+        const bool queued = server.pool.Submit([self, request, keepAlive, head, start] {
+            std::string text = self->Answer(*request, keepAlive, head, start);
             const bool again = keepAlive && !self->server.stopping;
             asio::post(self->socket.get_executor(),
                        [self, text = std::move(text), again]() mutable {
                            self->Send(std::move(text), again);
                        });
         });
-        if (!queued) Send(Refusal(503, "the services are busy; try again later"), false);
+        if (!queued) SendRefusal(503, "the services are busy; try again later");
     }
 
-    std::string Answer(HttpRequest& request, bool keepAlive, bool head) {
+    std::string Answer(HttpRequest& request, bool keepAlive, bool head, Clock::time_point start) {
         HttpResponse res;
         try {
             server.router.Dispatch(request, res);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "cardivo-services: %s %s failed: %s\n", request.method.c_str(),
-                         request.path.c_str(), e.what());
+            engine::Log::Error(request.method + " " + request.path + " failed: " + e.what());
             res = HttpResponse{};
             Fail(res, 500, "internal error");
+        }
+        if (server.observer) {
+            HttpExchange e;
+            e.request = &request;
+            e.client = request.remoteAddress;
+            e.method = request.method;
+            e.path = request.path;
+            e.status = res.status;
+            e.bytes = head ? 0 : res.body.size();
+            e.took = Clock::now() - start;
+            e.storageFailed = res.storageFailed;
+            server.observer(e);
         }
         return Serialised(res, head, keepAlive && !server.stopping);
     }
@@ -453,6 +490,19 @@ HttpServer::HttpServer(HttpLimits limits, const HttpRouter& router)
 
 void HttpServer::SetQuick(std::function<bool(const HttpRequest&)> quick) {
     impl_->quick = std::move(quick);
+}
+
+void HttpServer::SetObserver(std::function<void(const HttpExchange&)> observer) {
+    impl_->observer = std::move(observer);
+}
+
+size_t HttpServer::OpenConnections() const {
+    std::lock_guard lock(impl_->countsMutex);
+    return impl_->total;
+}
+
+size_t HttpServer::QueuedRequests() const {
+    return impl_->pool.Queued();
 }
 
 HttpServer::~HttpServer() {

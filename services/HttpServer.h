@@ -27,6 +27,17 @@ struct HttpLimits {
     size_t loopThreads = 0;    // threads of the event loop; 0: one a core
 };
 
+// An answer sent, for the access log and the metrics. A request refused before it was whole has
+// no HttpRequest: then method and path are what had been read of them, or empty.
+struct HttpExchange {
+    const HttpRequest* request = nullptr;
+    std::string_view client, method, path;
+    int status = 0;
+    size_t bytes = 0;               // the body's
+    std::chrono::nanoseconds took{0};  // from the request read to its answer made
+    bool storageFailed = false;
+};
+
 class HttpServer {
 public:
     HttpServer(HttpLimits limits, const HttpRouter& router);
@@ -39,6 +50,10 @@ public:
     // Requests for which this is true run on the loop's thread that read them, not on a
     // worker: those that take microseconds and never wait (no disk sync, no child program).
     void SetQuick(std::function<bool(const HttpRequest&)> quick);
+    // Called on the thread that made each answer; set before Start.
+    void SetObserver(std::function<void(const HttpExchange&)> observer);
+    size_t OpenConnections() const;
+    size_t QueuedRequests() const;
     // Starts the loop's threads and the workers; connections queued since Listen are served.
     void Start();
     // Stops accepting, lets running requests finish, closes every connection, joins all threads.

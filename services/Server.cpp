@@ -10,11 +10,14 @@
 #include <thread>
 
 #include "data/PlayerName.h"
+#include "engine/Log.h"
+#include "services/AccessLog.h"
 #include "services/AccessRules.h"
 #include "services/BadRequest.h"
 #include "services/FileStore.h"
 #include "services/HttpReplies.h"
 #include "services/HttpServer.h"
+#include "services/Metrics.h"
 #include "services/OpenStorage.h"
 #include "services/ReportQueue.h"
 #include "services/TournamentEndpoints.h"
@@ -70,6 +73,16 @@ struct Server::Impl {
     std::unique_ptr<HttpServer> http;
     int port = 0;
     std::unique_ptr<Buckets> registrations;  // by client address
+    std::unique_ptr<AccessLog> accessLog;
+    std::unique_ptr<Metrics> metrics;
+    HttpRouter metricsRoutes;
+    std::unique_ptr<HttpServer> metricsHttp;
+    int metricsPort = -1;
+
+    void ServeMetrics(HttpResponse& res) {
+        const Metrics::Gauges gauges{http->OpenConnections(), http->QueuedRequests()};
+        res.set_content(metrics->Text(gauges), "text/plain; version=0.0.4; charset=utf-8");
+    }
 
     std::string Today() const {
         return DayString(options.date ? *ParseDay(*options.date) : TodayUtc());
@@ -165,6 +178,31 @@ struct Server::Impl {
         s.Get("/ping", [](const HttpRequest&, HttpResponse& res) {
             res.set_content("ok\n", "text/plain; charset=utf-8");
         });
+        // Alive: the process answers. Ready: so does its store, to a real query now.
+        s.Get("/healthz", [](const HttpRequest&, HttpResponse& res) {
+            res.set_content("ok\n", "text/plain; charset=utf-8");
+        });
+        s.Get("/readyz", [this](const HttpRequest&, HttpResponse& res) {
+            try {
+                tree->Probe();
+                res.set_content("ready\n", "text/plain; charset=utf-8");
+            } catch (const std::exception& e) {
+                engine::Log::Error(std::string("not ready: the store does not answer: ") +
+                                   e.what());
+                res.status = 503;
+                res.set_header("Retry-After", "2");
+                res.set_content("not ready: the " + tree->Kind() + " store does not answer\n",
+                                "text/plain; charset=utf-8");
+            }
+        });
+        if (options.metricsPort < 0)
+            s.Get("/metrics", [this](const HttpRequest& req, HttpResponse& res) {
+                // Only the machine itself may read them here; --metrics-listen serves others.
+                const std::string& from = req.remoteAddress;
+                if (from != "127.0.0.1" && from != "::1" && from != "::ffff:127.0.0.1")
+                    return Fail(res, 403, "the metrics are served to this machine only");
+                ServeMetrics(res);
+            });
         s.Get("/in.php", [this](const HttpRequest&, HttpResponse& res) {
             res.set_content(TimeText(*ParseDay(Today())), "text/plain; charset=utf-8");
         });
@@ -283,7 +321,14 @@ int Server::Start() {
     const size_t workers = m.options.verifyWorkers
                                ? m.options.verifyWorkers
                                : std::max(1u, std::thread::hardware_concurrency() / 2);
-    m.reports = std::make_unique<ReportQueue>(m.options.verifier, workers, m.options.verifyQueue,
+    ReportVerifier verifier = m.options.verifier;
+    if (verifier)
+        verifier = [&m, inner = std::move(verifier)](const ReportToVerify& report) {
+            VerifyResult result = inner(report);
+            m.metrics->Verdict(result.kind);  // made before the first request
+            return result;
+        };
+    m.reports = std::make_unique<ReportQueue>(std::move(verifier), workers, m.options.verifyQueue,
                                               m.options.limits.queuedReports);
     m.registrations = std::make_unique<Buckets>(m.options.limits.registrations);
     m.tournamentEndpoints = std::make_unique<TournamentEndpoints>(
@@ -307,20 +352,48 @@ int Server::Start() {
     });
 
     m.Routes();
+    m.metrics = std::make_unique<Metrics>(m.routes.RouteNames());
+    if (!m.options.accessLog.empty()) m.accessLog = std::make_unique<AccessLog>(m.options.accessLog);
     m.http = std::make_unique<HttpServer>(m.options.http, m.routes);
+    m.http->SetObserver([&m](const HttpExchange& e) {
+        m.metrics->Request(e.request ? e.request->route : -1, e.status, e.took, e.storageFailed);
+        if (!m.accessLog) return;
+        if (e.request)
+            m.accessLog->Line(*e.request, e.status, e.bytes, e.took);
+        else
+            m.accessLog->Line(e.client, e.method, e.path, e.status, e.bytes, e.took);
+    });
     // On the loop: the answers that need no storage, and tree reads of the SQLite file (a few
     // microseconds each, and never waiting on a network). PostgreSQL reads go to the workers, so
     // a database that stops answering holds workers, never the loop.
     const bool localStore = m.tree->Kind() == "sqlite";
     m.http->SetQuick([localStore](const HttpRequest& req) {
         if (req.method != "GET" && req.method != "HEAD") return false;
-        if (req.path == "/ping" || req.path == "/in.php") return true;
+        if (req.path == "/ping" || req.path == "/in.php" || req.path == "/healthz" ||
+            req.path == "/metrics")
+            return true;
         return localStore && req.path.rfind("/db/", 0) == 0;
     });
     try {
         m.port = m.http->Listen(m.options.host, m.options.port);
-    } catch (const std::exception&) {
+        if (m.options.metricsPort >= 0) {
+            m.metricsRoutes.Get("/metrics", [&m](const HttpRequest&, HttpResponse& res) {
+                m.ServeMetrics(res);
+            });
+            HttpLimits limits = m.options.http;
+            limits.loopThreads = 1;
+            limits.workers = 1;
+            m.metricsHttp = std::make_unique<HttpServer>(limits, m.metricsRoutes);
+            m.metricsHttp->SetQuick([](const HttpRequest&) { return true; });
+            m.metricsPort = m.metricsHttp->Listen(m.options.metricsHost, m.options.metricsPort);
+        }
+    } catch (const std::exception& e) {
+        const bool metricsFailed = m.metricsHttp != nullptr;
+        m.metricsHttp.reset();
+        m.metricsRoutes = HttpRouter();
         m.http.reset();
+        m.accessLog.reset();
+        m.metrics.reset();
         m.routes = HttpRouter();
         m.tournamentEndpoints.reset();
         m.reports.reset();
@@ -329,10 +402,12 @@ int Server::Start() {
         m.tutorial.reset();
         m.videos.reset();
         m.files.reset();
+        if (metricsFailed) throw std::runtime_error(std::string("metrics: ") + e.what());
         throw std::runtime_error("cannot listen on " + m.options.host + ":" +
                                  std::to_string(m.options.port));
     }
     m.http->Start();
+    if (m.metricsHttp) m.metricsHttp->Start();
     return m.port;
 }
 
@@ -342,8 +417,12 @@ void Server::Stop() {
     m.files->Cancel();
     if (m.tutorial) m.tutorial->Cancel();
     if (m.videos) m.videos->Cancel();
+    if (m.metricsHttp) m.metricsHttp->Stop();
+    m.metricsHttp.reset();
+    m.metricsRoutes = HttpRouter();
     m.http->Stop();
     m.http.reset();
+    m.accessLog.reset();  // writes its last lines
     m.routes = HttpRouter();
     m.tournamentEndpoints.reset();
     m.reports.reset();
@@ -352,6 +431,10 @@ void Server::Stop() {
     m.tutorial.reset();
     m.videos.reset();
     m.files.reset();
+}
+
+int Server::MetricsPort() const {
+    return impl_->metricsPort;
 }
 
 std::string Server::BaseUrl() const {

@@ -37,6 +37,11 @@ struct ServerOptions {
     std::filesystem::path webRoot;  // the game's browser build, served at /play/; empty: none
     // Words no player's name may be (compared without case, word by word and run together).
     std::vector<std::string> refusedNameWords;
+    std::string accessLog;     // "": none; "-": standard error; or a file appended to
+    // Where /metrics is served: port -1 on the services' own address, to loopback clients only;
+    // otherwise on a listener of its own (port 0 picks a free one), and not on the main one.
+    std::string metricsHost = "127.0.0.1";
+    int metricsPort = -1;
 };
 
 class Server {
@@ -53,6 +58,8 @@ public:
     void Stop();
     // "http://127.0.0.1:PORT"
     std::string BaseUrl() const;
+    // The metrics listener's port, when it has one (-1 otherwise).
+    int MetricsPort() const;
 
 private:
     struct Impl;

@@ -145,6 +145,10 @@ auto Tree::Read(Work work) {
     return result;
 }
 
+void Tree::Probe() {
+    Read([](StorageSession& s) { return s.FirstPath("", ""); });
+}
+
 Json Tree::Get(const TreePath& path) {
     const std::string stored = path.Stored();
     const auto tooLarge = [&] {

@@ -57,6 +57,9 @@ public:
     // Takes the next identifier and writes users/<id>/name and users/<id>/registration with it.
     Registration Register(const std::optional<std::string>& name, const std::string& day);
     std::optional<int64_t> PlayerByToken(const std::string& token);
+    // Runs a real query on the store (a session from the pool, or a new one); throws when the
+    // store does not answer.
+    void Probe();
 
     // The paths that a Patch of `children` at `path` writes, checked; for authorisation.
     static std::vector<TreePath> PatchTargets(const TreePath& path, const nlohmann::json& children);

@@ -1,6 +1,6 @@
 #include "services/TutorialVideo.h"
 
-#include <cstdio>
+#include "engine/Log.h"
 
 namespace services {
 
@@ -12,13 +12,12 @@ bool TutorialVideo::Make() {
     std::error_code ec;
     if (std::filesystem::is_regular_file(file_, ec)) return true;
     if (failed_ || recorder_.cancelled()) return false;
-    std::fprintf(stderr, "cardivo-services: recording the tutorial video %s\n", file_.c_str());
+    engine::Log::Info("recording the tutorial video " + file_.string());
     std::filesystem::create_directories(file_.parent_path(), ec);
     failed_ = !recorder_.Run({"--headless", "--bot", "--record", file_.string(), "--seconds",
                               std::to_string(kSeconds)},
                              std::chrono::seconds(kPatience));
-    if (failed_)
-        std::fprintf(stderr, "cardivo-services: the tutorial video could not be recorded\n");
+    if (failed_) engine::Log::Error("the tutorial video could not be recorded");
     return !failed_ && std::filesystem::is_regular_file(file_, ec);
 }
 

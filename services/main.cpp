@@ -19,9 +19,13 @@
 #include "engine/TextExcerpt.h"
 #include "engine/Version.h"
 #include "replay/VerifyCommand.h"
+#include "services/Backup.h"
 #include "services/ReplayVerifier.h"
 #include "services/Server.h"
+#include "services/Settings.h"
 #include "services/VerifierPool.h"
+
+extern char** environ;
 
 namespace {
 
@@ -73,6 +77,18 @@ constexpr const char* kHelp =
     "                      a balancer in front whose X-Forwarded-For names the client (may\n"
     "                      be given again); from any other peer the peer is the client\n"
     "  --verify-seconds N  the longest one replay may take before it is refused (default 20)\n"
+    "  --access-log FILE   where the line of each request goes (default \"-\": standard error)\n"
+    "  --no-access-log     no line per request\n"
+    "  --log-level LEVEL   the least a log line must be to be written: info, warning or error\n"
+    "                      (default info)\n"
+    "  --metrics-listen HOST:PORT\n"
+    "                      serve /metrics (Prometheus text) there and not on --listen, where\n"
+    "                      by default it answers only clients on this machine\n"
+    "  --config FILE       read settings from FILE first: \"name = value\" lines, the names\n"
+    "                      of these options without their dashes, # for comments\n"
+    "  --backup DIR        copy the SQLite store of --data-dir, with its tournament secret,\n"
+    "                      into DIR while services may be running, and exit (PostgreSQL:\n"
+    "                      use pg_dump)\n"
     "  --verify FILE       replay the match record in FILE (\"-\": standard input; binary or\n"
     "                      base64) and print the verdict and its reason as JSON; exit 0\n"
     "                      when accepted, 1 when refused, 2 when FILE cannot be read\n"
@@ -80,7 +96,14 @@ constexpr const char* kHelp =
     "  --help              show this text\n"
     "An option's value may also follow an equals sign: --listen=127.0.0.1:8080.\n"
     "\n"
-    "Settings from the environment (kept out of the command line, which others can read):\n"
+    "Each option above except the actions (--backup, --verify, --version, --help) may also be\n"
+    "set in the environment as CARDIVO_SERVICES_<NAME> (--database: CARDIVO_SERVICES_DATABASE;\n"
+    "an option with no value: true or false); the command line wins over the environment, the\n"
+    "environment over the --config file (CARDIVO_SERVICES_CONFIG names one too). A database\n"
+    "address with a password belongs in one of those, never on the command line, which every\n"
+    "user of the machine can read.\n"
+    "\n"
+    "Settings from the environment only:\n"
     "  CARDIVO_ADMIN_TOKEN        the operator's token for POST /tournaments (unset: closed)\n"
     "  CARDIVO_TOURNAMENT_SECRET  what tournament seeds are made from; every server of one\n"
     "                             database should share it (unset: a random one kept in the\n"
@@ -105,16 +128,16 @@ std::filesystem::path DefaultDataDir() {
     return "cardivo-services-data";
 }
 
-bool ParseListen(const std::string& text, services::ServerOptions& options) {
+bool ParseListen(const std::string& text, std::string& host, int& port) {
     const size_t colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0) return false;
-    const std::string port = text.substr(colon + 1);
-    if (port.empty() || port.size() > 5 ||
-        port.find_first_not_of("0123456789") != std::string::npos)
+    const std::string digits = text.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    options.host = text.substr(0, colon);
-    options.port = std::stoi(port);
-    return options.port <= 65535;
+    host = text.substr(0, colon);
+    port = std::stoi(digits);
+    return port <= 65535;
 }
 
 // Each connection is a descriptor; the soft limit (often 1024) is raised towards the hard one
@@ -136,9 +159,21 @@ int main(int argc, char** argv) {
     options.tutorialRecorder = SiblingGame();
     options.limits = services::RequestLimits::Served();
     std::chrono::seconds verifySeconds{20};
-    for (int i = 1; i < argc; ++i) {
+    options.accessLog = "-";
+    std::optional<std::filesystem::path> backup;
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    const auto settings = services::GatherSettings(
+        kHelp, std::vector<std::string>(argv + 1, argv + argc), environment);
+    if (!settings.error.empty()) {
+        std::cerr << "cardivo-services: " << settings.error << "\n";
+        return 2;
+    }
+    const auto& args = settings.args;
+    const size_t argCount = args.size();
+    for (size_t i = 0; i < argCount; ++i) {
         // "--name=value" is "--name value".
-        std::string arg = argv[i];
+        std::string arg = args[i];
         std::optional<std::string> attached;
         if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
             attached = arg.substr(eq + 1);
@@ -146,13 +181,14 @@ int main(int argc, char** argv) {
         }
         auto value = [&]() -> std::string {
             if (attached) return *attached;
-            if (i + 1 >= argc) {
+            if (i + 1 >= argCount) {
                 std::cerr << "cardivo-services: " << arg << " needs a value (see --help)\n";
                 std::exit(2);
             }
-            return argv[++i];
+            return args[++i];
         };
-        if (attached && (arg == "--help" || arg == "-h" || arg == "--version")) {
+        if (attached && (arg == "--help" || arg == "-h" || arg == "--version" ||
+                         arg == "--no-access-log")) {
             std::cerr << "cardivo-services: " << arg << " takes no value (see --help)\n";
             return 2;
         }
@@ -168,10 +204,35 @@ int main(int argc, char** argv) {
             std::cout << "cardivo-services " << engine::kVersion << "\n";
             return 0;
         } else if (arg == "--listen") {
-            if (!ParseListen(value(), options)) {
+            if (!ParseListen(value(), options.host, options.port)) {
                 std::cerr << "cardivo-services: --listen takes HOST:PORT\n";
                 return 2;
             }
+        } else if (arg == "--metrics-listen") {
+            if (!ParseListen(value(), options.metricsHost, options.metricsPort)) {
+                std::cerr << "cardivo-services: --metrics-listen takes HOST:PORT\n";
+                return 2;
+            }
+        } else if (arg == "--access-log") {
+            options.accessLog = value();
+            if (options.accessLog.empty()) {
+                std::cerr << "cardivo-services: --access-log takes a file, or - for standard "
+                             "error\n";
+                return 2;
+            }
+        } else if (arg == "--no-access-log") {
+            options.accessLog.clear();
+        } else if (arg == "--log-level") {
+            const std::string level = value();
+            if (level == "info") engine::Log::SetConsoleLevel(engine::LogLevel::Info);
+            else if (level == "warning") engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+            else if (level == "error") engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+            else {
+                std::cerr << "cardivo-services: --log-level is info, warning or error\n";
+                return 2;
+            }
+        } else if (arg == "--backup") {
+            backup = value();
         } else if (arg == "--data-dir") {
             options.dataDir = value();
         } else if (arg == "--web-root") {
@@ -272,6 +333,24 @@ int main(int argc, char** argv) {
     }
 
     options.verifier = services::ReplayVerifier({}, verifySeconds);
+    engine::Log::SetConsoleTimestamps(true);
+    if (backup) {
+        if (!options.database.empty()) {
+            std::cerr << "cardivo-services: --backup copies the SQLite store; back up PostgreSQL "
+                         "with pg_dump (see the README)\n";
+            return 2;
+        }
+        try {
+            services::BackupSqlite(options.dataDir, *backup);
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("backup: ") + e.what());
+            return 1;
+        }
+        engine::Log::Info("backed up " + (options.dataDir / "services.sqlite").string() + " into " +
+                          backup->string());
+        return 0;
+    }
+
     if (const char* admin = std::getenv("CARDIVO_ADMIN_TOKEN")) options.tournaments.adminToken = admin;
     if (const char* secret = std::getenv("CARDIVO_TOURNAMENT_SECRET"))
         options.tournaments.secret = secret;
@@ -289,13 +368,20 @@ int main(int argc, char** argv) {
     try {
         server.Start();
     } catch (const std::exception& e) {
-        std::cerr << "cardivo-services: " << e.what() << "\n";
+        engine::Log::Error(e.what());
         return 1;
     }
+    // The first line on standard output is for whoever started the program (scripts, tests);
+    // the log says the same with its time.
     std::cout << "listening on " << server.BaseUrl() << std::endl;
+    engine::Log::Info("listening on " + server.BaseUrl());
+    if (server.MetricsPort() >= 0)
+        engine::Log::Info("metrics on http://" + options.metricsHost + ":" +
+                          std::to_string(server.MetricsPort()) + "/metrics");
     int received = 0;
     sigwait(&stopSignals, &received);
     server.Stop();
     std::cout << "stopped" << std::endl;
+    engine::Log::Info("stopped");
     return 0;
 }
