@@ -59,6 +59,9 @@ class Services:
         if "--registrations-per-minute" in help_text:
             args += ["--registrations-per-minute", "0", "--entries-per-minute", "0",
                      "--reports-per-minute", "0", "--queued-reports", "0"]
+        # The access log on, to a file as an operator keeps it, where the program has one.
+        if "--access-log" in help_text:
+            args += ["--access-log", os.path.join(self.dir, "access.log")]
         args += list(extra)
         env = dict(os.environ, CARDIVO_ADMIN_TOKEN=ADMIN)
         self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,

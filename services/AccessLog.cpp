@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +20,7 @@ constexpr auto kWriteEvery = std::chrono::milliseconds(200);
 // Standard error may be a pipe shared with other log lines: writes of at most this much go in
 // whole, never interleaved with another writer's.
 constexpr size_t kAtomicWrite = 4096;
+constexpr size_t kTimeWidth = 24;  // "2027-01-05T02:40:00.123Z"
 
 // Bytes a log reader could mistake (spaces, controls, non-ASCII) as %XX.
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -106,27 +108,43 @@ void AccessLog::Add(std::string line) {
 }
 
 void AccessLog::Writer() {
-    std::string batch;
+    std::vector<std::string> batches(kShards);
+    std::vector<std::string_view> lines;
+    std::string out;
     bool last = false;
     while (!last) {
         {
             std::unique_lock lock(stopMutex_);
             last = stopWake_.wait_for(lock, kWriteEvery, [this] { return stopping_; });
         }
-        for (auto& s : shards_) {
-            uint64_t dropped = 0;
+        uint64_t dropped = 0;
+        lines.clear();
+        for (size_t i = 0; i < kShards; ++i) {
+            Shard& s = *shards_[i];
+            batches[i].clear();
             {
-                std::lock_guard lock(s->mutex);
-                batch.swap(s->pending);
-                dropped = s->dropped;
-                s->dropped = 0;
+                std::lock_guard lock(s.mutex);
+                batches[i].swap(s.pending);
+                dropped += s.dropped;
+                s.dropped = 0;
             }
-            WriteOut(batch);
-            batch.clear();
-            if (dropped)
-                engine::Log::Warning("the access log fell behind; " + std::to_string(dropped) +
-                                     " lines were dropped");
+            std::string_view rest = batches[i];
+            while (!rest.empty()) {
+                const size_t end = rest.find('\n') + 1;
+                lines.push_back(rest.substr(0, end));
+                rest.remove_prefix(end);
+            }
         }
+        // The shards' lines in the order of their times (each begins with it, of fixed width).
+        std::stable_sort(lines.begin(), lines.end(), [](std::string_view a, std::string_view b) {
+            return a.substr(0, kTimeWidth) < b.substr(0, kTimeWidth);
+        });
+        out.clear();
+        for (std::string_view line : lines) out += line;
+        WriteOut(out);
+        if (dropped)
+            engine::Log::Warning("the access log fell behind; " + std::to_string(dropped) +
+                                 " lines were dropped");
     }
 }
 

@@ -199,7 +199,9 @@ struct Server::Impl {
             s.Get("/metrics", [this](const HttpRequest& req, HttpResponse& res) {
                 // Only the machine itself may read them here; --metrics-listen serves others.
                 const std::string& from = req.remoteAddress;
-                if (from != "127.0.0.1" && from != "::1" && from != "::ffff:127.0.0.1")
+                const bool loopback = from.rfind("127.", 0) == 0 || from == "::1" ||
+                                      from.rfind("::ffff:127.", 0) == 0;
+                if (!loopback)
                     return Fail(res, 403, "the metrics are served to this machine only");
                 ServeMetrics(res);
             });

@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -114,11 +115,11 @@ bool PostgresCluster::Start(std::string& whyNot) {
             return false;
         }
     }
-    const std::string start = as + bin + "/pg_ctl -D " + d + "/data -o \"-k " + d +
-                              " -c listen_addresses=127.0.0.1 -p " + std::to_string(port_) +
-                              " -c max_connections=300\" -l " + d +
-                              "/log -w start > /dev/null 2>&1";
-    if (std::system(start.c_str()) != 0) {
+    as_ = as;
+    start_ = as + bin + "/pg_ctl -D " + d + "/data -o \"-k " + d +
+             " -c listen_addresses=127.0.0.1 -p " + std::to_string(port_) +
+             " -c max_connections=300\" -l " + d + "/log -w start > /dev/null 2>&1";
+    if (std::system(start_.c_str()) != 0) {
         whyNot = "the cluster did not start, see " + d + "/log";
         return false;
     }
@@ -130,6 +131,17 @@ bool PostgresCluster::Start(std::string& whyNot) {
     if (std::system(watcher.c_str()) != 0) {
     }
     return true;
+}
+
+void PostgresCluster::Stop() {
+    const std::string stop = as_ + kPostgresBin + "/pg_ctl -D " + dir_.string() +
+                             "/data -m fast -w stop > /dev/null 2>&1";
+    if (std::system(stop.c_str()) == 0) running_ = false;
+}
+
+bool PostgresCluster::Restart() {
+    running_ = std::system(start_.c_str()) == 0;
+    return running_;
 }
 
 PostgresCluster::~PostgresCluster() {
@@ -155,6 +167,24 @@ std::string PostgresCluster::NewDatabase() {
     pqxx::nontransaction n(c);
     n.exec("CREATE DATABASE " + name);
     return root + name;
+}
+
+void OnStore(Services& s, const std::string& sql) {
+    if (s.Database().empty()) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((s.DataDir() / "services.sqlite").c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+        const std::string message = error ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK) << message;
+    } else {
+        pqxx::connection c(s.Database());
+        pqxx::nontransaction n(c);
+        n.exec(sql);
+    }
 }
 
 nlohmann::json Reply::Json() const {

@@ -32,6 +32,10 @@ public:
     static PostgresCluster* Shared(std::string& whyNot);
     // The address of a new, empty database.
     std::string NewDatabase();
+    // Stops the cluster (fast: its connections are cut) and starts it again, for tests of a
+    // database that goes away. Each test runs in a process of its own, so others do not see it.
+    void Stop();
+    bool Restart();
     ~PostgresCluster();
 
 private:
@@ -41,6 +45,8 @@ private:
     int port_ = 0;
     int databases_ = 0;
     bool running_ = false;
+    std::string as_;     // how commands run as the cluster's owner
+    std::string start_;  // the command that starts it
 };
 
 struct Reply {
@@ -99,6 +105,10 @@ protected:
 #define SERVICES_ON_BOTH_STORES(Suite)                                                          \
     INSTANTIATE_TEST_SUITE_P(Store, Suite, testing::Values(Backend::Sqlite, Backend::Postgres), \
                              BackendName)
+
+// Runs SQL on the services' store from a connection of the test's own, to change it from
+// outside as another program would.
+void OnStore(Services& s, const std::string& sql);
 
 // Sends `request` as it stands (no client normalises it) and returns the answer; from the
 // loopback address `source` when given (127.0.0.2: another client).

@@ -2,10 +2,7 @@
 // it refuses writes (a full disk), or loses its table. The answers are 503 with
 // Retry-After and a generic reason, never the driver's text, and the services recover by
 // themselves once the store does.
-#include <sqlite3.h>
-
 #include <functional>
-#include <pqxx/pqxx>
 
 #include "tests/services/ServicesFixture.h"
 
@@ -13,25 +10,6 @@ namespace servicestest {
 namespace {
 
 constexpr const char* kSecret = "disk full in the test";
-
-// Runs SQL on the services' store from a connection of the test's own.
-void OnStore(Services& s, const std::string& sql) {
-    if (s.Database().empty()) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((s.DataDir() / "services.sqlite").c_str(), &db), SQLITE_OK);
-        sqlite3_busy_timeout(db, 5000);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-        const std::string message = error ? error : "";
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK) << message;
-    } else {
-        pqxx::connection c(s.Database());
-        pqxx::nontransaction n(c);
-        n.exec(sql);
-    }
-}
 
 class StorageFailureTest : public ServicesTest {
 protected:
