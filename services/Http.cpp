@@ -42,7 +42,20 @@ void HttpResponse::set_redirect(const std::string& location, int code) {
 }
 
 void HttpRouter::Add(const std::string& method, const std::string& pattern, HttpHandler h) {
-    routes_[method].push_back({static_cast<int>(names_.size()), std::regex(pattern), std::move(h)});
+    const auto plain = [](std::string_view text) {
+        return text.find_first_of(".[]{}()*+?^$|\\") == std::string_view::npos;
+    };
+    Route route{static_cast<int>(names_.size()), Route::Kind::Pattern, {}, {}, std::move(h)};
+    if (plain(pattern)) {
+        route.kind = Route::Kind::Exact;
+        route.text = pattern;
+    } else if (pattern.ends_with(".*") && plain(std::string_view(pattern).substr(0, pattern.size() - 2))) {
+        route.kind = Route::Kind::Prefix;
+        route.text = pattern.substr(0, pattern.size() - 2);
+    } else {
+        route.pattern = std::regex(pattern);
+    }
+    routes_[method].push_back(std::move(route));
     names_.push_back(method + " " + pattern);
 }
 
@@ -51,9 +64,19 @@ void HttpRouter::Dispatch(HttpRequest& req, HttpResponse& res) const {
     const auto routes = routes_.find(req.method == "HEAD" ? std::string("GET") : req.method);
     if (routes != routes_.end()) {
         for (const Route& route : routes->second) {
-            std::smatch m;
-            if (!std::regex_match(req.path, m, route.pattern)) continue;
-            req.matches.assign(m.begin(), m.end());
+            if (route.kind == Route::Kind::Pattern) {
+                std::smatch m;
+                if (!std::regex_match(req.path, m, route.pattern)) continue;
+                req.matches.assign(m.begin(), m.end());
+            } else {
+                // ".*" matches no line break, as the regex would not.
+                if (route.kind == Route::Kind::Exact ? req.path != route.text
+                                                     : !req.path.starts_with(route.text) ||
+                                                           req.path.find_first_of("\n\r") !=
+                                                               std::string::npos)
+                    continue;
+                req.matches.assign(1, req.path);
+            }
             req.route = route.id;
             route.handler(req, res);
             return;

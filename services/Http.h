@@ -67,6 +67,10 @@ public:
 private:
     struct Route {
         int id;
+        // A pattern that is plain text, or plain text then ".*", is compared as text: a regex
+        // costs far more than the quickest requests themselves.
+        enum class Kind { Exact, Prefix, Pattern } kind;
+        std::string text;
         std::regex pattern;
         HttpHandler handler;
     };

@@ -453,6 +453,11 @@ private:
 }  // namespace
 
 SqliteStorage::SqliteStorage(std::filesystem::path file) : file_(std::move(file)) {
+    // SQLite counts every allocation under one process-wide lock unless told not to, which
+    // serialises reads on every thread; the count is not used. Only possible before SQLite's
+    // first use in the process (it is refused, harmlessly, after).
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)uncounted;
     Open();  // creates the file and the tables, and fails early on a bad folder
 }
 

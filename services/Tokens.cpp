@@ -30,7 +30,11 @@ std::string NewToken() {
 std::string TokenHash(const std::string& token) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(token.data(), token.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+    // Fetched once: EVP_sha256() makes OpenSSL look the implementation up again on every
+    // digest, behind a lock that every request thread then queues on.
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+    if (!sha256 ||
+        EVP_Digest(token.data(), token.size(), digest, &length, sha256, nullptr) != 1)
         throw std::runtime_error("cannot hash a token");
     return Hex(digest, length);
 }
