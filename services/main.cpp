@@ -140,6 +140,23 @@ bool ParseListen(const std::string& text, std::string& host, int& port) {
     return port <= 65535;
 }
 
+// Whether the command line gives a database address with a password in it ("://user:pw@").
+bool PasswordOnCommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string address = argv[i];
+        if (address == "--database" && i + 1 < argc) address = argv[i + 1];
+        else if (address.rfind("--database=", 0) == 0) address = address.substr(11);
+        else continue;
+        const size_t start = address.find("://");
+        if (start == std::string::npos) continue;
+        const std::string authority = address.substr(start + 3, address.find('/', start + 3) - start - 3);
+        const size_t at = authority.rfind('@');
+        if (at != std::string::npos && authority.substr(0, at).find(':') != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // Each connection is a descriptor; the soft limit (often 1024) is raised towards the hard one
 // so that the connection cap, not the limit, is what refuses clients.
 void RaiseOpenFileLimit(size_t connections) {
@@ -334,6 +351,10 @@ int main(int argc, char** argv) {
 
     options.verifier = services::ReplayVerifier({}, verifySeconds);
     engine::Log::SetConsoleTimestamps(true);
+    if (PasswordOnCommandLine(argc, argv))
+        engine::Log::Warning("the database password is on the command line, where every user "
+                             "of this machine can read it; give the address in "
+                             "CARDIVO_SERVICES_DATABASE or a --config file instead");
     if (backup) {
         if (!options.database.empty()) {
             std::cerr << "cardivo-services: --backup copies the SQLite store; back up PostgreSQL "
