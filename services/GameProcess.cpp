@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/Log.h"
+
 extern char** environ;
 
 namespace services {
@@ -49,8 +51,7 @@ bool GameProcess::Run(const std::vector<std::string>& args, std::chrono::seconds
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
-        std::fprintf(stderr, "cardivo-services: cannot start %s: %s\n", program_.c_str(),
-                     std::strerror(spawned));
+        engine::Log::Error("cannot start " + program_ + ": " + std::strerror(spawned));
         return false;
     }
     {

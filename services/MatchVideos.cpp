@@ -1,8 +1,8 @@
 #include "services/MatchVideos.h"
 
-#include <cstdio>
 #include <fstream>
 
+#include "engine/Log.h"
 #include "replay/MatchRecord.h"
 
 namespace services {
@@ -54,11 +54,10 @@ bool MatchVideos::Record(const std::filesystem::path& file, const std::string& r
     std::string reason;
     const std::optional<replay::MatchRecord> decoded = replay::Decode(record, reason);
     if (!decoded) {
-        std::fprintf(stderr, "cardivo-services: no video of %s: %s\n", relative.c_str(),
-                     reason.c_str());
+        engine::Log::Error("no video of " + relative + ": " + reason);
         return false;
     }
-    std::fprintf(stderr, "cardivo-services: recording the match video %s\n", relative.c_str());
+    engine::Log::Info("recording the match video " + relative);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     // The record beside its video while it is made; hidden, as the video is until it is done.
@@ -72,9 +71,7 @@ bool MatchVideos::Record(const std::filesystem::path& file, const std::string& r
                                  Patience(decoded->Seconds()));
     std::filesystem::remove(input, ec);
     made = made && std::filesystem::is_regular_file(file, ec);
-    if (!made)
-        std::fprintf(stderr, "cardivo-services: the match video %s could not be recorded\n",
-                     relative.c_str());
+    if (!made) engine::Log::Error("the match video " + relative + " could not be recorded");
     return made;
 }
 
