@@ -47,13 +47,17 @@ struct Running {
     std::vector<std::string> tokens;  // one entered player per report of this repetition
     std::atomic<size_t> next{0};
     uint64_t seed = 0, engineSeed = 0;  // the tournament's
-    std::vector<Report> reports;        // what the players send, in turn
+    // The matches the players report, in turn, each sealed for the reporter's own entry; none:
+    // a few kB of bytes of the reporter's own, as a whole match's record is.
+    std::vector<replay::MatchRecord> matches;
+    std::vector<Report> reports;  // what this repetition's players send, one each
 };
 
 // Players registered and entered in the tournament, in place of those of the last repetition.
 void EnterNew(Running& r, int entrants) {
     httplib::Client c("127.0.0.1", r.port);
     r.tokens.clear();
+    r.reports.clear();
     r.next = 0;
     for (int i = 0; i < entrants; ++i) {
         const auto reply = c.Post("/players", "{}", "application/json");
@@ -64,6 +68,19 @@ void EnterNew(Running& r, int entrants) {
         r.seed = std::stoull(entered["seed"].get<std::string>());
         r.engineSeed = std::stoull(entered["engineSeed"].get<std::string>());
         r.tokens.push_back(token);
+        // A record counts once: each player sends bytes of their own.
+        const replay::RecordEntry ticket{entered["entry"].get<int64_t>(),
+                                         entered["player"].get<int64_t>(),
+                                         entered["secret"].get<std::string>(), {}};
+        if (r.matches.empty()) {
+            r.reports.push_back({1000, engine::EncodeBase64(std::string(4096, 'r') +
+                                                            std::to_string(ticket.id))});
+            continue;
+        }
+        replay::MatchRecord sealed = r.matches[static_cast<size_t>(i) % r.matches.size()];
+        sealed.entry = ticket;
+        r.reports.push_back(
+            {sealed.claimed->finalScore, engine::EncodeBase64(replay::Encode(sealed))});
     }
 }
 
@@ -92,19 +109,17 @@ Running& Accepting() {
         Start(r, [](const services::ReportToVerify&) {
             return services::VerifyResult{services::VerifyResult::Kind::Accepted, ""};
         });
-        // A few kB, as a whole match's record is.
-        r.reports.push_back({1000, engine::EncodeBase64(std::string(4096, 'r'))});
     });
     return r;
 }
 
 // A bot match of the tournament's deal at its own frame length, and its record.
-Report BotMatchOf(const Running& r, double frameTime) {
+replay::MatchRecord BotMatchOf(const Running& r, double frameTime) {
     const std::string folder =
         std::filesystem::temp_directory_path().string() + "/cardivo-bench-report-match";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    Report report{};
+    replay::MatchRecord record;
     {
         app::Options options;
         options.headless = options.bot = true;
@@ -117,11 +132,10 @@ Report BotMatchOf(const Running& r, double frameTime) {
         session.StartMatch();
         app::PlayBotMatch(session);
         if (!recorder.record() || !recorder.record()->claimed) std::abort();
-        report = {recorder.record()->claimed->finalScore,
-                  engine::EncodeBase64(replay::Encode(*recorder.record()))};
+        record = *recorder.record();
     }
     std::filesystem::remove_all(folder);
-    return report;
+    return record;
 }
 
 Running& Replaying() {
@@ -131,7 +145,7 @@ Running& Replaying() {
         engine::Log::SetConsoleEnabled(false);
         Start(r, services::ReplayVerifier());
         for (double frameTime : {1.0 / 60, 1.0 / 50, 1.0 / 72, 1.0 / 90})
-            r.reports.push_back(BotMatchOf(r, frameTime));
+            r.matches.push_back(BotMatchOf(r, frameTime));
     });
     return r;
 }

@@ -63,6 +63,11 @@ public:
     bool isGameWon = false;
     // Set once this match's result went into the statistics and trophies.
     bool resultRecorded = false;
+    // The deals laid since the match's scene was built, and whether one of them was no deal of
+    // the match's own stream (a daily challenge's, one without the clock): a record of a
+    // tournament match proves a single deal of its stream.
+    int dealsLaid = 0;
+    bool dealOffStream = false;
     GameLogic::DeckSerialized cardsSerialized;
     int FinalScore = 0;
     // A deal fixed in advance (play scripts): the next deal lays this deck, after the generator

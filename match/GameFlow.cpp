@@ -342,6 +342,8 @@ void Game::StartGame(int randomSeed, bool, bool isDailyGame, bool isTimeAttackGa
     if (ClosedStack::Instance) ClosedStack::Instance->cardsReturnedCounter = 0;
     isTimeAttack = isTimeAttackGame && !isDailyGame;
     Game::isDailyGame = isDailyGame;
+    ++dealsLaid;
+    if (!isTimeAttack) dealOffStream = true;
     if (RoutinesManager::Instance) RoutinesManager::Instance->StopAllRoutines();
     state = State::Start;
     GameLogic* logic = GameLogic::Instance.get();

@@ -17,6 +17,10 @@ struct MatchInfo {
     uint64_t engineSeed = 0;
     std::string tournament;  // the tournament's identifier; empty for the local one
     bool practice = false;   // a practice match: its score stays on this device
+    // A services tournament's entry (matchId) is the player's, and its record is sealed with the
+    // entry's one-time secret. Empty for every other match.
+    int64_t player = 0;
+    std::string entrySecret{};
 };
 
 class MatchReceiver {

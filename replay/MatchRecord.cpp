@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/Base64.h"
+#include "engine/Hmac.h"
 #include "engine/Time.h"
 
 namespace replay {
@@ -18,6 +19,8 @@ namespace replay {
 // rounded on the way. Frame steps are coded against the one before: a step of whole window
 // ticks as the change in ticks, a run of equal steps as its length, any other float as its
 // bits. Pointer points are the change from the point before, in canvas sixteenths.
+// A record of an entry has, after its outcome, a mark, the entry and the player, and its bytes
+// end with the seal: the HMAC-SHA-256 of every byte before it. Older records end at the outcome.
 
 namespace {
 
@@ -356,8 +359,8 @@ std::string Deflate(const std::string& body) {
 }
 
 // Inflates into exactly `length` bytes, no more: a body that claims little and holds much is
-// refused, not unpacked.
-std::string Inflate(std::string_view packed, size_t length) {
+// refused, not unpacked. `after`: the bytes that follow the packed body.
+std::string Inflate(std::string_view packed, size_t length, std::string_view& after) {
     std::string out(length, '\0');
     uLongf size = static_cast<uLongf>(length);
     uLong consumed = static_cast<uLong>(packed.size());
@@ -366,7 +369,7 @@ std::string Inflate(std::string_view packed, size_t length) {
     if (rc == Z_BUF_ERROR && size == length) throw BadRecord("the body is longer than it says");
     if (rc != Z_OK) throw BadRecord("the body is damaged");
     if (size != length) throw BadRecord("the body is shorter than it says");
-    if (consumed != packed.size()) throw BadRecord("bytes after the body");
+    after = packed.substr(consumed);
     return out;
 }
 
@@ -396,12 +399,28 @@ std::string Encode(const MatchRecord& record) {
         body.Float(record.claimed->timeLeft);
         body.Fixed64(record.claimed->tableDigest);
     }
+    if (record.entry) {
+        if (record.entry->secret.empty())
+            throw std::logic_error("a record of an entry is sealed with the entry's secret");
+        body.Byte(1);
+        body.Signed(record.entry->id);
+        body.Signed(record.entry->player);
+    }
     Writer out;
     for (char c : kMagic) out.Byte(static_cast<uint8_t>(c));
     out.Byte(static_cast<uint8_t>(record.version));
     out.Varint(body.bytes().size());
     out.bytes() += Deflate(body.bytes());
+    if (record.entry)
+        out.bytes() += engine::DigestBytes(engine::HmacSha256(record.entry->secret, out.bytes()));
     return out.bytes();
+}
+
+bool SealHolds(std::string_view bytes, std::string_view secret) {
+    if (bytes.size() < kRecordMacBytes || secret.empty()) return false;
+    const std::string_view sealed = bytes.substr(0, bytes.size() - kRecordMacBytes);
+    return engine::SameDigest(engine::DigestBytes(engine::HmacSha256(secret, sealed)),
+                              bytes.substr(sealed.size()));
 }
 
 std::optional<MatchRecord> Decode(std::string_view bytes, std::string& reason) {
@@ -418,7 +437,11 @@ std::optional<MatchRecord> Decode(std::string_view bytes, std::string& reason) {
                             std::to_string(kRecordVersion));
         const auto length = static_cast<size_t>(
             header.Bounded("body length", 1, static_cast<int64_t>(kMaxBodyBytes), false));
-        const std::string body = Inflate(bytes.substr(4 + header.position()), length);
+        std::string_view after;
+        const std::string body = Inflate(bytes.substr(4 + header.position()), length, after);
+        if (!after.empty() && after.size() != kRecordMacBytes)
+            throw BadRecord("bytes after the body");
+        const std::string mac(after);
         Reader r(body);
         MatchRecord record;
         record.version = version;
@@ -439,7 +462,17 @@ std::optional<MatchRecord> Decode(std::string_view bytes, std::string& reason) {
             c.tableDigest = r.Fixed64("table digest");
             record.claimed = c;
         }
+        if (!r.AtEnd()) {
+            r.Bounded("entry mark", 1, 1, false);
+            RecordEntry e;
+            e.id = r.Bounded("entry", 1, INT64_MAX / 2, true);
+            e.player = r.Bounded("player", 0, INT64_MAX / 2, true);
+            e.mac = mac;
+            record.entry = e;
+        }
         if (!r.AtEnd()) throw BadRecord("bytes after the record");
+        if (record.entry && mac.empty()) throw BadRecord("a record of an entry without its seal");
+        if (!record.entry && !mac.empty()) throw BadRecord("bytes after the body");
         return record;
     } catch (const BadRecord& e) {
         reason = std::string("malformed match record: ") + e.what();

@@ -57,6 +57,17 @@ struct StartState {
     int32_t firstTime = 1, inGameTutorial = 1, bestScore = 0;
 };
 
+// A services tournament's match names its entry and player, and the record's bytes end with a
+// MAC (HMAC-SHA-256) under the entry's one-time secret: a record proves only its own entry.
+struct RecordEntry {
+    int64_t id = 0;
+    int64_t player = 0;
+    std::string secret;  // what Encode seals with; never written (empty once decoded)
+    std::string mac;     // as decoded: the seal the bytes end with
+    bool operator==(const RecordEntry&) const = default;
+};
+inline constexpr size_t kRecordMacBytes = 32;
+
 struct MatchRecord {
     uint32_t version = kRecordVersion;  // the rules it was played by (matchstart::Rules)
     std::string tournament;  // empty for the local tournament
@@ -67,13 +78,19 @@ struct MatchRecord {
     std::vector<float> steps;
     std::vector<RecordedEvent> events;  // in delivery order
     std::optional<ClaimedOutcome> claimed;
+    std::optional<RecordEntry> entry;  // none for older records and local matches
 
     double Seconds() const;  // game time the frames cover
 };
 
+// A record with an entry is sealed with its secret; one without its secret cannot be encoded
+// (std::logic_error).
 std::string Encode(const MatchRecord& record);
-// The record, or nothing with `reason` saying what is wrong.
+// The record, or nothing with `reason` saying what is wrong. A seal is read, not checked: only
+// the services know the secret (SealHolds).
 std::optional<MatchRecord> Decode(std::string_view bytes, std::string& reason);
+// Whether encoded bytes of a record with an entry end with the seal `secret` makes of them.
+bool SealHolds(std::string_view bytes, std::string_view secret);
 
 std::string ToBase64(std::string_view bytes);
 // Standard alphabet; padding may be left off; anything else (spaces included) is refused.

@@ -45,6 +45,8 @@ struct Run {
     std::optional<ClaimedOutcome> reported;
     std::optional<size_t> reportFrame;
     size_t frames = 0;
+    int deals = 0;
+    bool dealOffStream = false;
 };
 
 
@@ -77,7 +79,9 @@ Run ReplayInScratch(const MatchRecord& record) {
     replayer.Begin();
     // Past the report nothing more can change the verdict.
     while (!replayer.Done() && !replayer.reported()) replayer.Frame();
-    return {replayer.reported(), replayer.reportFrame(), replayer.frame()};
+    const Game* game = Game::Instance.get();
+    return {replayer.reported(), replayer.reportFrame(), replayer.frame(),
+            game ? game->dealsLaid : 0, game && game->dealOffStream};
 }
 
 std::string Differs(const char* what, int64_t replayed, int64_t claimed) {
@@ -86,6 +90,27 @@ std::string Differs(const char* what, int64_t replayed, int64_t claimed) {
 }
 
 }  // namespace
+
+std::optional<std::string> TicketRefusal(std::string_view bytes, const MatchRecord& record,
+                                         const Ticket& ticket) {
+    if (!record.entry)
+        return "the record is bound to no entry: a tournament takes only its entry's record";
+    if (record.entry->player != ticket.player)
+        return "the record is player " + std::to_string(record.entry->player) + "'s, not player " +
+               std::to_string(ticket.player) + "'s";
+    if (record.entry->id != ticket.entry)
+        return "the record is of entry " + std::to_string(record.entry->id) + ", not of entry " +
+               std::to_string(ticket.entry) + " of this tournament";
+    if (!SealHolds(bytes, ticket.secret))
+        return std::string("the record's seal does not hold: it was changed after the match");
+    return std::nullopt;
+}
+
+std::string EntryWords(const MatchRecord& record) {
+    if (!record.entry) return "bound to no entry";
+    return "bound to entry " + std::to_string(record.entry->id) + " of player " +
+           std::to_string(record.entry->player);
+}
 
 Verdict VerifyRecord(const MatchRecord& record, const Expectation& expected) {
     Verdict v;
@@ -126,6 +151,12 @@ Verdict VerifyRecord(const MatchRecord& record, const Expectation& expected) {
     v.frames = run.frames;
     v.replayed = run.reported;
     if (!run.reported) return refuse("the replay reports no score");
+    // A second deal is a re-roll of the cards or of the clock, whatever its score.
+    if (run.deals > 1)
+        return refuse("the match holds " + std::to_string(run.deals) +
+                      " deals: a tournament match is played on one");
+    if (run.dealOffStream)
+        return refuse("the match's deal is not the tournament's (a daily or untimed deal)");
     const ClaimedOutcome& got = *run.reported;
     const ClaimedOutcome& claimed = *record.claimed;
     if (*run.reportFrame + 1 != record.steps.size())

@@ -45,6 +45,19 @@ Verdict VerifyBase64(std::string_view base64, const Expectation& expected = {});
 // The verdict for a decoded record.
 Verdict VerifyRecord(const MatchRecord& record, const Expectation& expected = {});
 
+// A services tournament's entry, as the services know it.
+struct Ticket {
+    int64_t entry = 0;
+    int64_t player = 0;
+    std::string secret;
+};
+// Why `bytes` (decoded as `record`) is no record of the ticket's entry, in one line; none when
+// it is: the record names the entry and its player, and its seal holds under the secret.
+std::optional<std::string> TicketRefusal(std::string_view bytes, const MatchRecord& record,
+                                         const Ticket& ticket);
+// What a verdict says of a record's entry: "bound to no entry", or its entry and player.
+std::string EntryWords(const MatchRecord& record);
+
 // One line naming a Game::State ("Win", "Loss" ...).
 const char* StateName(int32_t state);
 

@@ -57,6 +57,11 @@ nlohmann::json VerdictJson(const Verdict& v) {
         j["seconds"] = v.record->Seconds();
         j["events"] = v.record->events.size();
         if (v.record->claimed) j["claimed"] = OutcomeJson(*v.record->claimed);
+        // Only the services hold an entry's secret: here a seal is read, never checked.
+        j["binding"] = EntryWords(*v.record);
+        j["entry"] = v.record->entry ? nlohmann::json{{"id", v.record->entry->id},
+                                                      {"player", v.record->entry->player}}
+                                     : nlohmann::json(nullptr);
     }
     if (v.replayed) j["replayed"] = OutcomeJson(*v.replayed);
     return j;

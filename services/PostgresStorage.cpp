@@ -36,7 +36,7 @@ class PostgresSession : public StorageSession {
 
     // Brings a database made by an earlier version up to this one's, under the schema lock.
     // 1: the index of keys by parent, for shallow reads. 2: the buckets of the limits on
-    // players.
+    // players. 3: the digest of each result's record, which a record may be accepted under once.
     static void Migrate(pqxx::work& w) {
         w.exec(
             "CREATE TABLE IF NOT EXISTS tree_keys(parent TEXT COLLATE \"C\" NOT NULL, key TEXT "
@@ -44,12 +44,22 @@ class PostgresSession : public StorageSession {
         w.exec("INSERT INTO counters VALUES('schema', 0) ON CONFLICT DO NOTHING");
         const int64_t version =
             w.exec("SELECT value FROM counters WHERE name = 'schema'")[0][0].as<int64_t>();
+        if (version >= 3) return;
         if (version < 1) w.exec(AddKeysOf("SELECT path FROM tree"));
         if (version < 2)
             w.exec(
                 "CREATE TABLE IF NOT EXISTS limits(key TEXT PRIMARY KEY, tokens DOUBLE PRECISION "
                 "NOT NULL, at BIGINT NOT NULL)");
-        if (version < 2) w.exec("UPDATE counters SET value = 2 WHERE name = 'schema'");
+        if (version < 3) {
+            w.exec("ALTER TABLE entries ADD COLUMN IF NOT EXISTS record_digest BYTEA");
+            // Copies accepted before there were digests stay on their boards; the first keeps
+            // the digest, so no copy of it counts again.
+            w.exec(
+                "UPDATE entries SET record_digest = sha256(record) WHERE id IN (SELECT MIN(id) "
+                "FROM entries WHERE record IS NOT NULL GROUP BY sha256(record))");
+            w.exec("CREATE UNIQUE INDEX IF NOT EXISTS entries_record ON entries(record_digest)");
+        }
+        w.exec("UPDATE counters SET value = 3 WHERE name = 'schema'");
     }
 
 public:
@@ -126,8 +136,10 @@ public:
                       "record IS NOT NULL FROM "
                       "entries WHERE tournament = $1 AND player = $2");
         conn_.prepare("insertResult",
-                      "UPDATE entries SET score = $2, reported_at = $3, record = $4 "
-                      "WHERE id = $1 AND score IS NULL");
+                      "UPDATE entries SET score = $2, reported_at = $3, record = $4, "
+                      "record_digest = sha256($4) WHERE id = $1 AND score IS NULL AND NOT EXISTS "
+                      "(SELECT 1 FROM entries WHERE record_digest = sha256($4))");
+        conn_.prepare("entryOfRecord", "SELECT id FROM entries WHERE record_digest = sha256($1)");
         conn_.prepare("resultRecord",
                       "SELECT record FROM entries WHERE id = $1 AND score IS NOT NULL");
         conn_.prepare("standings",
@@ -336,6 +348,11 @@ public:
                       const std::string& record) override {
         const pqxx::binarystring bytes(record);
         return Run("insertResult", entry, score, reportedAt, bytes).affected_rows() == 1;
+    }
+    std::optional<int64_t> EntryOfRecord(const std::string& record) override {
+        const pqxx::result r = Run("entryOfRecord", pqxx::binarystring(record));
+        if (r.empty()) return std::nullopt;
+        return r[0][0].as<int64_t>();
     }
     std::optional<std::string> ResultRecord(int64_t entry) override {
         const pqxx::result r = Run("resultRecord", entry);

@@ -17,6 +17,8 @@ struct ReportToVerify {
     int64_t player = 0;
     int32_t score = 0;   // the final score the player reported
     std::string record;  // the match record's bytes, as the game wrote them
+    int64_t entry = 0;        // the player's entry of the tournament
+    std::string entrySecret{};  // what the entry's record is sealed with
 };
 
 struct VerifyResult {

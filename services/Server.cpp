@@ -33,15 +33,15 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The secret seeds are made from when no setting gives one: made once, kept in the data folder
-// where only the services' user can read it.
-std::string KeptSecret(const std::filesystem::path& dataDir) {
-    const std::filesystem::path file = dataDir / "tournament.secret";
+// A secret no setting gives (the seeds' or the entries' key): made once, kept in the data
+// folder where only the services' user can read it.
+std::string KeptSecret(const std::filesystem::path& dataDir, const char* name, const char* what) {
+    const std::filesystem::path file = dataDir / name;
     std::string secret;
     if (std::ifstream in(file); in && std::getline(in, secret) && secret.size() >= 32) return secret;
     unsigned char bytes[32];
     if (RAND_bytes(bytes, sizeof bytes) != 1)
-        throw std::runtime_error("no randomness for the tournament secret");
+        throw std::runtime_error(std::string("no randomness for the ") + what);
     static const char* hex = "0123456789abcdef";
     secret.clear();
     for (unsigned char b : bytes) secret += {hex[b >> 4], hex[b & 15]};
@@ -51,7 +51,7 @@ std::string KeptSecret(const std::filesystem::path& dataDir) {
     if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
         ::fsync(fd) != 0) {
         if (fd >= 0) ::close(fd);
-        throw std::runtime_error("cannot keep the tournament secret in " + file.string());
+        throw std::runtime_error(std::string("cannot keep the ") + what + " in " + file.string());
     }
     ::close(fd);
     std::filesystem::rename(temporary, file);
@@ -318,7 +318,10 @@ int Server::Start() {
         m.videos = std::make_unique<MatchVideos>(m.files->Root(), m.options.tutorialRecorder);
     }
     TournamentSettings settings = m.options.tournaments;
-    if (settings.secret.empty()) settings.secret = KeptSecret(m.options.dataDir);
+    if (settings.secret.empty())
+        settings.secret = KeptSecret(m.options.dataDir, "tournament.secret", "tournament secret");
+    if (settings.entryKey.empty())
+        settings.entryKey = KeptSecret(m.options.dataDir, "entry.key", "entry key");
     m.tournaments = std::make_unique<Tournaments>(m.tree->storage(), std::move(settings));
     const size_t workers = m.options.verifyWorkers
                                ? m.options.verifyWorkers

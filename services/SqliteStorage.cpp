@@ -1,8 +1,10 @@
 #include "services/SqliteStorage.h"
 
+#include <openssl/sha.h>
 #include <sqlite3.h>
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 #include "services/TreePath.h"
@@ -75,6 +77,13 @@ private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
+
+// What a result's record is known by: the SHA-256 of its bytes.
+std::string RecordDigest(const std::string& record) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(record.data()), record.size(), digest);
+    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}
 
 std::string SubtreeEnd(const std::string& path) {
     return path + kAfterSeparator;
@@ -158,8 +167,10 @@ public:
                            "record IS NOT NULL "
                            "FROM entries WHERE tournament = ?1 AND player = ?2");
         insertResult_.emplace(db_,
-                              "UPDATE entries SET score = ?2, reported_at = ?3, record = ?4 "
-                              "WHERE id = ?1 AND score IS NULL");
+                              "UPDATE entries SET score = ?2, reported_at = ?3, record = ?4, "
+                              "record_digest = ?5 WHERE id = ?1 AND score IS NULL AND NOT EXISTS "
+                              "(SELECT 1 FROM entries WHERE record_digest = ?5)");
+        entryOfRecord_.emplace(db_, "SELECT id FROM entries WHERE record_digest = ?1");
         resultRecord_.emplace(db_,
                               "SELECT record FROM entries WHERE id = ?1 AND score IS NOT NULL");
         standings_.emplace(db_,
@@ -187,7 +198,7 @@ public:
         insertTournament_.reset(), findTournament_.reset(), running_.reset(), insertEntry_.reset();
         findEntry_.reset(), insertResult_.reset(), standings_.reset(), entrants_.reset();
         above_.reset(), resultRecord_.reset(), takeToken_.reset(), tokens_.reset();
-        recent_.reset(), renameEntry_.reset(), best_.reset();
+        recent_.reset(), renameEntry_.reset(), best_.reset(), entryOfRecord_.reset();
         // close_v2: a statement missed above keeps the connection only until it is finalized,
         // instead of leaking it.
         sqlite3_close_v2(db_);
@@ -334,8 +345,14 @@ public:
     bool InsertResult(int64_t entry, int32_t score, int64_t reportedAt,
                       const std::string& record) override {
         insertResult_->Bind(1, entry).Bind(2, static_cast<int64_t>(score)).Bind(3, reportedAt);
-        insertResult_->BindBlob(4, record).Run();
+        insertResult_->BindBlob(4, record).BindBlob(5, RecordDigest(record)).Run();
         return sqlite3_changes(db_) == 1;
+    }
+    std::optional<int64_t> EntryOfRecord(const std::string& record) override {
+        std::optional<int64_t> entry;
+        if (entryOfRecord_->BindBlob(1, RecordDigest(record)).Step()) entry = entryOfRecord_->Int(0);
+        entryOfRecord_->Reset();
+        return entry;
     }
     std::vector<EntryRow> Standings(const std::string& tournament, int64_t limit) override {
         std::vector<EntryRow> rows;
@@ -401,13 +418,14 @@ private:
 
     // Brings a store made by an earlier version up to this one's, once, whichever session
     // opens it first. 1: the index of keys by parent, for shallow reads. 2: the buckets of the
-    // limits on players.
+    // limits on players. 3: the digest of each result's record, which a record may be accepted
+    // under once.
     int Version() {
         Statement v(db_, "PRAGMA user_version");
         return v.Step() ? static_cast<int>(v.Int(0)) : 0;
     }
     void Migrate() {
-        if (Version() >= 2) return;
+        if (Version() >= 3) return;
         Exec("BEGIN IMMEDIATE");
         try {
             if (Version() < 1) {
@@ -425,6 +443,20 @@ private:
                     "CREATE TABLE IF NOT EXISTS limits(key TEXT PRIMARY KEY, tokens REAL NOT "
                     "NULL, at INTEGER NOT NULL) WITHOUT ROWID");
                 Exec("PRAGMA user_version = 2");
+            }
+            if (Version() < 3) {
+                Exec("ALTER TABLE entries ADD COLUMN record_digest BLOB");
+                // Copies accepted before there were digests stay on their boards; the first
+                // keeps the digest, so no copy of it counts again.
+                std::set<std::string> seen;
+                Statement records(db_, "SELECT id, record FROM entries WHERE record IS NOT NULL "
+                                       "ORDER BY id");
+                Statement set(db_, "UPDATE entries SET record_digest = ?2 WHERE id = ?1");
+                while (records.Step())
+                    if (std::string d = RecordDigest(records.Blob(1)); seen.insert(d).second)
+                        set.Bind(1, records.Int(0)).BindBlob(2, d).Run();
+                Exec("CREATE UNIQUE INDEX entries_record ON entries(record_digest)");
+                Exec("PRAGMA user_version = 3");
             }
             Exec("COMMIT");
         } catch (...) {
@@ -447,7 +479,7 @@ private:
         removeLeaf_, insert_, childKeys_, addKey_, removeKey_, removeKeysBelow_, removeAllKeys_,
         takeId_, addPlayer_, insertTournament_, findTournament_, running_, insertEntry_, findEntry_,
         insertResult_, resultRecord_, standings_, entrants_, above_, takeToken_, tokens_,
-        recent_, renameEntry_, best_;
+        recent_, renameEntry_, best_, entryOfRecord_;
 };
 
 }  // namespace

@@ -99,9 +99,12 @@ public:
     virtual std::optional<EntryRow> FindEntry(const std::string& tournament, int64_t player) = 0;
     // The name an entry shows, while it has no result yet.
     virtual void RenameEntry(int64_t entry, const std::string& name) = 0;
-    // Stores the verified result; false when the entry already has one.
+    // Stores the verified result; false when the entry already has one, or another entry's
+    // result was proven by the same record bytes.
     virtual bool InsertResult(int64_t entry, int32_t score, int64_t reportedAt,
                               const std::string& record) = 0;
+    // The entry whose result was proven by exactly these record bytes (known by their digest).
+    virtual std::optional<int64_t> EntryOfRecord(const std::string& record) = 0;
     // The match record of the entry's stored result; none while it has none.
     virtual std::optional<std::string> ResultRecord(int64_t entry) = 0;
     // The entries with a result, best first (ties: the earlier report first), at most `limit`.

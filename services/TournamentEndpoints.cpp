@@ -243,6 +243,8 @@ void TournamentEndpoints::Enter(const std::string& id, const HttpRequest& req,
     // The score to beat, shown while the match is played and judged.
     const std::optional<int32_t> best = tournaments_.BestOf(player);
     answer["best"] = best ? Json(*best) : Json(nullptr);
+    // The entry's ticket, told this once: the game seals the match's record with it.
+    answer["secret"] = tournaments_.EntrySecret(entered.tournament.id, player, entered.entry);
     Reply(res, 200, answer);
 }
 
@@ -282,6 +284,11 @@ void TournamentEndpoints::Report(const std::string& id, const HttpRequest& req,
     // The board shows the name the player goes by now: one chosen during the match counts.
     tournaments_.Rename(*entry, nameOf_(player));
 
+    // A record counts once, anywhere: the bytes that proved one entry's result prove no other.
+    if (const std::optional<int64_t> proven = tournaments_.EntryOfRecord(*record))
+        throw TournamentRefusal{409, "this match record has been accepted already (entry " +
+                                         std::to_string(*proven) + "); a record counts once"};
+
     std::shared_future<Decision> decision;
     {
         std::lock_guard lock(pending_->mutex);
@@ -314,7 +321,8 @@ void TournamentEndpoints::Report(const std::string& id, const HttpRequest& req,
                 promise->set_value(std::move(d));
             };
             const ReportQueue::Queued queued = queue_.Submit(
-                {t->id, t->seed, t->engineSeed, t->maxSeconds, player, *score, *record},
+                {t->id, t->seed, t->engineSeed, t->maxSeconds, player, *score, *record, entry->id,
+                 tournaments_.EntrySecret(t->id, player, entry->id)},
                 std::move(decided));
             if (queued == ReportQueue::Queued::PlayerFull) {
                 res.set_header("Retry-After", std::to_string(kRetryAfterSeconds));

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/Hmac.h"
 #include "services/BadRequest.h"
 
 namespace services {
@@ -216,6 +217,18 @@ Tournaments::Entered Tournaments::Enter(const std::string& id, int64_t player,
                                      UtcText(next)};
 }
 
+std::string Tournaments::EntrySecret(const std::string& tournament, int64_t player,
+                                     int64_t entry) const {
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    // The tournament and the player too: entry numbers of two stores given one key meet.
+    const std::string message = "cardivo entry " + tournament + " " + std::to_string(player) +
+                                " " + std::to_string(entry);
+    HMAC(EVP_sha256(), settings_.entryKey.data(), static_cast<int>(settings_.entryKey.size()),
+         reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac, &length);
+    return engine::HexOf(std::string_view(reinterpret_cast<const char*>(mac), length));
+}
+
 std::optional<EntryRow> Tournaments::EntryOf(const std::string& id, int64_t player) {
     return WithSession([&](StorageSession& s) { return s.FindEntry(id, player); });
 }
@@ -232,6 +245,10 @@ bool Tournaments::StoreResult(int64_t entry, int32_t score, const std::string& r
     }
     ++results_;
     return stored;
+}
+
+std::optional<int64_t> Tournaments::EntryOfRecord(const std::string& record) {
+    return WithSession([&](StorageSession& s) { return s.EntryOfRecord(record); });
 }
 
 std::optional<std::string> Tournaments::ResultRecord(int64_t entry) {

@@ -21,6 +21,9 @@ struct TournamentSettings {
     std::string adminToken;
     // Where seeds come from. Empty: a random secret kept in the data folder.
     std::string secret;
+    // What each entry's one-time secret is derived from (--entry-key-file). Empty: a random key
+    // kept in the data folder. Servers of one database share it.
+    std::string entryKey;
     // The standing tournament's length; 0 for none.
     int rollingMinutes = 15;
     // The most game time a match record may span, unless a tournament says otherwise.
@@ -68,7 +71,12 @@ public:
     Entered Enter(const std::string& id, int64_t player, const std::string& name);
 
     std::optional<EntryRow> EntryOf(const std::string& id, int64_t player);
+    // The entry's one-time secret, which seals its match record: derived from the entry key and
+    // the entry, so it is never stored, and every server of one database derives the same.
+    std::string EntrySecret(const std::string& tournament, int64_t player, int64_t entry) const;
     bool StoreResult(int64_t entry, int32_t score, const std::string& record);
+    // The entry whose result these very record bytes proved, if any.
+    std::optional<int64_t> EntryOfRecord(const std::string& record);
     // The record the entry's stored result was proven by; none while it has no result.
     std::optional<std::string> ResultRecord(int64_t entry);
     struct Standing {

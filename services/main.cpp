@@ -50,6 +50,11 @@ constexpr const char* kHelp =
     "  --refused-names FILE\n"
     "                      words no player's name may be, one a line (compared without case,\n"
     "                      with each word of a name and with the whole name run together)\n"
+    "  --entry-key-file FILE\n"
+    "                      the key (its first line, 32 characters or more) that each\n"
+    "                      tournament entry's one-time secret is derived from; every server of\n"
+    "                      one database needs the same (default: a random one kept in\n"
+    "                      DATA_DIR/entry.key)\n"
     "  --head-seconds N    a request's head must arrive within N seconds of its first byte,\n"
     "                      and a body within N seconds plus its length at the body rate\n"
     "                      (default 5)\n"
@@ -266,6 +271,15 @@ int main(int argc, char** argv) {
             options.date = value();
         } else if (arg == "--tutorial-recorder") {
             options.tutorialRecorder = value();
+        } else if (arg == "--entry-key-file") {
+            const std::string file = value();
+            std::string key;
+            if (std::ifstream in(file); !in || !std::getline(in, key) || key.size() < 32) {
+                std::cerr << "cardivo-services: --entry-key-file needs a readable file whose "
+                             "first line holds 32 characters or more\n";
+                return 2;
+            }
+            options.tournaments.entryKey = key;
         } else if (arg == "--rolling-minutes") {
             const std::string minutes = value();
             if (minutes.empty() || minutes.size() > 5 ||

@@ -71,6 +71,7 @@ class Tournament : public TournamentPlatform {
 
     const std::optional<MatchInfo>& currentMatch() const { return match_; }
     const TournamentStore& store() const { return store_; }
+    TournamentStore& store() { return store_; }
 
   private:
     SharedRandom StreamFor(uint64_t seed) const;

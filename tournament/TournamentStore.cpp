@@ -11,6 +11,7 @@
 
 #include "engine/FileIO.h"
 #include "engine/Log.h"
+#include "platform/DataFolder.h"
 
 namespace platform {
 
@@ -34,6 +35,14 @@ CREATE TABLE IF NOT EXISTS reports (
     reported_at TEXT NOT NULL
 );
 CREATE UNIQUE INDEX IF NOT EXISTS reports_first ON reports (match_id) WHERE NOT is_repeat;
+CREATE TABLE IF NOT EXISTS entries (
+    tournament TEXT NOT NULL,
+    entry INTEGER NOT NULL,
+    player INTEGER NOT NULL,
+    secret TEXT NOT NULL,
+    entered_at TEXT NOT NULL,
+    PRIMARY KEY (tournament, entry)
+);
 )sql";
 
 constexpr const char* kInMemory = ":memory:";
@@ -183,6 +192,8 @@ struct TournamentStore::Connection {
     Statement bestScore;
     Statement lastMatches;
     Statement match;
+    Statement keepEntry;
+    Statement keptEntry;
     bool scratch = false;  // in a folder that goes when the run ends: nothing is synced
 
     // Commits made while one lives are on disk before they return (outside scratch folders).
@@ -258,6 +269,15 @@ struct TournamentStore::Connection {
                                  nullptr);
         c->db.reset(raw);
         Check(raw, rc, "open");
+        // Entries' secrets live here: only the player's user reads it, as the token's file.
+        if (path != kInMemory) {
+            std::string why;
+            if (!KeepFilePrivate(path, &why)) throw StoreFailure(SQLITE_CANTOPEN, why);
+            std::error_code ec;
+            for (const char* suffix : kCompanionSuffixes)
+                if (std::filesystem::exists(path + suffix, ec) && !KeepFilePrivate(path + suffix, &why))
+                    throw StoreFailure(SQLITE_CANTOPEN, why);
+        }
         if (sqlite3_db_readonly(raw, "main") == 1)
             throw StoreFailure(SQLITE_READONLY, "open: the file is read-only");
         sqlite3_busy_timeout(raw, 2000);
@@ -295,6 +315,12 @@ struct TournamentStore::Connection {
             "SELECT MAX(CASE WHEN " + std::string(kSoundScore) + " THEN score END), "
             "SUM(NOT (" + kSoundScore + ")) FROM reports WHERE NOT is_repeat");
         c->lastMatches = c->Prepare("SELECT id FROM matches ORDER BY id DESC LIMIT ?1");
+        c->keepEntry = c->Prepare(
+            "INSERT OR REPLACE INTO entries (tournament, entry, player, secret, entered_at) "
+            "VALUES (?1, ?2, ?3, ?4, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))");
+        c->keptEntry = c->Prepare(
+            "SELECT entry, player, secret FROM entries WHERE tournament = ?1 "
+            "ORDER BY rowid DESC LIMIT 1");
         c->match = c->Prepare(
             "SELECT m.seed, m.kind, m.started_at, r.score FROM matches m "
             "LEFT JOIN reports r ON r.match_id = m.id AND NOT r.is_repeat WHERE m.id = ?1");
@@ -358,6 +384,42 @@ int64_t TournamentStore::RecordMatch(uint64_t seed, std::string_view kind) {
         engine::Log::Error("Tournament store: cannot record a match with seed " +
                            std::to_string(seed) + " (" + failure.what() + ")");
         return 0;
+    }
+}
+
+bool TournamentStore::KeepEntry(const ServicesEntry& entry) {
+    try {
+        if (!connection_) throw StoreFailure(SQLITE_CANTOPEN, "no store");
+        Query q(connection_->keepEntry);
+        q.Bind(1, entry.tournament);
+        q.Bind(2, entry.entry);
+        q.Bind(3, entry.player);
+        q.Bind(4, entry.secret);
+        q.Step();
+        return true;
+    } catch (const StoreFailure& failure) {
+        engine::Log::Error("Tournament store: cannot keep entry " + std::to_string(entry.entry) +
+                           " of " + entry.tournament + " (" + failure.what() + ")");
+        return false;
+    }
+}
+
+std::optional<ServicesEntry> TournamentStore::KeptEntry(std::string_view tournament) const {
+    try {
+        if (!connection_) return std::nullopt;
+        Query q(connection_->keptEntry);
+        q.Bind(1, tournament);
+        if (!q.Step()) return std::nullopt;
+        if (!q.IsInteger(0) || !q.IsInteger(1) || !q.IsText(2)) {
+            engine::Log::Warning("Tournament store: the kept entry of " + std::string(tournament) +
+                                 " is corrupt; it is left out");
+            return std::nullopt;
+        }
+        return ServicesEntry{std::string(tournament), q.Int(0), q.Int(1), q.Text(2)};
+    } catch (const StoreFailure& failure) {
+        engine::Log::Error("Tournament store: cannot read the entry of " +
+                           std::string(tournament) + " (" + failure.what() + ")");
+        return std::nullopt;
     }
 }
 

@@ -22,6 +22,15 @@ struct MatchRecord {
     std::optional<int32_t> score;  // the match's first report, when it has one
 };
 
+// An entry of a services tournament, as the services gave it: its one-time secret seals the
+// match's record, so it is kept where only the player's user reads it (the file is mode 0600).
+struct ServicesEntry {
+    std::string tournament;
+    int64_t entry = 0;
+    int64_t player = 0;
+    std::string secret;
+};
+
 enum class ReportOutcome {
     Recorded,   // the match's score
     Repeat,     // kept as a repeat; the first report's score stands
@@ -53,6 +62,10 @@ class TournamentStore {
     // The new match's id, or 0 when it could not be recorded.
     int64_t RecordMatch(uint64_t seed, std::string_view kind);
     ReportOutcome RecordReport(int64_t matchId, int32_t score);
+
+    // Keeps the entry (false, logged, when it cannot); the latest one of a tournament is read.
+    bool KeepEntry(const ServicesEntry& entry);
+    std::optional<ServicesEntry> KeptEntry(std::string_view tournament) const;
 
     // For the results screen. A stored score that is no 32-bit integer (no report could have
     // written it) is corrupt: it is left out with a warning, never shown cut to 32 bits.

@@ -82,7 +82,12 @@ TEST(LegacyRecords, ReplayToTheirSummariesAndGetTheirVerdicts) {
 
         auto verified = RunProgram(CARDIVO_SERVICES_BINARY, "--verify " + Quoted(record));
         EXPECT_EQ(verified.status, verdict["accepted"] == true ? 0 : 1) << verified.out;
-        const nlohmann::json said = LastJson(verified.out);
+        nlohmann::json said = LastJson(verified.out);
+        // Made before records were bound to entries: each says so, beside what it said then.
+        EXPECT_EQ(said["binding"], "bound to no entry") << said.dump();
+        EXPECT_TRUE(said["entry"].is_null()) << said.dump();
+        said.erase("binding");
+        said.erase("entry");
         EXPECT_EQ(said, verdict) << "now:  " << said.dump() << "\nheld: " << verdict.dump();
     }
 }

@@ -40,6 +40,8 @@ TEST(RecordCommandLine, ABotRunsRecordReplaysToItsSummaryAndVerifies) {
     EXPECT_EQ(v["reason"], "accepted");
     EXPECT_EQ(v["claimed"]["finalScore"], a["finalScore"]);
     EXPECT_EQ(v["platformSeed"], 21);
+    EXPECT_EQ(v["binding"], "bound to no entry") << "a local match has no entry";
+    EXPECT_TRUE(v["entry"].is_null());
 
     // Base64 on standard input, as a server hands it over.
     const std::string bytes = *engine::fileio::ReadAll(record);

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/Random.h"
 #include "engine/Time.h"
@@ -125,6 +126,47 @@ TEST(MatchRecordFormat, EveryCutShortRecordIsRefusedAndNoFlippedByteReadsAsAnoth
             ASSERT_FALSE(reason.empty());
         }
     }
+}
+
+// A services tournament's record carries its entry and player and ends with a seal that holds
+// only under the entry's secret and only for these bytes; one cut short anywhere, its seal
+// included, reads as no record, and a record without its entry still reads as before.
+TEST(MatchRecordFormat, ARecordOfAnEntryIsSealedWithItsSecret) {
+    MatchRecord original = WindowLikeMatch();
+    original.entry = replay::RecordEntry{81, 5, "entry 81's secret", {}};
+    const std::string bytes = replay::Encode(original);
+    std::string reason;
+    const std::optional<MatchRecord> read = replay::Decode(bytes, reason);
+    ASSERT_TRUE(read) << reason;
+    ExpectSame(original, *read);
+    ASSERT_TRUE(read->entry);
+    EXPECT_EQ(read->entry->id, 81);
+    EXPECT_EQ(read->entry->player, 5);
+    EXPECT_TRUE(read->entry->secret.empty()) << "the secret is never written";
+    EXPECT_EQ(read->entry->mac, bytes.substr(bytes.size() - replay::kRecordMacBytes));
+    EXPECT_TRUE(replay::SealHolds(bytes, "entry 81's secret"));
+    EXPECT_FALSE(replay::SealHolds(bytes, "entry 82's secret"));
+    EXPECT_FALSE(replay::SealHolds(bytes, ""));
+    for (size_t i = 0; i < bytes.size(); i += 5) {
+        std::string flipped = bytes;
+        flipped[i] = static_cast<char>(flipped[i] ^ 0x01);
+        EXPECT_FALSE(replay::SealHolds(flipped, "entry 81's secret")) << i;
+    }
+    for (size_t n = bytes.size() - 2 * replay::kRecordMacBytes; n < bytes.size(); ++n) {
+        reason.clear();
+        EXPECT_FALSE(replay::Decode(bytes.substr(0, n), reason)) << n;
+        EXPECT_TRUE(reason.starts_with("malformed match record: ")) << reason;
+    }
+
+    MatchRecord unsealed = original;
+    unsealed.entry->secret.clear();
+    EXPECT_THROW(replay::Encode(unsealed), std::logic_error);
+    unsealed.entry.reset();
+    const std::optional<MatchRecord> plain = replay::Decode(replay::Encode(unsealed), reason);
+    ASSERT_TRUE(plain) << reason;
+    EXPECT_FALSE(plain->entry);
+    EXPECT_FALSE(replay::Decode(replay::Encode(unsealed) + bytes.substr(bytes.size() - 32), reason))
+        << "a seal on a record of no entry";
 }
 
 TEST(MatchRecordFormat, ForeignOversizeAndOutOfShapeInputIsRefusedWithItsReason) {

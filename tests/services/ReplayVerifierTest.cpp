@@ -28,7 +28,11 @@ app::Options BotOptions(uint64_t seed) {
     return harness::BotOptions(seed, [](uint64_t s) -> uint64_t { return s * 31 + 7; });
 }
 
-// A whole bot match and its record, played and gone before the checks.
+constexpr int64_t kEntry = 7, kPlayer = 3;
+constexpr const char* kSecret = "entry seven's secret";
+
+// A whole bot match and its record, played and gone before the checks, sealed as the game seals
+// a services tournament's match.
 replay::MatchRecord PlayedRecord(uint64_t seed) {
     harness::TempFolder folder;
     app::HeadlessSession session(BotOptions(seed), folder.path());
@@ -36,11 +40,16 @@ replay::MatchRecord PlayedRecord(uint64_t seed) {
     EXPECT_TRUE(session.StartMatch());
     app::PlayBotMatch(session);
     EXPECT_TRUE(recorder.record() && recorder.record()->claimed);
-    return *recorder.record();
+    replay::MatchRecord record = *recorder.record();
+    record.entry = replay::RecordEntry{kEntry, kPlayer, kSecret, {}};
+    return record;
 }
 
 ReportToVerify HonestReport(const replay::MatchRecord& record) {
     ReportToVerify r;
+    r.entry = kEntry;
+    r.player = kPlayer;
+    r.entrySecret = kSecret;
     r.tournament = record.tournament;
     r.seed = record.platformSeed;
     r.engineSeed = record.engineSeed;
@@ -89,6 +98,14 @@ TEST(ReplayVerifier, AnHonestReportStandsAndEveryChangedOneIsRefusedWithItsReaso
          Kind::Refused, ""},
         {"a frame step changed", rewrite([](replay::MatchRecord& m) { m.steps[200] *= 4; }),
          Kind::Refused, ""},
+        {"another entry's report", [](ReportToVerify& r) { r.entry += 1; }, Kind::Refused,
+         "not of entry 8"},
+        {"another player's report", [](ReportToVerify& r) { r.player += 1; }, Kind::Refused,
+         "player 3's, not player 4's"},
+        {"a seal made with another secret", [](ReportToVerify& r) { r.entrySecret += "!"; },
+         Kind::Refused, "seal does not hold"},
+        {"a record bound to no entry", rewrite([](replay::MatchRecord& m) { m.entry.reset(); }),
+         Kind::Refused, "bound to no entry"},
     };
     for (const Case& c : cases) {
         ReportToVerify r = honest;

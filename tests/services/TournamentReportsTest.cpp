@@ -20,6 +20,7 @@
 
 #include "app/Bot.h"
 #include "app/HeadlessSession.h"
+#include "app/PlayScript.h"
 #include "engine/Base64.h"
 #include "engine/FileIO.h"
 #include "engine/Log.h"
@@ -66,25 +67,43 @@ struct Entrant {
     std::string token;
     std::string tournament;
     uint64_t seed = 0, engineSeed = 0;
+    int64_t entry = 0;
+    std::string secret;  // the entry's ticket
 };
 
-Entrant Enter(Services& s, const std::string& tournament) {
+// A registered player's entry; `as` enters another tournament with the same player.
+Entrant Enter(Services& s, const std::string& tournament, const Entrant* as = nullptr) {
     Entrant e;
-    std::tie(e.player, e.token) = s.Register();
+    if (as) {
+        e.player = as->player;
+        e.token = as->token;
+    } else {
+        std::tie(e.player, e.token) = s.Register();
+    }
     const Reply r = s.Call("POST", "/tournaments/" + tournament + "/entries", "", e.token);
     EXPECT_EQ(r.status, 200) << r.body;
     const Json j = r.Json();
     e.tournament = j.value("id", "");
     e.seed = std::stoull(j.value("seed", "0"));
     e.engineSeed = std::stoull(j.value("engineSeed", "0"));
+    e.entry = j.value("entry", int64_t{0});
+    e.secret = j.value("secret", "");
+    EXPECT_GE(e.secret.size(), 32u) << r.body;
     return e;
+}
+
+// The record sealed for the entry, as the game seals the match of an entry it made.
+replay::MatchRecord Sealed(replay::MatchRecord record, const Entrant& e) {
+    record.entry = replay::RecordEntry{e.entry, e.player, e.secret, {}};
+    return record;
 }
 
 // The entrant's match, played by the built-in player on the real game in this process, with
 // the entry's seeds and window-like frame times of the player's own; the record its recorder made, with the
 // outcome claimed at the report. The game is gone when this returns, so the services replay
 // in this process.
-replay::MatchRecord Play(const Entrant& e, uint64_t framesSeed) {
+replay::MatchRecord Play(const Entrant& e, uint64_t framesSeed,
+                         const std::string& script = {}) {
     // Thrown away with the match: its saves need not reach the disk.
     engine::fileio::ScratchFolder folder({std::filesystem::temp_directory_path().string()},
                                          "cardivo-test-");
@@ -98,12 +117,15 @@ replay::MatchRecord Play(const Entrant& e, uint64_t framesSeed) {
     // A slow phone's frames: half as many to play and to replay as at 60 Hz.
     session.SetFrameTimes(harness::WindowLikeFrames(framesSeed, 2));
     EXPECT_TRUE(session.StartMatch());
-    app::PlayBotMatch(session);
+    if (script.empty())
+        app::PlayBotMatch(session);
+    else
+        app::RunPlayScript(app::ParsePlayScript(script), session);
     if (!recorder.record() || !recorder.record()->claimed) {
         ADD_FAILURE() << "the match of player " << e.player << " was not reported";
         return {};
     }
-    return *recorder.record();
+    return Sealed(*recorder.record(), e);
 }
 
 Json ReportBody(int64_t score, const std::string& recordBytes) {
@@ -321,6 +343,93 @@ TEST(TournamentReports, TamperedReportsAreRefusedWithTheirReasonAndNothingIsStor
     ASSERT_EQ(board["standings"].size(), 1u);
     EXPECT_EQ(board["standings"][0]["player"], player.player);
     EXPECT_EQ(board["standings"][0]["score"], score);
+    EXPECT_EQ(StoredResults(*s), (std::map<std::string, int>{{"cup", 1}}));
+}
+
+// What a player after an unfair edge tries with records of real matches: every one is refused
+// with its reason, and the board stays as the honest reports left it.
+TEST(TournamentReports, CheatsAreRefusedWithTheirReasonAndTheBoardStaysAsItWas) {
+    auto s = ReplayingServices();
+    Create(*s, "cup");
+    Create(*s, "other");
+    const Entrant player = Enter(*s, "cup");
+    const Entrant rival = Enter(*s, "cup");
+    const Entrant playerElsewhere = Enter(*s, "other", &player);
+    const replay::MatchRecord honest = Play(player, 1);
+    // The deal settings' SAVE & DEAL halfway through: a fresh deal and a fresh clock.
+    const replay::MatchRecord redealt =
+        Play(rival, 2,
+             "draw\ntap 0\nsettle\nwait 5\nkey Escape\nbutton DEALS\nbutton SAVE & DEAL\n"
+             "settle\ndraw\ntap 0\nsettle\nend\nbutton END\nsettle\nsubmit\nsettle\n");
+    ASSERT_TRUE(honest.claimed && redealt.claimed);
+    const int32_t score = honest.claimed->finalScore;
+    const std::string bytes = replay::Encode(honest);
+    auto relabelled = [&](const std::function<void(replay::MatchRecord&)>& change) {
+        replay::MatchRecord r = honest;
+        change(r);
+        return replay::Encode(r);
+    };
+    std::string macChanged = bytes;
+    macChanged.back() = static_cast<char>(macChanged.back() ^ 1);
+
+    auto board = [&](const std::string& id) {
+        return s->Call("GET", "/tournaments/" + id + ".json").Json()["standings"];
+    };
+    struct Case {
+        const char* what;
+        const Entrant& by;
+        std::string record;
+        int32_t score;
+        const char* reason;
+    };
+    auto check = [&](const Case& c) {
+        SCOPED_TRACE(c.what);
+        const Json cup = board("cup"), other = board("other");
+        const Reply r = Report(*s, c.by, ReportBody(c.score, c.record));
+        EXPECT_TRUE(r.status == 409 || r.status == 422) << r.body;
+        const std::string error = r.Json().value("error", "");
+        EXPECT_NE(error.find(c.reason), std::string::npos) << r.body;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+        EXPECT_EQ(board("cup"), cup);
+        EXPECT_EQ(board("other"), other);
+    };
+    const Case beforeAcceptance[] = {
+        {"another player's record", rival, bytes, score, "'s, not player"},
+        {"another entry's record of the same player", playerElsewhere,
+         relabelled([](replay::MatchRecord& r) { r.tournament = "other"; }), score,
+         "not of entry"},
+        {"a record of another tournament", playerElsewhere, bytes, score,
+         "the record is of tournament \"cup\""},
+        {"a re-dealt match", rival, replay::Encode(redealt), redealt.claimed->finalScore,
+         "deals: a tournament match is played on one"},
+        {"the record's seal changed", player, macChanged, score, "seal does not hold"},
+        {"the record's entry changed", rival,
+         relabelled([&](replay::MatchRecord& r) {
+             r.entry->id = rival.entry;
+             r.entry->player = rival.player;
+         }),
+         score, "seal does not hold"},
+        {"an unsealed record", player, relabelled([](replay::MatchRecord& r) { r.entry.reset(); }),
+         score, "bound to no entry"},
+    };
+    for (const Case& c : beforeAcceptance) check(c);
+    EXPECT_TRUE(StoredResults(*s).empty()) << "nothing refused is kept";
+
+    const Reply accepted = Report(*s, player, ReportBody(score, bytes));
+    ASSERT_EQ(accepted.status, 200) << accepted.body;
+    // Its sender's resend (the first answer lost) is the same acceptance, counted once.
+    const Reply resent = Report(*s, player, ReportBody(score, bytes));
+    EXPECT_EQ(resent.status, 200) << resent.body;
+    const Case afterAcceptance[] = {
+        {"the same record twice, by another player", rival, bytes, score,
+         "has been accepted already"},
+        {"the same record twice, for another entry", playerElsewhere, bytes, score,
+         "has been accepted already"},
+    };
+    for (const Case& c : afterAcceptance) check(c);
+    ASSERT_EQ(board("cup").size(), 1u);
+    EXPECT_EQ(board("cup")[0]["player"], player.player);
+    EXPECT_TRUE(board("other").empty());
     EXPECT_EQ(StoredResults(*s), (std::map<std::string, int>{{"cup", 1}}));
 }
 

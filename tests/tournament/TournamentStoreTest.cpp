@@ -78,6 +78,33 @@ TEST(TournamentStore, ASecondReportIsKeptAsARepeatAndTheFirstScoreStands) {
     EXPECT_EQ(store.LastMatches(10)[0].score, 1660);
 }
 
+// A services entry's ticket outlives the run, in a file only the player's user can read (an
+// older store made readable by others becomes private when opened).
+TEST(TournamentStore, AnEntrysTicketIsKeptPrivatelyAcrossRuns) {
+    harness::Headless h;
+    {
+        TournamentStore store(h.dataFolder());
+        ASSERT_TRUE(store.persistent());
+        EXPECT_TRUE(store.KeepEntry({"cup", 41, 7, "first secret"}));
+        EXPECT_TRUE(store.KeepEntry({"cup", 42, 7, "second secret"}));
+    }
+    std::filesystem::permissions(StorePath(h.dataFolder()), std::filesystem::perms(0644));
+    TournamentStore store(h.dataFolder());
+    const std::optional<platform::ServicesEntry> kept = store.KeptEntry("cup");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->entry, 42);
+    EXPECT_EQ(kept->player, 7);
+    EXPECT_EQ(kept->secret, "second secret");
+    EXPECT_FALSE(store.KeptEntry("other"));
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string file = StorePath(h.dataFolder()) + suffix;
+        if (!std::filesystem::exists(file)) continue;
+        EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms(0600))
+            << file;
+    }
+}
+
 TEST(TournamentStore, AReportOfAnUnknownMatchIsRefusedAndLogged) {
     harness::Headless h;
     TournamentStore store(h.dataFolder());
