@@ -75,7 +75,7 @@ TEST(LeaderboardPage, AChromiumOnAPhoneAndOnADesktopShowsTheRanks) {
         s.Call("PUT", "/db/users/" + std::to_string(id) + "/name.json", Json(name).dump(), token);
         ASSERT_EQ(s.Call("POST", "/tournaments/winter-cup/entries", "", token).status, 200);
         ASSERT_EQ(s.Call("POST", "/tournaments/winter-cup/reports",
-                         Json{{"score", score}, {"record", engine::EncodeBase64("r")}}.dump(),
+                         Json{{"score", score}, {"record", engine::EncodeBase64(name)}}.dump(),
                          token)
                       .status,
                   200);

@@ -18,7 +18,8 @@ namespace {
 using Json = nlohmann::json;
 constexpr const char* kAdmin = "operator-secret-token";
 
-// "seed score": accepted when both are the tournament's seed and the reported score.
+// "seed score ...": accepted when both are the tournament's seed and the reported score; what
+// follows tells one player's record from another's (the same bytes count only once).
 services::VerifyResult CheckTextRecord(const services::ReportToVerify& r) {
     unsigned long long seed = 0;
     long score = 0;
@@ -94,7 +95,8 @@ TEST_P(TournamentServicesTest, EntrantsShareTheSeedsAndTheBoardRanksVerifiedScor
 
     auto report = [&](const std::string& token, int32_t score) {
         return S().Call("POST", "/tournaments/cup/reports",
-                        Report(score, seed + " " + std::to_string(score)).dump(), token);
+                        Report(score, seed + " " + std::to_string(score) + " " + token).dump(),
+                        token);
     };
     EXPECT_EQ(report(tokenA, 900).status, 200);
     const Reply second = report(tokenB, 1500);
@@ -138,7 +140,9 @@ TEST_P(TournamentServicesTest, TheBoardCarriesTheViewersOwnRowPastTheTopPlaces) 
     for (int i = 0; i < kPlayers - 1; ++i) {
         const int32_t score = 5000 - 10 * std::min(i, kPlayers - 3);
         const Reply r = S().Call("POST", "/tournaments/cup/reports",
-                                 Report(score, seed + " " + std::to_string(score)).dump(),
+                                 Report(score, seed + " " + std::to_string(score) + " by " +
+                                                   std::to_string(i))
+                                     .dump(),
                                  tokens[static_cast<size_t>(i)]);
         ASSERT_EQ(r.status, 200) << r.body;
         reportedRanks.push_back(r.Json()["rank"]);
