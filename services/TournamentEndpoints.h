@@ -4,9 +4,11 @@
 //   GET  /tournaments.json                 the running tournaments
 //   GET  /tournaments/<id>                 the leaderboard page (/tournaments/current: the
 //   GET  /tournaments/<id>.json            running one) and its JSON form
-//   POST /tournaments/<id>/entries         enter with a player's token; answers the seeds
-//   POST /tournaments/<id>/reports         a final score with its match record, verified by
-//                                          replaying the record before anything is stored
+//   POST /tournaments/<id>/entries         enter with a player's token; answers the seeds and
+//                                          the entry's ticket (its id and one-time secret)
+//   POST /tournaments/<id>/reports         a final score with its match record, sealed for the
+//                                          player's entry and verified by replaying it before
+//                                          anything is stored; a record counts once
 //   GET  /tournaments/<id>/records/<player>            the record of the player's accepted
 //   GET  /tournaments/<id>/records/<player>/video.mp4  match, and a video of it
 #include <cstdint>

@@ -252,7 +252,11 @@ engine::Routine ServicesTournament::Enter(std::shared_ptr<MatchReceiver> receive
     if (!answer.is_object() || !seed || !engineSeed || !answer.contains("entry") ||
         !answer["entry"].is_number_integer() || !answer.contains("id") ||
         !answer["id"].is_string()) {
-        engine::Log::Warning("Tournament: an entry this game cannot read: " + response.body);
+        // The entry's secret stays out of the log.
+        Json shown = answer;
+        if (shown.is_object()) shown.erase("secret");
+        engine::Log::Warning("Tournament: an entry this game cannot read: " +
+                             (shown.is_discarded() ? response.body : shown.dump()));
         Refuse(cover, {"The tournament cannot be entered now.",
                        "Its answer could not be read."});
         co_return;
