@@ -69,7 +69,8 @@ void Recorder::OnMatchBegins(const platform::MatchInfo& match) {
     r.matchId = match.matchId;
     r.platformSeed = match.seed;
     r.engineSeed = match.engineSeed;
-    if (!match.entrySecret.empty()) r.entry = RecordEntry{match.matchId, match.player, match.entrySecret, {}};
+    if (!match.entrySecret.empty())
+        r.entry = RecordEntry{match.matchId, match.player, match.entrySecret, {}};
     r.start.screen = engine_.canvas().screenSize();
     r.start.clock = engine_.clockState();
     r.start.pointer = engine_.input().pointerState();

@@ -20,7 +20,8 @@ VerifyResult Check(VerifierPool& pool, const ReportToVerify& r) {
     if (record->tournament != r.tournament)
         return {Kind::Refused, "the record is of tournament \"" + record->tournament + "\", not " +
                                    r.tournament};
-    if (const auto refusal = replay::TicketRefusal(r.record, *record, {r.entry, r.player, r.entrySecret}))
+    if (const auto refusal =
+            replay::TicketRefusal(r.record, *record, {r.entry, r.player, r.entrySecret}))
         return {Kind::Refused, *refusal};
     if (record->platformSeed != r.seed || record->engineSeed != r.engineSeed)
         return {Kind::Refused, "the record was dealt from another tournament's seed"};

@@ -350,7 +350,8 @@ public:
     }
     std::optional<int64_t> EntryOfRecord(const std::string& record) override {
         std::optional<int64_t> entry;
-        if (entryOfRecord_->BindBlob(1, RecordDigest(record)).Step()) entry = entryOfRecord_->Int(0);
+        if (entryOfRecord_->BindBlob(1, RecordDigest(record)).Step())
+            entry = entryOfRecord_->Int(0);
         entryOfRecord_->Reset();
         return entry;
     }

@@ -39,6 +39,12 @@ Json Described(const TournamentRow& t) {
             {"maxSeconds", t.maxSeconds}};
 }
 
+// The bytes that proved one entry's result prove no other.
+TournamentRefusal AcceptedAlready(int64_t entry) {
+    return {409, "this match record has been accepted already (entry " + std::to_string(entry) +
+                     "); a record counts once"};
+}
+
 std::optional<int32_t> Int32(const Json& body, const char* key) {
     const auto it = body.find(key);
     if (it == body.end() || !it->is_number_integer()) return std::nullopt;
@@ -284,10 +290,9 @@ void TournamentEndpoints::Report(const std::string& id, const HttpRequest& req,
     // The board shows the name the player goes by now: one chosen during the match counts.
     tournaments_.Rename(*entry, nameOf_(player));
 
-    // A record counts once, anywhere: the bytes that proved one entry's result prove no other.
+    // A record counts once, anywhere.
     if (const std::optional<int64_t> proven = tournaments_.EntryOfRecord(*record))
-        throw TournamentRefusal{409, "this match record has been accepted already (entry " +
-                                         std::to_string(*proven) + "); a record counts once"};
+        throw AcceptedAlready(*proven);
 
     std::shared_future<Decision> decision;
     {
@@ -356,7 +361,13 @@ void TournamentEndpoints::Report(const std::string& id, const HttpRequest& req,
     }
     if (!d.storageError.empty()) return StorageFailed(res, d.storageError);
     const std::optional<EntryRow> stored = tournaments_.EntryOf(id, player);
-    if (!stored || !stored->score) return StorageFailed(res, "the accepted result is not stored");
+    if (!stored || !stored->score) {
+        // Another entry's report of the same bytes was stored first.
+        if (const std::optional<int64_t> proven = tournaments_.EntryOfRecord(*record);
+            proven && *proven != entry->id)
+            throw AcceptedAlready(*proven);
+        return StorageFailed(res, "the accepted result is not stored");
+    }
     AnswerStored(*t, *stored, *score, *record, res);
 }
 

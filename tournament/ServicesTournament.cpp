@@ -269,7 +269,8 @@ engine::Routine ServicesTournament::Enter(std::shared_ptr<MatchReceiver> receive
     // The entry's ticket: its record is sealed with the secret, so it proves this entry alone.
     // Services from before tickets send none, and take the record unsealed.
     if (const auto secret = answer.find("secret");
-        secret != answer.end() && secret->is_string() && !secret->get_ref<const std::string&>().empty()) {
+        secret != answer.end() && secret->is_string() &&
+        !secret->get_ref<const std::string&>().empty()) {
         info.entrySecret = secret->get<std::string>();
         info.player = **player_;
         practice_.store().KeepEntry({info.tournament, info.matchId, info.player, info.entrySecret});

@@ -194,6 +194,7 @@ struct TournamentStore::Connection {
     Statement match;
     Statement keepEntry;
     Statement keptEntry;
+    bool privateFile = true;  // only the player's user can read the file
     bool scratch = false;  // in a folder that goes when the run ends: nothing is synced
 
     // Commits made while one lives are on disk before they return (outside scratch folders).
@@ -270,13 +271,17 @@ struct TournamentStore::Connection {
         c->db.reset(raw);
         Check(raw, rc, "open");
         // Entries' secrets live here: only the player's user reads it, as the token's file.
+        // A file that cannot be made so still keeps matches and scores, but no secret.
         if (path != kInMemory) {
             std::string why;
-            if (!KeepFilePrivate(path, &why)) throw StoreFailure(SQLITE_CANTOPEN, why);
+            c->privateFile = KeepFilePrivate(path, &why);
             std::error_code ec;
             for (const char* suffix : kCompanionSuffixes)
-                if (std::filesystem::exists(path + suffix, ec) && !KeepFilePrivate(path + suffix, &why))
-                    throw StoreFailure(SQLITE_CANTOPEN, why);
+                if (c->privateFile && std::filesystem::exists(path + suffix, ec))
+                    c->privateFile = KeepFilePrivate(path + suffix, &why);
+            if (!c->privateFile)
+                engine::Log::Warning("Tournament store: " + why +
+                                     "; no entry's secret is kept in it");
         }
         if (sqlite3_db_readonly(raw, "main") == 1)
             throw StoreFailure(SQLITE_READONLY, "open: the file is read-only");
@@ -390,6 +395,7 @@ int64_t TournamentStore::RecordMatch(uint64_t seed, std::string_view kind) {
 bool TournamentStore::KeepEntry(const ServicesEntry& entry) {
     try {
         if (!connection_) throw StoreFailure(SQLITE_CANTOPEN, "no store");
+        if (!connection_->privateFile) throw StoreFailure(SQLITE_PERM, "others can read the store");
         Query q(connection_->keepEntry);
         q.Bind(1, entry.tournament);
         q.Bind(2, entry.entry);

@@ -37,7 +37,8 @@ TEST(Hmac, AgreesWithOpenSslAcrossBlockEdges) {
             unsigned char theirs[32];
             unsigned int n = 0;
             HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-                 reinterpret_cast<const unsigned char*>(message.data()), message.size(), theirs, &n);
+                 reinterpret_cast<const unsigned char*>(message.data()), message.size(), theirs,
+                 &n);
             ASSERT_EQ(engine::DigestBytes(engine::HmacSha256(key, message)),
                       std::string(reinterpret_cast<const char*>(theirs), n))
                 << "key " << keyLength << ", message " << length;
