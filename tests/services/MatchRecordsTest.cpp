@@ -106,7 +106,10 @@ TEST(MatchVideoTest, RenderedOnceForTwoAtOnceAndServedWithItsLengthAndRanges) {
     std::string reason;
     const std::optional<replay::MatchRecord> record = replay::Decode(bytes, reason);
     ASSERT_TRUE(record) << reason;
-    const std::vector<int64_t> players = Cup(s, {bytes, bytes});
+    // The second player's own bytes (a record counts once): the same match, sealed for an entry.
+    replay::MatchRecord sealed = *record;
+    sealed.entry = replay::RecordEntry{2, 1, "the second entry's secret", {}};
+    const std::vector<int64_t> players = Cup(s, {bytes, replay::Encode(sealed)});
     auto videoOf = [](int64_t player) {
         return "/tournaments/cup/records/" + std::to_string(player) + "/video.mp4";
     };
