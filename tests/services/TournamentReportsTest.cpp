@@ -24,6 +24,7 @@
 #include "engine/Base64.h"
 #include "engine/FileIO.h"
 #include "engine/Log.h"
+#include "match/MatchStart.h"
 #include "replay/MatchRecord.h"
 #include "replay/Recorder.h"
 #include "services/ReplayVerifier.h"
@@ -102,8 +103,9 @@ replay::MatchRecord Sealed(replay::MatchRecord record, const Entrant& e) {
 // the entry's seeds and window-like frame times of the player's own; the record its recorder made, with the
 // outcome claimed at the report. The game is gone when this returns, so the services replay
 // in this process.
-replay::MatchRecord Play(const Entrant& e, uint64_t framesSeed,
-                         const std::string& script = {}) {
+// `rules`: the rules the game plays by, as a game of that version would (its record says so).
+replay::MatchRecord Play(const Entrant& e, uint64_t framesSeed, const std::string& script = {},
+                         int rules = matchstart::kCurrentRules) {
     // Thrown away with the match: its saves need not reach the disk.
     engine::fileio::ScratchFolder folder({std::filesystem::temp_directory_path().string()},
                                          "cardivo-test-");
@@ -117,6 +119,7 @@ replay::MatchRecord Play(const Entrant& e, uint64_t framesSeed,
     // A slow phone's frames: half as many to play and to replay as at 60 Hz.
     session.SetFrameTimes(harness::WindowLikeFrames(framesSeed, 2));
     EXPECT_TRUE(session.StartMatch());
+    matchstart::SetRules(rules);
     if (script.empty())
         app::PlayBotMatch(session);
     else
@@ -125,7 +128,9 @@ replay::MatchRecord Play(const Entrant& e, uint64_t framesSeed,
         ADD_FAILURE() << "the match of player " << e.player << " was not reported";
         return {};
     }
-    return Sealed(*recorder.record(), e);
+    replay::MatchRecord record = *recorder.record();
+    record.version = static_cast<uint32_t>(rules);
+    return Sealed(std::move(record), e);
 }
 
 Json ReportBody(int64_t score, const std::string& recordBytes) {
@@ -356,11 +361,13 @@ TEST(TournamentReports, CheatsAreRefusedWithTheirReasonAndTheBoardStaysAsItWas) 
     const Entrant rival = Enter(*s, "cup");
     const Entrant playerElsewhere = Enter(*s, "other", &player);
     const replay::MatchRecord honest = Play(player, 1);
-    // The deal settings' SAVE & DEAL halfway through: a fresh deal and a fresh clock.
+    // The deal settings' SAVE & DEAL halfway through, a fresh deal and a fresh clock, by a game
+    // of the second rules, which still offered it in a tournament's match.
     const replay::MatchRecord redealt =
         Play(rival, 2,
              "draw\ntap 0\nsettle\nwait 5\nkey Escape\nbutton DEALS\nbutton SAVE & DEAL\n"
-             "settle\ndraw\ntap 0\nsettle\nend\nbutton END\nsettle\nsubmit\nsettle\n");
+             "settle\ndraw\ntap 0\nsettle\nend\nbutton END\nsettle\nsubmit\nsettle\n",
+             matchstart::kRulesSecond);
     ASSERT_TRUE(honest.claimed && redealt.claimed);
     const int32_t score = honest.claimed->finalScore;
     const std::string bytes = replay::Encode(honest);
