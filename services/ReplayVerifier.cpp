@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "replay/MatchRecord.h"
+#include "replay/Verify.h"
 #include "services/VerifierPool.h"
 
 namespace services {

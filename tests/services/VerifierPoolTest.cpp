@@ -47,9 +47,10 @@ std::set<int> VerifierChildren() {
 struct Entrant {
     std::string token;
     uint64_t seed = 0, engineSeed = 0;
+    replay::RecordEntry ticket;  // what the entry's record is sealed with
 };
 
-// A bot match of the tournament's deal, and the report body of its record.
+// A bot match of the tournament's deal, and the report body of its record, sealed for the entry.
 Json PlayedReport(const Entrant& e, uint64_t framesSeed) {
     engine::fileio::ScratchFolder folder({std::filesystem::temp_directory_path().string()},
                                          "cardivo-test-");
@@ -64,8 +65,10 @@ Json PlayedReport(const Entrant& e, uint64_t framesSeed) {
     EXPECT_TRUE(session.StartMatch());
     app::PlayBotMatch(session);
     if (!recorder.record() || !recorder.record()->claimed) return {};
-    return {{"score", recorder.record()->claimed->finalScore},
-            {"record", engine::EncodeBase64(replay::Encode(*recorder.record()))}};
+    replay::MatchRecord sealed = *recorder.record();
+    sealed.entry = e.ticket;
+    return {{"score", sealed.claimed->finalScore},
+            {"record", engine::EncodeBase64(replay::Encode(sealed))}};
 }
 
 TEST(VerifierPool, AChildKilledMidRecordIsReplacedAndTheReportsStillStand) {
@@ -87,6 +90,8 @@ TEST(VerifierPool, AChildKilledMidRecordIsReplacedAndTheReportsStillStand) {
         EXPECT_EQ(r.status, 200) << r.body;
         e.seed = std::stoull(r.Json().value("seed", "0"));
         e.engineSeed = std::stoull(r.Json().value("engineSeed", "0"));
+        e.ticket = {r.Json().value("entry", int64_t{0}), r.Json().value("player", int64_t{0}),
+                    r.Json().value("secret", ""), {}};
         return e;
     };
     const Entrant first = enter(), second = enter();
