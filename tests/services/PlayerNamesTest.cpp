@@ -49,7 +49,8 @@ protected:
     void Report(const std::string& id, const std::string& token, int32_t score) {
         const Reply r = S().Call(
             "POST", "/tournaments/" + id + "/reports",
-            Json{{"score", score}, {"record", engine::EncodeBase64("r")}}.dump(), token);
+            // A record counts once: each player's own bytes.
+            Json{{"score", score}, {"record", engine::EncodeBase64("r" + token)}}.dump(), token);
         ASSERT_EQ(r.status, 200) << r.body;
     }
     std::unique_ptr<Services> services_;
@@ -138,7 +139,9 @@ TEST(PlayerNamesPage, TheViewersRowIsMarkedAtTheTopFurtherDownAndPastTheBoard) {
                Json("P" + std::to_string(i + 1)).dump(), token);
         ASSERT_EQ(s.Call("POST", "/tournaments/cup/entries", "", token).status, 200);
         ASSERT_EQ(s.Call("POST", "/tournaments/cup/reports",
-                         Json{{"score", 1000 - i}, {"record", engine::EncodeBase64("r")}}.dump(),
+                         Json{{"score", 1000 - i},
+                              {"record", engine::EncodeBase64("r" + std::to_string(i))}}
+                             .dump(),
                          token)
                       .status,
                   200);
