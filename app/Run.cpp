@@ -26,6 +26,7 @@
 #include "engine/sdl/Offscreen.h"
 #include "engine/sdl/SdlBackend.h"
 #include "engine/sdl/WindowLoop.h"
+#include "engine/widgets/Button.h"
 #include "match/Game.h"
 #include "data/NetworkTime.h"
 #include "platform/DataFolder.h"
@@ -70,10 +71,12 @@ void Screenshot(const engine::Engine& engine, const std::string& path) {
 // With --frame-stats: every frame's times are kept and summed up when the run ends.
 class FrameStatsReport {
 public:
-    FrameStatsReport(const Options& options, engine::Engine& engine)
-        : engine_(options.frameStats ? &engine : nullptr) {
+    FrameStatsReport(const Options& options, engine::Engine& engine,
+                     engine::FrameStats::Clock::time_point started = engine::FrameStats::Clock::now())
+        : engine_(options.frameStats ? &engine : nullptr), stats_(started) {
         if (engine_) engine_->SetFrameStats(&stats_);
     }
+    engine::FrameStats& stats() { return stats_; }
     ~FrameStatsReport() {
         if (!engine_) return;
         engine_->SetFrameStats(nullptr);
@@ -210,6 +213,21 @@ int RunIdle(const Options& options) {
     return 0;
 }
 
+// The home screen's PLAY answers a press: shown, interactable, and what a press at its centre
+// reaches (no cover over it).
+bool PlayAnswers(const engine::Engine& engine) {
+    engine::GameObject* play = engine::GameObject::Find("PlayButton");
+    if (!play || !play->activeInHierarchy()) return false;
+    const engine::Button* button = play->GetComponent<engine::Button>();
+    if (!button || !button->interactable()) return false;
+    const engine::Rect r = play->rectTransform().WorldRect();
+    const float scale = engine.canvas().scaleFactor();
+    const engine::Vector2 centre{(r.x + r.width / 2) * scale, (r.y + r.height / 2) * scale};
+    for (const engine::GameObject* hit = engine.Raycast(centre); hit; hit = hit->parent())
+        if (hit == play) return true;
+    return false;
+}
+
 // What lives as long as the window, in the order it is made and the reverse of its ending.
 struct WindowRun {
     explicit WindowRun(const Options& options) : folder(options, false) {}
@@ -226,7 +244,7 @@ struct WindowRun {
     engine::sdl::WindowLoopOptions loop;
 };
 
-int RunWindow(const Options& options) {
+int RunWindow(const Options& options, engine::FrameStats::Clock::time_point started) {
     // On the heap: in the browser the frame loop outlives this call (see below).
     auto run = std::make_unique<WindowRun>(options);
     engine::sdl::SdlBackendOptions backendOptions;
@@ -267,7 +285,12 @@ int RunWindow(const Options& options) {
     // No splash over the first table: its clock would already run under it. The home screen,
     // shown first, is the game's title.
     SplashScreen::showCover = false;
-    run->frameStats.emplace(options, runtime.engine());
+    run->frameStats.emplace(options, runtime.engine(), started);
+    run->frameStats->stats().WatchUsable([&engine = runtime.engine()] {
+        if (!PlayAnswers(engine)) return false;
+        engine::Log::Info("Window: PLAY answers");  // what a usable start is measured by
+        return true;
+    });
     if (options.matchRecord) run->recording.emplace(runtime.engine(), *options.matchRecord);
     runtime.BootMenu();
     engine::sdl::WindowLoopOptions& loop = run->loop;
@@ -298,11 +321,12 @@ int RunWindow(const Options& options) {
 }  // namespace
 
 int Run(const Options& options) {
+    const auto started = engine::FrameStats::Clock::now();
     try {
         if (options.replay || options.watch) return RunReplay(options);
         if (options.bot || options.script || options.dealOnly) return RunHeadlessPlayer(options);
         if (options.headless) return RunIdle(options);
-        return RunWindow(options);
+        return RunWindow(options, started);
     } catch (const ScriptError& e) {
         std::fprintf(stderr, "cardivo: %s\n", e.what());
         return 2;

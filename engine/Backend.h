@@ -32,6 +32,8 @@ public:
     // Moves platform events (pointer, keys, resize, quit) into the engine's input queue.
     virtual void PumpEvents(Input& input) = 0;
     virtual void Render(const Engine& engine) = 0;
+    // Whether the last Render left the screen as it was while the frame's art is painted.
+    virtual bool frameHeld() const { return false; }
     virtual AudioDevice& audio() = 0;
     virtual bool OpenURL(const std::string& url) = 0;
     virtual bool quitRequested() const = 0;

@@ -186,8 +186,12 @@ void Engine::Step(float dt) {
     backend_.Render(*this);
     if (frameStats_) {
         using Seconds = std::chrono::duration<double>;
-        frameStats_->Add(Seconds(updated - start).count(),
-                         Seconds(std::chrono::steady_clock::now() - updated).count());
+        const auto rendered = std::chrono::steady_clock::now();
+        frameStats_->Add(Seconds(updated - start).count(), Seconds(rendered - updated).count());
+        if (backend_.frameHeld())
+            frameStats_->Held();
+        else
+            frameStats_->Shown(rendered);
     }
 }
 

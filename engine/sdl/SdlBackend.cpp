@@ -283,6 +283,7 @@ void SdlBackend::Render(const Engine& engine) {
     } else {
         drawn = PresentSurface(engine);
     }
+    held_ = !drawn;
     if (!drawn || shown_) return;
     // What start-up is measured by (the time from launch to the first frame on screen).
     Log::Info("Window: first frame shown");

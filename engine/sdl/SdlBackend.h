@@ -65,6 +65,7 @@ public:
     Vector2 screenSize() const override { return screen_; }
     void PumpEvents(Input& input) override;
     void Render(const Engine& engine) override;
+    bool frameHeld() const override { return held_; }
     AudioDevice& audio() override { return *audio_; }
     // Opens web and mail addresses only; anything else is refused and logged.
     bool OpenURL(const std::string& url) override;
@@ -101,6 +102,7 @@ private:
     bool vsync_ = false;
     bool quit_ = false;
     bool shown_ = false;  // a frame has been presented
+    bool held_ = false;   // the last frame was left undrawn for the painter
 };
 
 }  // namespace engine::sdl
