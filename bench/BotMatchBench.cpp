@@ -2,35 +2,33 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 
 #include "app/Bot.h"
 #include "app/HeadlessSession.h"
+#include "bench/BenchFolder.h"
 #include "engine/Log.h"
 
 namespace {
 
 void BM_BotMatch(benchmark::State& state) {
     engine::Log::SetConsoleEnabled(false);
-    std::string folder = std::filesystem::temp_directory_path().string() + "/cardivo-bench";
+    const bench::BenchFolder folder("bot");
     double gameSeconds = 0, wallSeconds = 0;
     uint64_t seed = 1;
     {
         // The pictures and sounds are made once per process; the figure is the match itself.
         app::Options warmUp;
         warmUp.headless = true;
-        std::filesystem::create_directories(folder);
-        app::HeadlessSession session(warmUp, folder);
+        app::HeadlessSession session(warmUp, folder.path());
         session.StartMatch();
     }
     for (auto _ : state) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder.Clear();
         app::Options options;
         options.headless = true;
         options.platformSeed = seed;
         options.engineSeed = seed++;
-        app::HeadlessSession session(options, folder);
+        app::HeadlessSession session(options, folder.path());
         auto start = std::chrono::steady_clock::now();
         session.StartMatch();
         app::PlayBotMatch(session);
@@ -38,7 +36,6 @@ void BM_BotMatch(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         gameSeconds += session.Summary()["gameSeconds"].get<double>();
     }
-    std::filesystem::remove_all(folder);
     state.counters["timesRealTime"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
     state.counters["gameSecondsPerMatch"] = gameSeconds / static_cast<double>(state.iterations());
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "bench/BenchFolder.h"
 
 namespace {
 
@@ -52,7 +55,8 @@ struct Finished {
 // holding `mark` arrived is kept.
 Finished Run(const std::string& binary, const std::vector<std::string>& args,
              const std::vector<std::string>& env = {}, const std::string& mark = "") {
-    const std::string outFile = "/tmp/cardivo-bench-out-" + std::to_string(getpid());
+    static const bench::BenchFolder outputs("output");
+    const std::string outFile = outputs / "out";
     const std::string errFile = outFile + ".err";
     int pipeEnds[2] = {-1, -1};
     if (!mark.empty() && pipe(pipeEnds) != 0) return {};
@@ -146,10 +150,6 @@ private:
     std::string display_;
 };
 
-std::string TempFolder() {
-    char folder[] = "/tmp/cardivo-bench-XXXXXX";
-    return mkdtemp(folder) ? folder : "/tmp";
-}
 
 // The window from start to its first presented frame, as each program says on its standard
 // error the moment it is shown (--seconds 0 then ends the loop after that frame), against the
@@ -157,11 +157,11 @@ std::string TempFolder() {
 // `processMs`.
 void BM_StartToFirstFrame(benchmark::State& state) {
     const XServer& x = XServer::Get();
-    const std::string folder = TempFolder();
+    const bench::BenchFolder folder("start");
     std::vector<double> game, minimal, process;
     for (auto _ : state) {
         Finished g = Run(Beside("cardivo"),
-                         {"--data-dir", folder, "--renderer", "software", "--seconds", "0"},
+                         {"--data-dir", folder.path(), "--renderer", "software", "--seconds", "0"},
                          x.Environment(), "first frame shown");
         Finished m = Run(Beside("cardivo_minimal_window"), {}, x.Environment(), "presented");
         if (g.status != 0 || m.status != 0 || g.markSeconds < 0 || m.markSeconds < 0) {
@@ -173,7 +173,6 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         process.push_back(g.wallSeconds);
         state.SetIterationTime(g.markSeconds);
     }
-    std::filesystem::remove_all(folder);
     state.counters["minimalMs"] = Median(minimal) * 1e3;
     state.counters["processMs"] = Median(process) * 1e3;
     state.counters["vsMinimal"] = Median(minimal) > 0 ? Median(game) / Median(minimal) : 0;
@@ -203,13 +202,14 @@ void BM_BotMatchProcess(benchmark::State& state) {
     double game = 0, wall = 0;
     uint64_t seed = 1;
     const bool kept = state.range(0) != 0;
-    const std::string folder = kept ? TempFolder() : "";
+    std::optional<bench::BenchFolder> folder;
+    if (kept) folder.emplace("bot-player");
     // A returning player's folder: its files exist before the timed runs.
-    if (kept) Run(Beside("cardivo"), {"--headless", "--bot", "--data-dir", folder});
+    if (kept) Run(Beside("cardivo"), {"--headless", "--bot", "--data-dir", folder->path()});
     for (auto _ : state) {
         std::vector<std::string> args = {"--headless", "--bot", "--json", "--platform-seed",
                                          std::to_string(seed++)};
-        if (kept) args.insert(args.end(), {"--data-dir", folder});
+        if (kept) args.insert(args.end(), {"--data-dir", folder->path()});
         Finished f = Run(Beside("cardivo"), args);
         const auto summary = nlohmann::json::parse(f.out, nullptr, false);
         if (f.status != 0 || summary.is_discarded()) {
@@ -220,7 +220,6 @@ void BM_BotMatchProcess(benchmark::State& state) {
         wall += f.wallSeconds;
         state.SetIterationTime(f.wallSeconds);
     }
-    if (kept) std::filesystem::remove_all(folder);
     state.counters["timesRealTime"] = wall > 0 ? game / wall : 0;
 }
 BENCHMARK(BM_BotMatchProcess)
@@ -235,12 +234,12 @@ BENCHMARK(BM_BotMatchProcess)
 // game's own --frame-stats sums it up.
 void BM_WindowFrames1080x1920(benchmark::State& state) {
     const XServer& x = XServer::Get();
-    const std::string folder = TempFolder();
+    const bench::BenchFolder folder("frames");
     const std::regex frame(R"(frame +median ([0-9.]+) ms, p99 ([0-9.]+) ms, worst ([0-9.]+) ms, over 16.7 ms: ([0-9]+))");
     std::smatch m;
     for (auto _ : state) {
         Finished f = Run(Beside("cardivo"),
-                         {"--data-dir", folder, "--renderer", "software", "--window-size",
+                         {"--data-dir", folder.path(), "--renderer", "software", "--window-size",
                           "1080x1920", "--frame-stats", "--seconds", "3"},
                          x.Environment());
         if (f.status != 0 || !std::regex_search(f.err, m, frame)) {
@@ -252,7 +251,6 @@ void BM_WindowFrames1080x1920(benchmark::State& state) {
         state.counters["worstMs"] = std::stod(m[3]);
         state.counters["over16ms"] = std::stod(m[4]);
     }
-    std::filesystem::remove_all(folder);
     state.SetLabel(x.kind());
 }
 BENCHMARK(BM_WindowFrames1080x1920)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

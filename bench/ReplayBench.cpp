@@ -2,12 +2,12 @@
 // each reported score's record through one). The records are of bot matches over a few seeds.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
 #include "app/Bot.h"
 #include "app/HeadlessSession.h"
+#include "bench/BenchFolder.h"
 #include "engine/Log.h"
 #include "replay/Recorder.h"
 #include "replay/Verify.h"
@@ -15,17 +15,14 @@
 namespace {
 
 std::string RecordOfBotMatch(uint64_t seed) {
-    const std::string folder =
-        std::filesystem::temp_directory_path().string() + "/cardivo-bench-replay";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const bench::BenchFolder folder("replay");
     std::string bytes;
     {
         app::Options options;
         options.headless = options.bot = true;
         options.platformSeed = seed;
         options.engineSeed = seed;
-        app::HeadlessSession session(options, folder);
+        app::HeadlessSession session(options, folder.path());
         replay::Recorder recorder(session.engine());
         session.StartMatch();
         app::PlayBotMatch(session);
@@ -33,7 +30,6 @@ std::string RecordOfBotMatch(uint64_t seed) {
             throw std::runtime_error("the bot match was not reported");
         bytes = replay::Encode(*recorder.record());
     }
-    std::filesystem::remove_all(folder);
     return bytes;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "engine/media/MediaReader.h"
 #include "engine/media/MediaWriter.h"
 #include "engine/sdl/SdlHandles.h"
@@ -38,10 +39,16 @@ std::unique_ptr<engine::media::MediaWriter> Writer(const std::string& path) {
     return writer;
 }
 
+// This run's folder, removed at its end.
+const bench::BenchFolder& Folder() {
+    static const bench::BenchFolder folder("video");
+    return folder;
+}
+
 // Two seconds of such pictures, written once.
 const std::string& Clip() {
     static const std::string path = [] {
-        std::string p = std::filesystem::temp_directory_path() / "cardivo-bench-video.mp4";
+        std::string p = Folder() / "clip.mp4";
         auto writer = Writer(p);
         std::string error;
         std::vector<int16_t> silence(1470 * 2, 0);
@@ -95,7 +102,7 @@ void BM_VideoPictureUpload(benchmark::State& state) {
 BENCHMARK(BM_VideoPictureUpload)->Unit(benchmark::kMillisecond);
 
 void BM_VideoEncodePicture(benchmark::State& state) {
-    const std::string path = std::filesystem::temp_directory_path() / "cardivo-bench-out.mp4";
+    const std::string path = Folder() / "out.mp4";
     auto writer = Writer(path);
     std::vector<std::vector<uint32_t>> pictures;
     for (int f = 0; f < 8; ++f) pictures.push_back(Picture(f));
