@@ -295,7 +295,7 @@ int RunWindow(const Options& options, engine::FrameStats::Clock::time_point star
     runtime.BootMenu();
     engine::sdl::WindowLoopOptions& loop = run->loop;
     // Not before: the first frame paints what it shows, and would wait for the painter.
-    loop.afterFirstFrame = theme::PaintArtAhead;
+    loop.afterFirstFrame = theme::PaintMenuArtAhead;
     if (options.seconds) {
         // Wall-clock seconds, so a timed run of the window ends when it says; a frame is shown
         // first however short the run (two seconds more at most, for a window that shows none).

@@ -36,15 +36,37 @@ SpritePtr PaintedOnFirstUse(std::string name, int w, int h, std::function<Sprite
         painting == kAlone));
 }
 
-// The badges are lettered together (they share their fonts): all of them the first time one
-// is shown, each then keeping its own pixels; what was lettered goes once all have theirs.
+// What a group of pictures painted together made: painted when the first member is, and let go
+// of once every member has taken its own pixels (a member paints once, under the painting lock).
+template <class Made>
+class Together {
+public:
+    explicit Together(std::function<Made()> paint) : paint_(std::move(paint)) {}
+    // One more member, before any is painted.
+    void Join() { ++waiting_; }
+    template <class Pick>
+    SpritePtr Take(Pick pick) {
+        if (!made_) made_ = paint_();
+        SpritePtr sprite = pick(*made_);
+        if (--waiting_ == 0) made_.reset();
+        return sprite;
+    }
+
+private:
+    std::function<Made()> paint_;
+    std::optional<Made> made_;
+    size_t waiting_ = 0;
+};
+
+// The badges are lettered together (they share their fonts).
 struct LazyBadges {
-    using Painted = std::shared_ptr<std::optional<art::Badges>>;
-    Painted painted = std::make_shared<std::optional<art::Badges>>();
+    using Group = Together<art::Badges>;
+    std::shared_ptr<Group> painted = std::make_shared<Group>(
+        [] { return art::MakeBadges(engine::DefaultFontFolders()); });
     SpritePtr Badge(std::string name, int w, int h, SpritePtr art::Badges::*which) const {
+        painted->Join();
         return PaintedOnFirstUse(std::move(name), w, h, [p = painted, which] {
-            if (!*p) *p = art::MakeBadges(engine::DefaultFontFolders());
-            return (**p).*which;
+            return p->Take([which](const art::Badges& badges) { return badges.*which; });
         });
     }
     SpritePtr twentyOne = Badge("popup: 21", 300, 200, &art::Badges::twentyOne);
@@ -71,14 +93,14 @@ constexpr size_t kCloths = 5;
 // own pixels. The list is known before: `count` pictures of `w` x `h`.
 SpriteList PaintedTogether(const std::string& name, size_t count, int w, int h,
                            std::function<SpriteList()> paint) {
-    auto painted = std::make_shared<std::optional<SpriteList>>();
+    auto painted = std::make_shared<Together<SpriteList>>(std::move(paint));
     SpriteList list;
-    for (size_t i = 0; i < count; ++i)
-        list.push_back(PaintedOnFirstUse(name + " " + std::to_string(i + 1), w, h,
-                                         [painted, paint, i] {
-                                             if (!*painted) *painted = paint();
-                                             return (**painted).at(i);
-                                         }));
+    for (size_t i = 0; i < count; ++i) {
+        painted->Join();
+        list.push_back(PaintedOnFirstUse(name + " " + std::to_string(i + 1), w, h, [painted, i] {
+            return painted->Take([i](const SpriteList& all) { return all.at(i); });
+        }));
+    }
     return list;
 }
 
@@ -244,13 +266,24 @@ ClipPtr HighScoreClip() {
     return clip;
 }
 
-void PaintArtAhead() {
+void PaintMenuArtAhead() {
+    std::vector<std::shared_ptr<const engine::Texture>> art;
+    auto add = [&](const SpritePtr& sprite) { art.push_back(sprite->texture); };
+    for (const SpritePtr& meta : {Coin(), BoxDefault(), BoxShadow(), BoxUnlocked(), CoinsInBox(),
+                                  DayCell(), DayChosen(), WinMark(), CrownMark()})
+        add(meta);
+    for (const SpritePtr& sprite : BackgroundThumbnails()) add(sprite);
+    engine::Texture::PaintAhead(art);
+}
+
+void PaintTableArtAhead() {
     std::vector<std::shared_ptr<const engine::Texture>> art;
     auto add = [&](const SpritePtr& sprite) { art.push_back(sprite->texture); };
     auto addAll = [&](const SpriteList& list) {
         for (const SpritePtr& sprite : list) add(sprite);
     };
-    // The table as a deal shows it, then what a match brings up, then the screens around it.
+    // The table as a deal shows it, then what a match brings up; before what the menu's
+    // screens still wait for.
     addAll(Backgrounds());
     addAll(CardBacks());
     for (const SpritePtr& slot : {LaneSlot(), StockEnabled(), StockBlocked(), CardShadow(),
@@ -262,11 +295,7 @@ void PaintArtAhead() {
           ThreeSevensPopup(), StreakPopup(), StayPopup(), StayBonusPopup(), TimesUpBanner(),
           CompletedBanner()})
         add(effect);
-    for (const SpritePtr& meta : {Coin(), BoxDefault(), BoxShadow(), BoxUnlocked(), CoinsInBox(),
-                                  DayCell(), DayChosen(), WinMark(), CrownMark()})
-        add(meta);
-    addAll(BackgroundThumbnails());
-    engine::Texture::PaintAhead(art);
+    engine::Texture::PaintAhead(art, true);
 }
 
 void SynthesiseSoundsAhead() {

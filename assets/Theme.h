@@ -85,9 +85,12 @@ ClipPtr ClickClip();
 ClipPtr ScoreClip();  // the score counting up: a run of rising ticks
 ClipPtr HighScoreClip();
 
-// For a game with a window and a painter thread running: the table's pictures, its popups and
-// the screens' art painted on that thread from now on, in the order a match needs them.
-void PaintArtAhead();
+// For a game with a window and a painter thread running, painted on that thread from now on:
+// the art of the screens around the menu (the felt thumbnails, the rewards and the calendar),
+// and, once a match is on its way, the table's pictures and its popups in the order a match
+// needs them. The table's art waits for the match: the menu never shows it.
+void PaintMenuArtAhead();
+void PaintTableArtAhead();
 
 // For a game with a sound device: every clip synthesised on a worker from now on, the music
 // first, instead of in the frame that first plays it.

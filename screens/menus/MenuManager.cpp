@@ -8,6 +8,7 @@
 #include "engine/Preferences.h"
 #include "engine/RectTransform.h"
 #include "engine/widgets/Animator.h"
+#include "assets/Theme.h"
 #include "match/GameController.h"
 #include "data/PreferenceKeys.h"
 #include "platform/TournamentPlatform.h"
@@ -81,6 +82,8 @@ void MenuManager::Launch(bool practice) {
         return;
     }
     launching_ = true;
+    // Painted under the platform's cover, so the table's first frames find their art.
+    theme::PaintTableArtAhead();
     platform::TournamentPlatform& platform = platform::TournamentPlatform::Current();
     if (practice) {
         platform.LaunchPractice(std::make_shared<GameController>());
