@@ -1,5 +1,6 @@
 #include "services/ShopCatalogue.h"
 
+#include <algorithm>
 #include <fstream>
 #include <future>
 #include <stdexcept>
@@ -52,19 +53,24 @@ void WriteShopCatalogue(const std::filesystem::path& root, const std::atomic<boo
                    EncodePng(*backs[k]->texture));
     if (art::ShopBackgroundCount() != static_cast<int>(std::size(kBackgroundPrices)))
         throw std::logic_error("a background without a price");
-    // Full-size backgrounds take the longest: one thread each, so the first download that
-    // waits for them waits for one.
-    std::vector<std::future<void>> painted;
-    for (int k = 0; k < art::ShopBackgroundCount(); ++k)
-        painted.push_back(std::async(std::launch::async, [&root, &cancelled, k] {
-            if (cancelled) return;
-            const auto picture = art::MakeShopBackground(k, kBackgroundWidth, kBackgroundHeight);
-            const std::string name = "Background_" + std::to_string(k + 1) + ".png";
-            WriteWhole(root / "Backgrounds" / name, EncodePng(*picture->texture));
-            const auto mini = art::MakeMiniature(*picture, kMiniatureWidth, kMiniatureHeight);
-            WriteWhole(root / "Backgrounds/Miniatures" / name, EncodePng(*mini->texture));
-        }));
-    for (auto& p : painted) p.get();  // rethrows a failed picture's error
+    // Full-size backgrounds take the longest; the first file asked for waits for them all.
+    // Two at a time, each written as soon as it is painted: all six at once held six screens'
+    // worth of canvases and encodings (some 90 MB) in the game's process on a first run.
+    constexpr int kAtOnce = 2;
+    auto paint = [&root, &cancelled](int k) {
+        if (cancelled) return;
+        const auto picture = art::MakeShopBackground(k, kBackgroundWidth, kBackgroundHeight);
+        const std::string name = "Background_" + std::to_string(k + 1) + ".png";
+        WriteWhole(root / "Backgrounds" / name, EncodePng(*picture->texture));
+        const auto mini = art::MakeMiniature(*picture, kMiniatureWidth, kMiniatureHeight);
+        WriteWhole(root / "Backgrounds/Miniatures" / name, EncodePng(*mini->texture));
+    };
+    for (int first = 0; first < art::ShopBackgroundCount() && !cancelled; first += kAtOnce) {
+        std::vector<std::future<void>> painted;
+        for (int k = first; k < std::min(first + kAtOnce, art::ShopBackgroundCount()); ++k)
+            painted.push_back(std::async(std::launch::async, paint, k));
+        for (auto& p : painted) p.get();  // rethrows a failed picture's error
+    }
     if (cancelled) return;
     WriteWhole(root / "Data/Backgrounds", PriceList(kBackgroundPrices));
     WriteWhole(root / "Data/Backs", PriceList(kBackPrices));
