@@ -18,7 +18,6 @@ using engine::Vector2;
 namespace {
 constexpr float kAlignStepTime = 0.05f;
 constexpr float kGatherStepTime = 0.1f;
-constexpr float kAlignRise = 50;  // how far each gap of a lane closes when it tightens
 constexpr float kGlideTime = 0.15f;
 }  // namespace
 

@@ -18,9 +18,8 @@ bool SameRect(const SDL_FRect& a, const SDL_FRect& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
-size_t Mix(size_t h, uint64_t v) {
-    return (h ^ static_cast<size_t>(v)) * 1099511628211ull;
-}
+// FNV-1a in 64 bits everywhere; a 32-bit size_t (the browser build) keeps the low half.
+uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ull; }
 
 uint32_t Bits(float f) {
     uint32_t u = 0;
@@ -55,10 +54,11 @@ struct PlaceKey {
 
 struct PlaceHash {
     size_t operator()(const PlaceKey& k) const {
-        size_t h = 14695981039346656037ull;
+        uint64_t h = 14695981039346656037ull;
         for (float f : {k.target.x, k.target.y, k.target.w, k.target.h}) h = Mix(h, Bits(f));
-        for (int v : {k.source.x, k.source.y, k.source.w, k.source.h}) h = Mix(h, v);
-        return h;
+        for (int v : {k.source.x, k.source.y, k.source.w, k.source.h})
+            h = Mix(h, static_cast<uint64_t>(v));
+        return static_cast<size_t>(h);
     }
 };
 
@@ -78,7 +78,7 @@ bool DrawCommand::SameDrawing(const DrawCommand& o) const {
 }
 
 size_t DrawCommand::Hash() const {
-    size_t h = 14695981039346656037ull;
+    uint64_t h = 14695981039346656037ull;
     h = Mix(h, static_cast<uint64_t>(kind));
     h = Mix(h, textureId);
     for (float f : {target.x, target.y, target.w, target.h}) h = Mix(h, Bits(f));
@@ -88,7 +88,7 @@ size_t DrawCommand::Hash() const {
         for (int v : {clip.x, clip.y, clip.w, clip.h}) h = Mix(h, static_cast<uint64_t>(v));
     h = Mix(h, (uint64_t{r} << 24) | (uint64_t{g} << 16) | (uint64_t{b} << 8) | a);
     h = Mix(h, (static_cast<uint64_t>(blend) << 8) | static_cast<uint64_t>(flip));
-    return h;
+    return static_cast<size_t>(h);
 }
 
 void DrawList::Clear(SDL_Rect screen) {

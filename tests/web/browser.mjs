@@ -118,7 +118,10 @@ try {
     requestAnimationFrame(note);
   });
   await tap(0, -250);  // PLAY
-  check(await waitFor('Show Tutorial Screen First Time'), 'PLAY opens the tutorial');
+  check(await waitFor('Name: asked before the first match'), 'PLAY asks for a name first');
+  await pause(300);
+  await tap(-250, -170);  // SKIP: a made-up name
+  check(await waitFor('Show Tutorial Screen First Time'), 'SKIP opens the tutorial');
   await pause(300);
   for (let i = 0; i < 3; i++) await tap(0, -380);  // NEXT, NEXT, GOT IT: the deal
   check(await waitFor('Local seed ') || await waitFor('seed '), 'the match is dealt');
