@@ -4,13 +4,16 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "app/GameRuntime.h"
 #include "app/HeadlessSession.h"
 #include "data/Http.h"
+#include "data/Outbox.h"
 #include "engine/Log.h"
 #include "engine/sdl/PlaybackWindow.h"
 #include "replay/VerifyCommand.h"
@@ -20,6 +23,11 @@ extern char** environ;
 
 namespace app {
 namespace {
+
+// The player's token for the watching program: a running tournament's matches are shown only
+// to those who have played it. In its environment, which only the player can read, never in
+// its arguments, which anyone can.
+constexpr const char* kTokenVariable = "CARDIVO_WATCH_TOKEN";
 
 bool IsAddress(const std::string& source) {
     return source.rfind("http://", 0) == 0 || source.rfind("https://", 0) == 0;
@@ -39,7 +47,12 @@ std::optional<replay::MatchRecord> LoadWatchedRecord(const std::string& source,
         limits.connect = std::chrono::seconds(5);
         limits.total = std::chrono::seconds(20);
         limits.maxBody = replay::kMaxRecordBytes;
-        const online::HttpResponse got = online::HttpGet(source, limits);
+        online::HttpRequest request;
+        request.url = source;
+        request.limits = limits;
+        if (const char* token = std::getenv(kTokenVariable); token && *token)
+            request.headers.push_back(std::string("Authorization: Bearer ") + token);
+        const online::HttpResponse got = online::HttpClient().Exchange(request);
         if (!got.arrived) {
             reason = "cannot fetch it: " + got.error;
             return std::nullopt;
@@ -104,9 +117,18 @@ void WatchInOwnWindow(const std::string& address, const std::string& renderer) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** v = environ; *v; ++v)
+        if (!std::string_view(*v).starts_with(std::string(kTokenVariable) + "="))
+            variables.emplace_back(*v);
+    if (const std::string token = online::credentials::Token(); !token.empty())
+        variables.push_back(std::string(kTokenVariable) + "=" + token);
+    std::vector<char*> envp;
+    for (std::string& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
     if (const int failed =
-            posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ)) {
+            posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data())) {
         engine::Log::Error("Watch: cannot start the game to watch " + address + ": " +
                            std::strerror(failed));
         return;

@@ -110,7 +110,7 @@ void TournamentEndpoints::Add(HttpRouter& s) {
     s.Get(R"(/tournaments/([a-z0-9-]{1,48})/records/([0-9]{1,18}))",
           [this](const HttpRequest& req, HttpResponse& res) {
               Guarded(res, [&] {
-                  res.set_content(KeptRecord(req.matches[1], req.matches[2]),
+                  res.set_content(KeptRecord(req.matches[1], req.matches[2], req),
                                   "application/octet-stream");
               });
           });
@@ -120,8 +120,24 @@ void TournamentEndpoints::Add(HttpRouter& s) {
           });
 }
 
-std::string TournamentEndpoints::KeptRecord(const std::string& id, const std::string& player) {
-    if (!tournaments_.Find(id)) throw TournamentRefusal{404, "no tournament " + id};
+bool TournamentEndpoints::MayWatch(const TournamentRow& t, const HttpRequest& req) {
+    // Every entrant plays the same deal: while it runs, a match shows the cards to come.
+    if (NowMs() >= t.endsAt) return true;
+    const std::optional<std::string> token = BearerToken(req);
+    const std::optional<int64_t> viewer =
+        token && !token->empty() ? playerOf_(*token) : std::nullopt;
+    if (!viewer) return false;
+    const std::optional<EntryRow> entry = tournaments_.EntryOf(t.id, *viewer);
+    return entry && entry->score;
+}
+
+std::string TournamentEndpoints::KeptRecord(const std::string& id, const std::string& player,
+                                            const HttpRequest& req) {
+    const std::optional<TournamentRow> t = tournaments_.Find(id);
+    if (!t) throw TournamentRefusal{404, "no tournament " + id};
+    if (!MayWatch(*t, req))
+        throw TournamentRefusal{403, "a match of a running tournament can be watched by those "
+                                     "who have played it, and by everyone once it has ended"};
     const std::optional<EntryRow> entry = tournaments_.EntryOf(id, std::stoll(player));
     std::optional<std::string> record;
     if (entry && entry->score) record = tournaments_.ResultRecord(entry->id);
@@ -132,7 +148,7 @@ std::string TournamentEndpoints::KeptRecord(const std::string& id, const std::st
 
 void TournamentEndpoints::Video(const std::string& id, const std::string& player,
                                 const HttpRequest& req, HttpResponse& res) {
-    const std::string record = KeptRecord(id, player);
+    const std::string record = KeptRecord(id, player, req);
     if (!videos_) throw TournamentRefusal{404, "these services make no videos"};
     const MatchVideos::Made made = videos_->Make(id, std::stoll(player), record);
     if (made.kind == MatchVideos::Made::Kind::Busy) {
@@ -210,6 +226,8 @@ void TournamentEndpoints::Board(const std::string& id, bool json, const HttpRequ
     }
     Json board =
         LeaderboardJson(*t, *tournaments_.BoardStandings(t->id, kLeaderboardPlaces), NowMs());
+    if (!MayWatch(*t, req))
+        for (Json& row : board["standings"]) row["watch"] = false;
     res.set_header("Cache-Control", "no-store");
     if (viewer) {
         // The viewer's own row, wherever it stands; null while they have no entry. Its rank is

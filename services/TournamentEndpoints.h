@@ -52,7 +52,11 @@ private:
     void Video(const std::string& id, const std::string& player, const HttpRequest& req,
                HttpResponse& res);
     // The bytes of the player's accepted record; throws a 404 refusal without one.
-    std::string KeptRecord(const std::string& id, const std::string& player);
+    // Whether the asker may watch the tournament's matches: anyone once it has ended; while it
+    // runs, only a player (by token) who has reported in it.
+    bool MayWatch(const TournamentRow& t, const HttpRequest& req);
+    std::string KeptRecord(const std::string& id, const std::string& player,
+                           const HttpRequest& req);
     // The player of the request's bearer token; throws a 401 refusal without one.
     int64_t Player(const HttpRequest& req);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -71,7 +72,16 @@ TEST(TwoPlayers, TwoGamesGetOneDealAndMeetOnTheBoardInScoreOrder) {
         EXPECT_GE(t["rank"].get<int>(), 1) << t.dump();
     }
 
-    const Json board = s.Call("GET", "/tournaments/duel.json").Json();
+    // While the round runs, only a player who has played it may watch its matches: the first
+    // player, by the token their game keeps (line 16 of its parameter file).
+    std::ifstream parameters(first.path() + "/Solataire.txt");
+    std::string token;
+    for (int line = 0; line <= 15 && std::getline(parameters, token); ++line) {
+    }
+    ASSERT_EQ(token.size(), 64u);
+    const Json anonymous = s.Call("GET", "/tournaments/duel.json").Json();
+    for (const Json& row : anonymous["standings"]) EXPECT_EQ(row["watch"], false);
+    const Json board = s.Call("GET", "/tournaments/duel.json", {}, token).Json();
     EXPECT_EQ(board["entrants"], 2);
     const std::vector<Json> standing = board["standings"].get<std::vector<Json>>();
     ASSERT_EQ(standing.size(), 2u) << board.dump();
@@ -89,9 +99,10 @@ TEST(TwoPlayers, TwoGamesGetOneDealAndMeetOnTheBoardInScoreOrder) {
         EXPECT_EQ(row["watch"], true);
         const std::string address =
             url + "/tournaments/duel/records/" + std::to_string(row["player"].get<int64_t>());
+        EXPECT_EQ(s.Call("GET", address.substr(url.size())).status, 403) << "not to everyone yet";
         const Json watched = Json::parse(
-            harness::CommandOutput(std::string(CARDIVO_BINARY) + " --headless --watch " +
-                                   address + " --json 2>/dev/null"),
+            harness::CommandOutput("CARDIVO_WATCH_TOKEN=" + token + " " + CARDIVO_BINARY +
+                                   " --headless --watch " + address + " --json 2>/dev/null"),
             nullptr, false);
         ASSERT_TRUE(watched.is_object()) << address;
         EXPECT_EQ(watched["finalScore"], row["score"]);

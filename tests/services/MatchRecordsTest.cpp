@@ -30,8 +30,9 @@ void AcceptEverything(services::ServerOptions& o) {
 }
 
 // A tournament "cup" running now, in which each of `records` is one player's accepted match
-// (an empty one: entered, never reported). Returns the players.
-std::vector<int64_t> Cup(Services& s, const std::vector<std::string>& records) {
+// (an empty one: entered, never reported). Returns the players, and the tokens in `tokens`.
+std::vector<int64_t> Cup(Services& s, const std::vector<std::string>& records,
+                         std::vector<std::string>* tokens = nullptr) {
     const int64_t now = services::NowMs();
     EXPECT_EQ(s.Call("POST", "/tournaments",
                      Json{{"id", "cup"},
@@ -46,6 +47,7 @@ std::vector<int64_t> Cup(Services& s, const std::vector<std::string>& records) {
     for (const std::string& record : records) {
         auto [id, token] = s.Register();
         players.push_back(id);
+        if (tokens) tokens->push_back(token);
         EXPECT_EQ(s.Call("POST", "/tournaments/cup/entries", "", token).status, 200);
         if (record.empty()) continue;
         const Json report{{"score", score += 100}, {"record", engine::EncodeBase64(record)}};
@@ -62,9 +64,15 @@ TEST_P(MatchRecordsTest, EachAcceptedRecordIsServedAsItCameAndMarkedOnTheBoard) 
     if (!s.Ok()) GTEST_SKIP() << "PostgreSQL cannot run here: " << s.WhyNot();
     // Bytes a text path would spoil: a NUL, a high byte, a line break.
     const std::string record("rec\0\xff\r\nord", 10);
-    const std::vector<int64_t> players = Cup(s, {record, ""});
+    std::vector<std::string> tokens;
+    const std::vector<int64_t> players = Cup(s, {record, ""}, &tokens);
     const std::string kept = "/tournaments/cup/records/" + std::to_string(players[0]);
-    const Reply got = s.Call("GET", kept);
+    // Every entrant plays the same deal: while the round runs, its matches are shown only to
+    // those who have played it.
+    EXPECT_EQ(s.Call("GET", kept).status, 403);
+    EXPECT_EQ(s.Call("GET", kept, {}, tokens[1]).status, 403) << "entered, not yet played";
+    EXPECT_EQ(s.Call("GET", "/tournaments/cup.json").Json()["standings"][0]["watch"], false);
+    const Reply got = s.Call("GET", kept, {}, tokens[0]);
     EXPECT_EQ(got.status, 200);
     EXPECT_EQ(got.contentType, "application/octet-stream");
     EXPECT_EQ(got.body, record);
@@ -76,15 +84,35 @@ TEST_P(MatchRecordsTest, EachAcceptedRecordIsServedAsItCameAndMarkedOnTheBoard) 
         "/tournaments/other" + kept.substr(std::string("/tournaments/cup").size())};
     for (const std::string& missing : missings) {
         SCOPED_TRACE(missing);
-        EXPECT_EQ(s.Call("GET", missing).status, 404);
+        EXPECT_EQ(s.Call("GET", missing, {}, tokens[0]).status, 404);
     }
     // These services have no game to make videos with.
-    EXPECT_EQ(s.Call("GET", kept + "/video.mp4").status, 404);
+    EXPECT_EQ(s.Call("GET", kept + "/video.mp4", {}, tokens[0]).status, 404);
 
-    const Json board = s.Call("GET", "/tournaments/cup.json").Json();
+    const Json board = s.Call("GET", "/tournaments/cup.json", {}, tokens[0]).Json();
     ASSERT_EQ(board["standings"].size(), 1u);
     EXPECT_EQ(board["standings"][0]["player"], players[0]);
     EXPECT_EQ(board["standings"][0]["watch"], true);
+
+    // Once a round has ended, its matches are everyone's to watch.
+    const int64_t now = services::NowMs();
+    ASSERT_EQ(s.Call("POST", "/tournaments",
+                     Json{{"id", "sprint"},
+                          {"startsAt", services::UtcText(now - 60000)},
+                          {"endsAt", services::UtcText(now + 1500)}}
+                         .dump(),
+                     kAdmin)
+                  .status,
+              201);
+    auto [id, token] = s.Register();
+    ASSERT_EQ(s.Call("POST", "/tournaments/sprint/entries", "", token).status, 200);
+    const Json report{{"score", 300}, {"record", engine::EncodeBase64("sprint record")}};
+    ASSERT_EQ(s.Call("POST", "/tournaments/sprint/reports", report.dump(), token).status, 200);
+    const std::string sprint = "/tournaments/sprint/records/" + std::to_string(id);
+    EXPECT_EQ(s.Call("GET", sprint).status, 403);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    EXPECT_EQ(s.Call("GET", sprint).body, "sprint record");
+    EXPECT_EQ(s.Call("GET", "/tournaments/sprint.json").Json()["standings"][0]["watch"], true);
 }
 
 TEST(MatchVideoTest, RenderedOnceForTwoAtOnceAndServedWithItsLengthAndRanges) {
@@ -109,7 +137,8 @@ TEST(MatchVideoTest, RenderedOnceForTwoAtOnceAndServedWithItsLengthAndRanges) {
     // The second player's own bytes (a record counts once): the same match, sealed for an entry.
     replay::MatchRecord sealed = *record;
     sealed.entry = replay::RecordEntry{2, 1, "the second entry's secret", {}};
-    const std::vector<int64_t> players = Cup(s, {bytes, replay::Encode(sealed)});
+    std::vector<std::string> tokens;
+    const std::vector<int64_t> players = Cup(s, {bytes, replay::Encode(sealed)}, &tokens);
     auto videoOf = [](int64_t player) {
         return "/tournaments/cup/records/" + std::to_string(player) + "/video.mp4";
     };
@@ -118,7 +147,7 @@ TEST(MatchVideoTest, RenderedOnceForTwoAtOnceAndServedWithItsLengthAndRanges) {
     auto get = [&](const std::string& range, const std::string& target) {
         httplib::Client client("127.0.0.1", s.Port());
         client.set_read_timeout(std::chrono::seconds(120));
-        httplib::Headers headers;
+        httplib::Headers headers{{"Authorization", "Bearer " + tokens[0]}};
         if (!range.empty()) headers.emplace("Range", range);
         return client.Get(target.c_str(), headers);
     };
