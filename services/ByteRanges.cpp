@@ -18,11 +18,11 @@ std::optional<size_t> Number(std::string_view text) {
 std::optional<std::pair<size_t, size_t>> ByteRange(std::string_view header, size_t size) {
     constexpr std::string_view kUnit = "bytes=";
     if (header.substr(0, kUnit.size()) != kUnit) return std::nullopt;
-    const std::string_view spec = header.substr(kUnit.size());
-    const size_t dash = spec.find('-');
-    if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos)
+    const std::string_view asked = header.substr(kUnit.size());
+    const size_t dash = asked.find('-');
+    if (dash == std::string_view::npos || asked.find(',') != std::string_view::npos)
         return std::nullopt;
-    const std::string_view from = spec.substr(0, dash), to = spec.substr(dash + 1);
+    const std::string_view from = asked.substr(0, dash), to = asked.substr(dash + 1);
     if (from.empty()) {
         // The last `to` bytes.
         const std::optional<size_t> last = Number(to);
